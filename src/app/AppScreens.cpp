@@ -1,0 +1,15 @@
+#include "AppScreens.h"
+
+#include "experts/ExpertsScreens.h"
+#include "org/OrgScreens.h"
+#include "projects/ProjectsScreens.h"
+#include "reports/ReportsScreens.h"
+#include "transfer/TransferScreens.h"
+
+void registerAllScreens(shell::ScreenHost& host) {
+    org::registerOrgScreens(host);
+    experts::registerExpertsScreens(host);
+    projects::registerProjectsScreens(host);
+    reports::registerReportsScreens(host);
+    transfer::registerTransferScreens(host);
+}

@@ -1,0 +1,137 @@
+#include "data/DataStore.h"
+
+namespace data {
+
+namespace {
+QString checkedField(const TableDef& table, const QString& field) {
+    if (table.fieldIndex(field) < 0)
+        throw DbError(QStringLiteral("数据库字段不存在。"), table.name + QLatin1Char('.') + field);
+    return QStringLiteral("\"%1\"").arg(field);
+}
+
+QString whereClause(const TableDef& table, const Criteria& where, QStringList& binds) {
+    QStringList parts;
+    for (const auto& [field, value] : where) {
+        parts << checkedField(table, field) + QStringLiteral(" = ?");
+        binds << value;
+    }
+    return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+} // namespace
+
+// ---- Work -------------------------------------------------------------------
+
+Work::Work(const DataStore& store) : m_db(store.OpenProSys()), m_tx(m_db) {}
+
+Statement Work::insertStatement(const TableDef& table) {
+    QStringList marks;
+    for (size_t i = 0; i < table.fields.size(); ++i)
+        marks << QStringLiteral("?");
+    return m_db.prepare(QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(table.name, marks.join(QLatin1Char(','))));
+}
+
+void Work::insert(const TableDef& table, const QStringList& values) {
+    QStringList binds;
+    for (size_t i = 0; i < table.fields.size(); ++i)
+        binds << (qsizetype(i) < values.size() ? values.at(qsizetype(i)) : QStringLiteral(" "));
+    insertStatement(table).bindAll(binds).run();
+}
+
+qsizetype Work::update(const TableDef& table, const Criteria& where, const Criteria& set) {
+    QStringList assigns;
+    QStringList binds;
+    for (const auto& [field, value] : set) {
+        assigns << checkedField(table, field) + QStringLiteral(" = ?");
+        binds << value;
+    }
+    const QString sql = QStringLiteral("UPDATE \"%1\" SET %2").arg(table.name, assigns.join(QStringLiteral(", ")))
+                        + whereClause(table, where, binds);
+    m_db.prepare(sql).bindAll(binds).run();
+    return m_db.changes();
+}
+
+qsizetype Work::remove(const TableDef& table, const Criteria& where) {
+    QStringList binds;
+    const QString sql = QStringLiteral("DELETE FROM \"%1\"").arg(table.name) + whereClause(table, where, binds);
+    m_db.prepare(sql).bindAll(binds).run();
+    return m_db.changes();
+}
+
+qsizetype Work::removeAll(const TableDef& table) { return remove(table, {}); }
+
+void Work::commit() { m_tx.commit(); }
+
+// ---- DataStore --------------------------------------------------------------
+
+DataStore::DataStore(AppPaths paths, QString key) : m_paths(std::move(paths)), m_key(std::move(key)) {
+    for (const TableDef* t : tables::all())
+        cacheOf(*t) = CachedTable(*t);
+}
+
+Database DataStore::OpenProSys() const { return Database(m_paths.database(), m_key); }
+
+CachedTable& DataStore::cacheOf(const TableDef& t) {
+    namespace T = tables;
+    const std::pair<const TableDef*, CachedTable*> map[] = {
+        {&T::loginPwd, &loginPwd},           {&T::orgDepartment, &orgDepartment},
+        {&T::orgUser, &orgUser},             {&T::expertType, &expertType},
+        {&T::expertMsg, &expertMsg},         {&T::projectMsg, &projectMsg},
+        {&T::linkProAppraise, &linkProAppraise}, {&T::linkExpertSeldel, &linkExpertSeldel},
+        {&T::resourceType, &resourceType},   {&T::resourceIndustry, &resourceIndustry},
+        {&T::resourceZhicheng, &resourceZhicheng}, {&T::resourceDegree, &resourceDegree},
+        {&T::resourceAssess, &resourceAssess}, {&T::resourceArea, &resourceArea},
+        {&T::resourceProvince, &resourceProvince}};
+    for (const auto& [def, cache] : map)
+        if (def == &t)
+            return *cache;
+    throw DbError(QStringLiteral("数据表不存在。"), t.name);
+}
+
+CachedTable DataStore::loadTable(Database& db, const TableDef& table) const {
+    Statement st = db.prepare(table.selectSql());
+    const int width = int(table.fields.size());
+    std::vector<QString> cells;
+    while (st.step())
+        for (int c = 0; c < width; ++c)
+            cells.push_back(st.text(c));
+    return CachedTable(table, std::move(cells));
+}
+
+void DataStore::reload(const TableDef& table) {
+    Database db = OpenProSys();
+    cacheOf(table) = loadTable(db, table);
+}
+
+void DataStore::LoadLoginPwd() { reload(tables::loginPwd); }
+void DataStore::LoadOrgDepartment() { reload(tables::orgDepartment); }
+void DataStore::LoadOrgUser() { reload(tables::orgUser); }
+void DataStore::LoadExpertType() { reload(tables::expertType); }
+void DataStore::LoadExpertMsg() { reload(tables::expertMsg); }
+void DataStore::LoadLinkProAppraise() { reload(tables::linkProAppraise); }
+void DataStore::LoadProjectMsg() { reload(tables::projectMsg); }
+void DataStore::LoadLinkExpertSeldel() { reload(tables::linkExpertSeldel); }
+
+void DataStore::LoadLookups() {
+    Database db = OpenProSys();
+    for (const TableDef* t : tables::all())
+        if (t->lookup)
+            cacheOf(*t) = loadTable(db, *t);
+}
+
+void DataStore::LoadAll() {
+    LoadLoginPwd();
+    LoadOrgUser();
+    LoadOrgDepartment();
+    LoadExpertType();
+    LoadExpertMsg();
+    LoadLinkProAppraise();
+    LoadProjectMsg();
+    LoadLinkExpertSeldel();
+    LoadLookups();
+}
+
+void DataStore::appendLog(const QStringList& row) { linkExpertSeldel = linkExpertSeldel.appended(row); }
+
+void DataStore::hideExperts() { expertMsg = expertMsg.emptied(); }
+
+} // namespace data

@@ -1,0 +1,82 @@
+#pragma once
+// The table cache and its loaders, and the one way to write: a piece of work
+// (open, change rows, commit, close). Screens read the caches; after a write
+// they run the loaders of the tables they wrote.
+
+#include "data/AppPaths.h"
+#include "data/CachedTable.h"
+#include "data/Database.h"
+
+#include <QPair>
+#include <functional>
+#include <vector>
+
+namespace data {
+
+// Field = value conditions, all of which a row must meet. Field names are
+// checked against the schema; values are always bound.
+using Criteria = std::vector<QPair<QString, QString>>;
+
+class DataStore;
+
+// One piece of work: opens the database and a transaction; nothing is stored
+// unless commit() runs. Destroying an uncommitted Work rolls it back.
+class Work {
+public:
+    explicit Work(const DataStore& store);
+    void insert(const TableDef& table, const QStringList& values);   // by position
+    // A prepared insert for many rows: bindAll(values), run(), reset().
+    Statement insertStatement(const TableDef& table);
+    // Sets fields (by name) of every matching row; returns how many matched.
+    qsizetype update(const TableDef& table, const Criteria& where, const Criteria& set);
+    qsizetype remove(const TableDef& table, const Criteria& where);
+    qsizetype removeAll(const TableDef& table);
+    void commit();
+    Database& database() { return m_db; }
+
+private:
+    Database m_db;
+    Transaction m_tx;
+};
+
+class DataStore {
+public:
+    explicit DataStore(AppPaths paths, QString key = databaseKey());
+
+    const AppPaths& paths() const { return m_paths; }
+    const QString& key() const { return m_key; }
+
+    // Opens ProSys.mdb of the application folder; throws DbError.
+    Database OpenProSys() const;
+
+    void LoadLoginPwd();
+    void LoadOrgDepartment();
+    void LoadOrgUser();
+    void LoadExpertType();
+    void LoadExpertMsg();
+    void LoadLinkProAppraise();
+    void LoadProjectMsg();
+    void LoadLinkExpertSeldel();
+    void LoadLookups();
+    void LoadAll();   // every loader, in start-up order
+    void reload(const TableDef& table);
+
+    // The log screen's append: the row was written; the cache follows without a re-read.
+    void appendLog(const QStringList& row);
+    // After an import the register shows no experts until the next start.
+    void hideExperts();
+
+    CachedTable loginPwd, orgDepartment, orgUser, expertType, expertMsg, projectMsg, linkProAppraise,
+        linkExpertSeldel, resourceType, resourceIndustry, resourceZhicheng, resourceDegree, resourceAssess,
+        resourceArea, resourceProvince;
+
+    CachedTable& cacheOf(const TableDef& table);
+
+private:
+    CachedTable loadTable(Database& db, const TableDef& table) const;
+
+    AppPaths m_paths;
+    QString m_key;
+};
+
+} // namespace data

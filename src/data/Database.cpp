@@ -1,0 +1,216 @@
+#include "data/Database.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <openssl/evp.h>
+#include <sqlite3.h>
+
+namespace data {
+
+DbError::DbError(const QString& message, const QString& detail)
+    : std::runtime_error((message + QStringLiteral(" ") + detail).toStdString()),
+      m_message(message), m_detail(detail) {}
+
+namespace {
+
+[[noreturn]] void fail(sqlite3* db, const QString& message) {
+    throw DbError(message, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
+}
+
+// SQLCipher derives the page key from the passphrase with PBKDF2 (tens of
+// milliseconds). Every piece of work opens the file anew, so the derived key
+// is kept per (passphrase, file salt) and later connections use the raw-key
+// form, which skips the derivation.
+constexpr int kKdfIterations = 64000;   // SQLCipher 3 default
+constexpr int kSaltBytes = 16;
+
+QByteArray fileSalt(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray salt = f.read(kSaltBytes);
+    return salt.size() == kSaltBytes ? salt : QByteArray();
+}
+
+QByteArray rawKeyFor(const QString& passphrase, const QByteArray& salt) {
+    static QMutex mutex;
+    static QHash<QByteArray, QByteArray> cache;
+    const QByteArray pass = passphrase.toUtf8();
+    const QByteArray cacheKey = pass.toHex() + ':' + salt.toHex();
+    QMutexLocker lock(&mutex);
+    auto it = cache.constFind(cacheKey);
+    if (it != cache.constEnd())
+        return *it;
+    unsigned char out[32];
+    if (PKCS5_PBKDF2_HMAC_SHA1(pass.constData(), int(pass.size()),
+                               reinterpret_cast<const unsigned char*>(salt.constData()),
+                               int(salt.size()), kKdfIterations, sizeof out, out) != 1)
+        return {};
+    QByteArray raw = "x'" + QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex() + "'";
+    cache.insert(cacheKey, raw);
+    return raw;
+}
+
+bool keyWorks(sqlite3* db, const QByteArray& key) {
+    if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
+        return false;
+    return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+} // namespace
+
+// ---- Statement --------------------------------------------------------------
+
+Statement::Statement(sqlite3* db, const QString& sql) : m_db(db) {
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
+        fail(db, QStringLiteral("数据库语句无法执行。"));
+}
+
+Statement::~Statement() { sqlite3_finalize(m_stmt); }
+
+Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt) {
+    other.m_stmt = nullptr;
+}
+
+Statement& Statement::bind(int index, const QString& value) {
+    const QByteArray utf8 = value.toUtf8();
+    if (sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        fail(m_db, QStringLiteral("数据库语句无法执行。"));
+    return *this;
+}
+
+Statement& Statement::bindAll(const QStringList& values) {
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values.at(i));
+    return *this;
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail(m_db, QStringLiteral("数据库读写失败。"));
+}
+
+void Statement::run() {
+    while (step()) {}
+}
+
+void Statement::reset() {
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+
+QString Statement::columnName(int col) const {
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, col));
+}
+
+QString Statement::text(int col) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+    if (!p)
+        return QString();
+    return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, col));
+}
+
+// ---- Database ---------------------------------------------------------------
+
+Database::Database(const QString& path, const QString& key, bool create) {
+    const QFileInfo info(path);
+    if (!create && !info.exists())
+        throw DbError(QStringLiteral("数据库文件“%1”不存在！").arg(info.fileName()));
+    if (!create && info.size() == 0)
+        throw DbError(QStringLiteral("数据库文件“%1”无法打开：密码不正确，或者它不是本系统的数据库。").arg(info.fileName()));
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+        const QString detail = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DbError(QStringLiteral("无法打开数据库文件“%1”。").arg(info.fileName()), detail);
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+
+    bool keyed = false;
+    const QByteArray salt = create ? QByteArray() : fileSalt(path);
+    if (!salt.isEmpty()) {
+        const QByteArray raw = rawKeyFor(key, salt);
+        keyed = !raw.isEmpty() && keyWorks(m_db, raw);
+        if (!keyed) {
+            // A failed key leaves the connection unusable for another try.
+            sqlite3_close(m_db);
+            sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+            sqlite3_busy_timeout(m_db, 5000);
+        }
+    }
+    if (!keyed && !keyWorks(m_db, key.toUtf8())) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DbError(QStringLiteral("数据库文件“%1”无法打开：密码不正确，或者它不是本系统的数据库。")
+                          .arg(info.fileName()));
+    }
+    sqlite3_exec(m_db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
+}
+
+Database::~Database() {
+    if (m_db) {
+        if (m_inTx)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(m_db);
+    }
+}
+
+Database::Database(Database&& other) noexcept : m_db(other.m_db), m_inTx(other.m_inTx) {
+    other.m_db = nullptr;
+    other.m_inTx = false;
+}
+
+Statement Database::prepare(const QString& sql) { return Statement(m_db, sql); }
+
+void Database::exec(const QString& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString detail = QString::fromUtf8(err ? err : "");
+        sqlite3_free(err);
+        throw DbError(QStringLiteral("数据库读写失败。"), detail);
+    }
+}
+
+qsizetype Database::changes() const { return sqlite3_changes(m_db); }
+
+void Database::begin() {
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    m_inTx = true;
+}
+
+void Database::commit() {
+    exec(QStringLiteral("COMMIT"));
+    m_inTx = false;
+}
+
+void Database::rollback() {
+    if (m_inTx) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_inTx = false;
+    }
+}
+
+Transaction::Transaction(Database& db) : m_db(db) { m_db.begin(); }
+
+Transaction::~Transaction() {
+    if (!m_done)
+        m_db.rollback();
+}
+
+void Transaction::commit() {
+    m_db.commit();
+    m_done = true;
+}
+
+} // namespace data

@@ -1,0 +1,87 @@
+#pragma once
+// Thin RAII layer over the SQLCipher C API: one connection, prepared
+// statements with bound parameters, transactions. Nothing above this layer
+// sees the C API.
+
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace data {
+
+// Any failure of the engine: open, key, prepare, step. `what()` is English for
+// the log; `message()` is the Chinese text a screen may show.
+class DbError : public std::runtime_error {
+public:
+    DbError(const QString& message, const QString& detail = {});
+    const QString& message() const { return m_message; }
+    const QString& detail() const { return m_detail; }
+
+private:
+    QString m_message;
+    QString m_detail;
+};
+
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& other) noexcept;
+
+    Statement& bind(int index, const QString& value);   // 1-based
+    Statement& bindAll(const QStringList& values);
+    bool step();                     // true while a row is available
+    void run();                      // step to completion, ignoring rows
+    void reset();                    // ready to bind and run again
+    int columnCount() const;
+    QString columnName(int col) const;
+    QString text(int col) const;     // NULL reads as the empty text
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+class Database {
+public:
+    // Opens (and creates when `create`) the encrypted file with the key.
+    // Throws DbError with a clear message when the file is missing, the key
+    // is wrong or the file is not a database.
+    Database(const QString& path, const QString& key, bool create = false);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    Database(Database&& other) noexcept;
+
+    Statement prepare(const QString& sql);
+    void exec(const QString& sql);
+    qsizetype changes() const;
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTx; }
+    sqlite3* handle() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_inTx = false;
+};
+
+// Scope guard: begins a transaction and rolls it back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    void commit();
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
+} // namespace data

@@ -1,0 +1,35 @@
+#pragma once
+// Creating a new ProSys.mdb: all tables, the delivered rows of the lookup
+// tables, and a first administrator. There is no built-in account.
+
+#include "data/Database.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace data {
+
+struct FirstAdministrator {
+    QString departmentName;
+    QString staffName;
+    QString userName;
+    QString password;
+};
+
+// The delivered rows of a lookup table, position 0 (the catch-all row) first.
+const QStringList& deliveredLookupNames(const QString& table);
+// The expert categories a new database starts with.
+const QStringList& deliveredExpertTypes();
+
+// Creates every table and the delivered rows in an open, empty database.
+void createSchema(Database& db);
+// Writes the file at `path` (which must not exist yet) with the first
+// administrator, as one piece of work; a failure leaves no file behind.
+void createDatabase(const QString& path, const QString& key, const FirstAdministrator& admin);
+
+// True when `db` has the fifteen tables with their fields in order; `problem`
+// names the first missing table or field otherwise.
+bool hasSchema(Database& db, QString* problem = nullptr);
+
+} // namespace data

@@ -1,0 +1,52 @@
+#pragma once
+// The fifteen tables of ProSys.mdb: names, fields in their binding order,
+// identifier widths and read order. Every column is TEXT.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace data {
+
+struct FieldDef {
+    QString name;
+    int byteLimit = 0;   // limit the screens clip to; 0 = written as entered
+};
+
+struct TableDef {
+    QString name;
+    std::vector<FieldDef> fields;
+    QStringList keyFields;     // primary key; empty for link_pro_appraise
+    QStringList orderFields;   // read order, numeric
+    int idWidth = 0;           // 4 or 6 for numbered tables, 0 otherwise
+    bool lookup = false;
+
+    int fieldIndex(const QString& field) const;   // -1 when unknown
+    QStringList fieldNames() const;
+    QString createSql() const;
+    QString selectSql() const;                    // whole table in read order
+};
+
+namespace tables {
+extern const TableDef loginPwd;
+extern const TableDef orgDepartment;
+extern const TableDef orgUser;
+extern const TableDef expertType;
+extern const TableDef expertMsg;
+extern const TableDef projectMsg;
+extern const TableDef linkProAppraise;
+extern const TableDef linkExpertSeldel;
+extern const TableDef resourceType;
+extern const TableDef resourceIndustry;
+extern const TableDef resourceZhicheng;
+extern const TableDef resourceDegree;
+extern const TableDef resourceAssess;
+extern const TableDef resourceArea;
+extern const TableDef resourceProvince;
+
+// All fifteen, working tables first, lookups in their load order.
+const std::vector<const TableDef*>& all();
+const TableDef* byName(const QString& name);
+} // namespace tables
+
+} // namespace data

@@ -1,0 +1,119 @@
+#include "data/ValueHelpers.h"
+
+namespace data {
+
+int charBytes(QChar c) { return c.unicode() < 0x80 ? 1 : 2; }
+
+int byteLength(const QString& text) {
+    int n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        n += charBytes(text.at(i));
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+    }
+    return n;
+}
+
+QString ClipText(const QString& text, int limit) {
+    if (text.isEmpty())
+        return QStringLiteral(" ");
+    int total = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        // A surrogate pair is one character of two bytes.
+        const qsizetype units =
+            text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate() ? 2 : 1;
+        const int bytes = charBytes(text.at(end));
+        if (total + bytes > limit)
+            break;
+        total += bytes;
+        end += units;
+    }
+    return text.left(end);
+}
+
+QString orBlank(const QString& text) {
+    const QString t = text.trimmed();
+    return t.isEmpty() ? QStringLiteral(" ") : t;
+}
+
+QString NextId(const CachedTable& table, int width) {
+    if (table.count() == 0)
+        return QStringLiteral("1").rightJustified(width, QLatin1Char('0'));
+    // The cache keeps numeric order, so the last row holds the highest number;
+    // a stray non-number there must not reset the numbering, so scan back.
+    qint64 highest = 0;
+    for (qsizetype r = table.count() - 1; r >= 0; --r) {
+        bool ok = false;
+        const qint64 v = table.at(r, 0).trimmed().toLongLong(&ok);
+        if (ok) {
+            highest = v;
+            break;
+        }
+    }
+    return QString::number(highest + 1).rightJustified(width, QLatin1Char('0'));
+}
+
+QString PositionCode(qsizetype position, int width) {
+    return QString::number(position).rightJustified(width, QLatin1Char('0'));
+}
+
+qsizetype codeNumber(const QString& code) {
+    bool ok = false;
+    const qsizetype v = code.trimmed().toLongLong(&ok);
+    return ok && v >= 0 ? v : -1;
+}
+
+QString nameAtCode(const CachedTable& table, const QString& code, int offset) {
+    const qsizetype n = codeNumber(code);
+    if (n < 0)
+        return QString();
+    return table.value(n - offset, QStringLiteral("Name"));
+}
+
+namespace {
+constexpr int kAreaFirst[] = {1, 6, 13, 16, 21, 26};
+constexpr int kAreaLast[] = {5, 12, 15, 20, 25, 30};
+} // namespace
+
+PositionRange provinceRows(int area) {
+    if (area < 1 || area > 6)
+        return {};
+    return {kAreaFirst[area - 1], kAreaLast[area - 1]};
+}
+
+QStringList FillProvinces(const CachedTable& provinces, int area, bool withAll) {
+    QStringList names;
+    if (withAll)
+        names << provinces.value(0, QStringLiteral("Name"));
+    const PositionRange range = provinceRows(area);
+    for (int p = range.first; p <= range.last; ++p)
+        names << provinces.value(p, QStringLiteral("Name"));
+    return names;
+}
+
+QString ProvinceCode(int area, int k) {
+    if (area < 1 || area > 6)
+        return QStringLiteral("00");
+    return PositionCode(kAreaFirst[area - 1] - 1 + k, 2);
+}
+
+int areaOfProvince(int province) {
+    for (int a = 1; a <= 6; ++a)
+        if (province >= kAreaFirst[a - 1] && province <= kAreaLast[a - 1])
+            return a;
+    return 0;
+}
+
+QString storedDate(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+QString storedTime(const QDateTime& time) { return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString shownDate(const QDate& date) { return date.toString(QStringLiteral("yyyy/MM/dd")); }
+QString loginDateText() { return QStringLiteral("登录日期: ") + shownDate(); }
+
+const QStringList& starRatings() {
+    static const QStringList stars{QStringLiteral("★★★★★"), QStringLiteral("★★★★☆"), QStringLiteral("★★★☆☆"),
+                                   QStringLiteral("★★☆☆☆"), QStringLiteral("★☆☆☆☆")};
+    return stars;
+}
+
+} // namespace data

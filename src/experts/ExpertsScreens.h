@@ -1,0 +1,8 @@
+#pragma once
+
+namespace shell { class ScreenHost; }
+
+namespace experts {
+// Makes the screens of this layer known to the screen host.
+void registerExpertsScreens(shell::ScreenHost& host);
+} // namespace experts

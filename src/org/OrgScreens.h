@@ -1,0 +1,8 @@
+#pragma once
+
+namespace shell { class ScreenHost; }
+
+namespace org {
+// Makes the screens of this layer known to the screen host.
+void registerOrgScreens(shell::ScreenHost& host);
+} // namespace org

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace shell { class ScreenHost; }
+
+namespace projects {
+// Makes the screens of this layer known to the screen host.
+void registerProjectsScreens(shell::ScreenHost& host);
+} // namespace projects

@@ -1,0 +1,125 @@
+#include "shell/FrmLogin.h"
+
+#include "data/Passwords.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace shell {
+
+namespace {
+const QString kLoginCaption = QStringLiteral("登录");
+}
+
+FrmLogin::FrmLogin(Session& session, QWidget* parent) : QWidget(parent), m_session(session) {
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(kLoginCaption);
+    setFixedSize(440, 260);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 16);
+    auto* banner = new QLabel(QStringLiteral("Quorva  评标专家库管理系统"), this);
+    banner->setObjectName(QStringLiteral("picLogo"));
+    banner->setAlignment(Qt::AlignCenter);
+    banner->setFixedHeight(64);
+    banner->setStyleSheet(QStringLiteral(
+        "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #000081, stop:1 #3a5fb0);"
+        "color: white; font-size: 18px; font-weight: bold;"));
+    outer->addWidget(banner);
+
+    auto* label1 = new QLabel(QStringLiteral("欢迎使用，请输入用户名和密码进行登录"), this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    label1->setContentsMargins(32, 8, 32, 0);
+    outer->addWidget(label1);
+
+    auto* grid = new QGridLayout();
+    grid->setContentsMargins(60, 6, 60, 6);
+    auto* label2 = new QLabel(QStringLiteral("用户名："), this);
+    label2->setObjectName(QStringLiteral("Label2"));
+    auto* label3 = new QLabel(QStringLiteral("密  码："), this);
+    label3->setObjectName(QStringLiteral("Label3"));
+    m_user = new QLineEdit(this);
+    m_user->setObjectName(QStringLiteral("Text1"));
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("Text2"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    grid->addWidget(label2, 0, 0);
+    grid->addWidget(m_user, 0, 1);
+    grid->addWidget(label3, 1, 0);
+    grid->addWidget(m_password, 1, 1);
+    outer->addLayout(grid);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    buttons->addWidget(ok);
+    buttons->addSpacing(16);
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+    outer->addLayout(buttons);
+
+    connect(ok, &QPushButton::clicked, this, &FrmLogin::login);
+    connect(m_password, &QLineEdit::returnPressed, this, &FrmLogin::login);
+    connect(cancel, &QPushButton::clicked, this, [this] { Q_EMIT cancelled(); });
+}
+
+bool FrmLogin::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate)
+        activate();
+    return QWidget::event(e);
+}
+
+void FrmLogin::activate() {
+    try {
+        m_session.store.LoadLoginPwd();
+        m_accountsRead = true;
+    } catch (const data::DbError& err) {
+        if (m_accountsRead || !isVisible())
+            return;
+        m_accountsRead = true;   // say it once, not on every activation
+        m_session.prompter.critical(err.message(), kLoginCaption);
+    }
+    m_user->setFocus();
+}
+
+bool FrmLogin::login() {
+    const QString user = m_user->text().trimmed();
+    const QString password = m_password->text().trimmed();
+    if (user.isEmpty()) {
+        m_session.prompter.information(QStringLiteral("请输入用户名！"), kLoginCaption);
+        m_user->setFocus();
+        return false;
+    }
+    if (password.isEmpty()) {
+        m_session.prompter.information(QStringLiteral("请输入密码！"), kLoginCaption);
+        m_password->setFocus();
+        return false;
+    }
+    const data::CachedTable& accounts = m_session.store.loginPwd;
+    for (qsizetype r = 0; r < accounts.count(); ++r) {
+        if (accounts.value(r, QStringLiteral("User_name")) != user)
+            continue;
+        if (!data::verifyPassword(password, accounts.value(r, QStringLiteral("Password"))))
+            continue;
+        m_session.account = accounts.value(r, QStringLiteral("Id"));
+        bool ok = false;
+        const int role = accounts.value(r, QStringLiteral("Limits")).trimmed().toInt(&ok);
+        m_session.role = ok ? role : -1;   // an unknown role opens only what everyone may open
+        Q_EMIT loggedIn();
+        return true;
+    }
+    m_session.prompter.critical(QStringLiteral("用户名和密码不正确，请重新输入！"), kLoginCaption);
+    m_user->setFocus();
+    m_user->setSelection(0, int(user.size()));
+    return false;
+}
+
+} // namespace shell

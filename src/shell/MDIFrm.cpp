@@ -1,0 +1,112 @@
+#include "shell/MDIFrm.h"
+
+#include "shell/ExitApplication.h"
+#include "shell/FrmAbout.h"
+#include "shell/FrmDisMsg.h"
+#include "shell/FrmLeft.h"
+#include "shell/FrmLogo.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+namespace shell {
+
+MDIFrm::MDIFrm(Session& session, QWidget* parent) : QMainWindow(parent), m_session(session) {
+    setObjectName(QStringLiteral("MDIFrm"));
+    setWindowTitle(kCaption);
+
+    auto* menuSet = menuBar()->addMenu(QStringLiteral("设置"));
+    menuSet->setObjectName(QStringLiteral("menuSet"));
+    QAction* chg = menuSet->addAction(QStringLiteral("修改密码"));
+    chg->setObjectName(QStringLiteral("menuChgPwd"));
+    menuSet->addSeparator();
+    QAction* exit = menuSet->addAction(QStringLiteral("退出"));
+    exit->setObjectName(QStringLiteral("menuExit"));
+    auto* menuHelp = menuBar()->addMenu(QStringLiteral("帮助"));
+    menuHelp->setObjectName(QStringLiteral("menuH_A"));
+    QAction* aboutAction = menuHelp->addAction(QStringLiteral("关于"));
+    aboutAction->setObjectName(QStringLiteral("menuAbout"));
+    connect(chg, &QAction::triggered, this, &MDIFrm::changePassword);
+    connect(exit, &QAction::triggered, this, &MDIFrm::exitProgram);
+    connect(aboutAction, &QAction::triggered, this, &MDIFrm::about);
+
+    auto* central = new QWidget(this);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_left = new FrmLeft(session, central);
+    row->addWidget(m_left);
+    auto* right = new QVBoxLayout();
+    right->setSpacing(0);
+    right->addWidget(new FrmLogo(central));
+    auto* stack = new QStackedWidget(central);
+    stack->setObjectName(QStringLiteral("screens"));
+    right->addWidget(stack, 1);
+    row->addLayout(right, 1);
+    setCentralWidget(central);
+
+    m_host = new ScreenHost(session, stack);
+    m_host->registerScreen(QStringLiteral("frmDisMsg"), [](Session& s) { return new FrmDisMsg(s); });
+    connect(m_left, &FrmLeft::headingChosen, this, &MDIFrm::showHeading);
+    connect(m_left, &FrmLeft::changePasswordRequested, this, &MDIFrm::changePassword);
+    connect(m_left, &FrmLeft::exitRequested, this, &MDIFrm::exitProgram);
+    resize(1280, 820);
+}
+
+void MDIFrm::load() {
+    m_session.navState = 1;
+    m_session.navLevel = 1;
+    setWindowTitle(kCaption);
+    try {
+        m_left->load();
+        m_host->open(QStringLiteral("frmDisMsg"), 0);
+        data::DataStore& s = m_session.store;
+        s.LoadOrgDepartment();
+        s.LoadExpertType();
+        s.LoadExpertMsg();
+        s.LoadLinkProAppraise();
+        s.LoadProjectMsg();
+        s.LoadLinkExpertSeldel();
+        s.LoadLookups();
+    } catch (const data::DbError& e) {
+        m_session.prompter.critical(e.message() + QStringLiteral("\n") + e.detail());
+    }
+}
+
+void MDIFrm::showHeading(int index) {
+    if (auto* panel = qobject_cast<FrmDisMsg*>(m_host->open(QStringLiteral("frmDisMsg"), 0)))
+        panel->showGroup(index);
+}
+
+void MDIFrm::changePassword() { m_host->runDialog(QStringLiteral("frmChangePwd"), this); }
+
+void MDIFrm::about() {
+    FrmAbout box(this);
+    box.exec();
+}
+
+void MDIFrm::exitProgram() {
+    if (m_exiting)
+        return;
+    m_exiting = ExitApplication(m_session);
+    if (m_exiting)
+        close();
+}
+
+void MDIFrm::closeEvent(QCloseEvent* e) {
+    if (!m_exiting)
+        m_exiting = ExitApplication(m_session);
+    if (m_exiting)
+        e->accept();
+    else
+        e->ignore();
+}
+
+void MDIFrm::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    m_left->setFixedWidth(qMax(200, width() / 5));
+}
+
+} // namespace shell

@@ -1,0 +1,58 @@
+#pragma once
+// Every message box, input box, file dialog and print preview goes through
+// this interface. The Qt form shows real dialogs; tests script the answers.
+
+#include <QPageLayout>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+namespace shell {
+
+inline const QString kCaption = QStringLiteral("Quorva");
+
+class Prompter {
+public:
+    enum class Icon { None, Information, Critical, Question };
+
+    virtual ~Prompter() = default;
+
+    // A message with an OK button.
+    virtual void message(Icon icon, const QString& text, const QString& caption) = 0;
+    // A question with Yes and No; true for Yes.
+    virtual bool question(const QString& text, const QString& caption) = 0;
+    // An input box; nullopt when cancelled.
+    virtual std::optional<QString> input(const QString& prompt, const QString& caption,
+                                         const QString& initial) = 0;
+    // File dialogs; the empty text when cancelled.
+    virtual QString openFile(const QString& caption, const QString& folder, const QString& filter) = 0;
+    virtual QString saveFile(const QString& caption, const QString& folder, const QString& filter,
+                             const QString& suggested) = 0;
+    // A modal print preview; `paint` draws every page on the printer it is given.
+    // Returns false when no preview could be shown (no printer available).
+    virtual bool printPreview(const QString& caption, const QPageLayout& layout,
+                              const std::function<void(QPrinter*)>& paint) = 0;
+
+    void information(const QString& text, const QString& caption = kCaption) { message(Icon::Information, text, caption); }
+    void critical(const QString& text, const QString& caption = kCaption) { message(Icon::Critical, text, caption); }
+    void plain(const QString& text, const QString& caption = kCaption) { message(Icon::None, text, caption); }
+    bool ask(const QString& text, const QString& caption = kCaption) { return question(text, caption); }
+};
+
+// The real dialogs, owned by the active window.
+class QtPrompter : public Prompter {
+public:
+    void message(Icon icon, const QString& text, const QString& caption) override;
+    bool question(const QString& text, const QString& caption) override;
+    std::optional<QString> input(const QString& prompt, const QString& caption, const QString& initial) override;
+    QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& caption, const QString& folder, const QString& filter,
+                     const QString& suggested) override;
+    bool printPreview(const QString& caption, const QPageLayout& layout,
+                      const std::function<void(QPrinter*)>& paint) override;
+};
+
+} // namespace shell

@@ -1,0 +1,108 @@
+#include "shell/Screen.h"
+
+#include "data/ValueHelpers.h"
+#include "lists/LinkLabel.h"
+#include "shell/Navigation.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHBoxLayout>
+
+namespace shell {
+
+Screen::Screen(Session& s, const QString& name, QWidget* parent) : QWidget(parent), session(s) {
+    setObjectName(name);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* top = new QWidget(this);
+    auto* topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(16, 10, 16, 6);
+    m_title = new QLabel(top);
+    m_title->setObjectName(QStringLiteral("labTitle"));
+    QFont tf = m_title->font();
+    tf.setPointSizeF(tf.pointSizeF() * 1.5);
+    tf.setBold(true);
+    m_title->setFont(tf);
+    lists::setLabelColor(m_title, QColor(0, 0, 129));
+    m_path = new QLabel(top);
+    m_path->setObjectName(QStringLiteral("labPath"));
+    lists::setLabelColor(m_path, QColor(90, 90, 90));
+    topLayout->addWidget(m_title);
+    topLayout->addStretch(1);
+    topLayout->addWidget(m_path);
+    outer->addWidget(top);
+
+    auto* rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setStyleSheet(QStringLiteral("color: #c8c8d8;"));
+    outer->addWidget(rule);
+
+    auto* bodyHost = new QWidget(this);
+    m_body = new QVBoxLayout(bodyHost);
+    m_body->setContentsMargins(16, 10, 16, 10);
+    outer->addWidget(bodyHost, 1);
+
+    m_status = new QStatusBar(this);
+    m_status->setObjectName(QStringLiteral("StatusBar1"));
+    m_status->setSizeGripEnabled(false);
+    m_statusText = new QLabel(m_status);
+    m_statusText->setObjectName(QStringLiteral("StatusBar1_panel1"));
+    m_status->addWidget(m_statusText, 1);
+    outer->addWidget(m_status);
+}
+
+void Screen::setTitle(const QString& title) { m_title->setText(title); }
+
+void Screen::runLoad() {
+    m_statusText->setText(data::loginDateText());
+    m_loaded = true;
+    guard([this] { load(); });
+}
+
+void Screen::runActivate() {
+    m_path->setText(navPath(session.navState));
+    guard([this] { activate(); });
+}
+
+bool Screen::guard(const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const data::DbError& e) {
+        QString text = e.message();
+        if (!e.detail().isEmpty())
+            text += QStringLiteral("\n") + e.detail();
+        prompter().critical(text);
+    } catch (const std::exception& e) {
+        prompter().critical(QStringLiteral("操作失败：%1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    return false;
+}
+
+bool Screen::busy(const std::function<void()>& work) {
+    QList<QAbstractButton*> enabled;
+    for (QAbstractButton* b : findChildren<QAbstractButton*>())
+        if (b->isEnabled()) {
+            enabled << b;
+            b->setEnabled(false);
+        }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = false;
+    try {
+        ok = guard(work);
+    } catch (...) {
+    }
+    QApplication::restoreOverrideCursor();
+    for (QAbstractButton* b : enabled)
+        b->setEnabled(true);
+    return ok;
+}
+
+} // namespace shell

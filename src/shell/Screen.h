@@ -1,0 +1,59 @@
+#pragma once
+// Base of every function screen: the title, the navigation path, the status
+// bar with the login date, and the load/activate cycle that ScreenHost drives.
+
+#include "shell/Session.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <functional>
+
+namespace shell {
+
+class Screen : public QWidget {
+    Q_OBJECT
+public:
+    Screen(Session& session, const QString& name, QWidget* parent = nullptr);
+
+    // Driven by ScreenHost: runLoad once, runActivate each time it comes to the front.
+    void runLoad();
+    void runActivate();
+    bool isLoaded() const { return m_loaded; }
+
+    // The exit routine asks screens with unsaved work whether to keep it.
+    virtual bool hasPendingWork() const { return false; }
+    virtual bool savePendingWork() { return true; }
+    // Runs after the navigation panel opened the screen through its entry.
+    virtual void enteredFromNavigation() {}
+
+protected:
+    virtual void load() {}
+    virtual void activate() {}
+
+    void setTitle(const QString& title);
+    // The area between the title and the status bar.
+    QVBoxLayout* body() const { return m_body; }
+    QStatusBar* statusBar() const { return m_status; }
+
+    // Runs a piece of work; a database failure is reported to the user and
+    // false returned instead of letting the exception leave the handler.
+    bool guard(const std::function<void()>& work);
+    // Busy pointer and disabled buttons while a long piece of work runs.
+    bool busy(const std::function<void()>& work);
+
+    Session& session;
+    data::DataStore& store() const { return session.store; }
+    Prompter& prompter() const { return session.prompter; }
+
+private:
+    QLabel* m_title = nullptr;
+    QLabel* m_path = nullptr;
+    QLabel* m_statusText = nullptr;
+    QStatusBar* m_status = nullptr;
+    QVBoxLayout* m_body = nullptr;
+    bool m_loaded = false;
+};
+
+} // namespace shell

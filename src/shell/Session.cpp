@@ -1,0 +1,18 @@
+#include "shell/Session.h"
+
+#include <QCoreApplication>
+
+namespace shell {
+
+Session::Session(data::DataStore& s, Prompter& p)
+    : store(s), prompter(p),
+      roleNames{QStringLiteral("管理员"), QStringLiteral("项目经理"), QStringLiteral("公司领导")},
+      rng(std::random_device{}()), endProgram([] { QCoreApplication::exit(0); }) {}
+
+QString Session::operatorName() const {
+    return store.orgUser.lookup(QStringLiteral("Id"), account, QStringLiteral("Name"));
+}
+
+DrawnList& Session::drawnFor(int state) { return state >= 23 ? drawnUpd : drawnNew; }
+
+} // namespace shell

@@ -1,0 +1,59 @@
+#pragma once
+// Shared state of one run: the data store, the prompter, the login state,
+// the navigation state, and the state the project screens share (pending
+// flag, chosen project, drawn-expert lists). Handed to every screen.
+
+#include "data/DataStore.h"
+#include "shell/Prompter.h"
+
+#include <QStringList>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace shell {
+
+class ScreenHost;
+
+// Rows of nine texts per drawn expert: Id, name, sex, province, category,
+// field of work, nature, telephone, mobile.
+using DrawnList = std::vector<QStringList>;
+
+enum Role { Administrator = 0, ProjectManager = 1, CompanyLeader = 2 };
+
+class Session {
+public:
+    Session(data::DataStore& store, Prompter& prompter);
+
+    data::DataStore& store;
+    Prompter& prompter;
+    ScreenHost* host = nullptr;
+
+    // Login state.
+    QString account;   // login_pwd Id = org_user Id
+    int role = -1;
+    QStringList roleNames;
+    QString roleName() const { return roleNames.value(role); }
+    QString operatorName() const;   // staff name of the account, empty when none
+
+    // Navigation.
+    int navState = 1;
+    int navLevel = 1;
+
+    // Project screens.
+    bool newProjectPending = false;
+    QString chosenProjectId;
+    DrawnList drawnNew;   // new-project screen
+    DrawnList drawnUpd;   // project-modification screen
+    // The drawn-expert list of the project screen the navigation state belongs to
+    // (13-15 new project, 23-25 modification).
+    DrawnList& drawnFor(int state);
+
+    // Draws: seeded from std::random_device; tests reseed it.
+    std::mt19937_64 rng;
+
+    // Ends the program after the exit routine; tests replace it.
+    std::function<void()> endProgram;
+};
+
+} // namespace shell

@@ -1,0 +1,269 @@
+// The data store against real encrypted files: opening, loading, writing in
+// one piece of work, a new database, and the account hashes.
+#include "TestApp.h"
+#include "data/NewDatabase.h"
+#include "data/Passwords.h"
+#include "data/ValueHelpers.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+using namespace data;
+
+class TestStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void emptyTablesLoadWithCountZero();
+    void missingValueIsEmptyBlankStaysBlank();
+    void numericOrderPastWidth();
+    void linkRowsAdjacentPerProject();
+    void uncommittedWorkLeavesNothing();
+    void failedWorkLeavesFileAndCacheUnchanged();
+    void updateAndRemoveByCriteria();
+    void unknownFieldIsRefused();
+    void openFailures_data();
+    void openFailures();
+    void newDatabaseHasSchemaLookupsAndAdmin();
+    void newDatabaseRefusesExistingFile();
+    void schemaCheckFindsMissingTable();
+    void passwordsAreHashed();
+    void reopenIsFast();
+};
+
+void TestStore::emptyTablesLoadWithCountZero() {
+    TestApp app;
+    app.builder()->finish();
+    DataStore store(app.paths);
+    store.LoadAll();
+    QCOMPARE(store.expertMsg.count(), 0);
+    QCOMPARE(store.loginPwd.count(), 0);
+    QCOMPARE(NextId(store.expertMsg, 6), QStringLiteral("000001"));
+    QCOMPARE(NextId(store.projectMsg, 4), QStringLiteral("0001"));
+    QCOMPARE(store.resourceProvince.count(), 31);
+    QCOMPARE(store.resourceArea.count(), 7);
+    for (qsizetype r = 0; r < store.resourceProvince.count(); ++r)
+        QCOMPARE(store.resourceProvince.value(r, QStringLiteral("Id")), PositionCode(r, 2));
+    QCOMPARE(store.resourceType.value(2, QStringLiteral("Id")), QStringLiteral("0002"));
+}
+
+void TestStore::missingValueIsEmptyBlankStaysBlank() {
+    TestApp app;
+    auto b = app.builder();
+    b->addDepartment(QStringLiteral("办公室"));
+    b->finish();
+    {
+        Database db(app.paths.database(), databaseKey());
+        db.exec(QStringLiteral("INSERT INTO org_department (Id, Name) VALUES ('0002', '财务部')"));
+    }
+    DataStore store(app.paths);
+    store.LoadOrgDepartment();
+    QCOMPARE(store.orgDepartment.count(), 2);
+    QCOMPARE(store.orgDepartment.value(0, QStringLiteral("Manage")), QStringLiteral(" "));
+    QCOMPARE(store.orgDepartment.value(1, QStringLiteral("Manage")), QString());
+    QCOMPARE(store.orgDepartment.value(1, QStringLiteral("NoSuchField")), QString());
+    QCOMPARE(store.orgDepartment.at(5, 0), QString());
+}
+
+void TestStore::numericOrderPastWidth() {
+    TestApp app;
+    auto b = app.builder();
+    for (const char* id : {"10000", "9999", "0002"})
+        b->addProject(QStringLiteral("p%1").arg(id), {{QStringLiteral("Id"), QString::fromLatin1(id)}});
+    b->finish();
+    DataStore store(app.paths);
+    store.LoadProjectMsg();
+    QCOMPARE(store.projectMsg.value(0, QStringLiteral("Id")), QStringLiteral("0002"));
+    QCOMPARE(store.projectMsg.value(2, QStringLiteral("Id")), QStringLiteral("10000"));
+    QCOMPARE(NextId(store.projectMsg, 4), QStringLiteral("10001"));
+}
+
+void TestStore::linkRowsAdjacentPerProject() {
+    TestApp app;
+    auto b = app.builder();
+    b->addLink(QStringLiteral("0002"), QStringLiteral("000005"));
+    b->addLink(QStringLiteral("0001"), QStringLiteral("000009"));
+    b->addLink(QStringLiteral("0002"), QStringLiteral("000001"));
+    b->addLink(QStringLiteral("0001"), QStringLiteral("000003"));
+    b->finish();
+    DataStore store(app.paths);
+    store.LoadLinkProAppraise();
+    QStringList order;
+    for (qsizetype r = 0; r < store.linkProAppraise.count(); ++r)
+        order << store.linkProAppraise.value(r, QStringLiteral("pro_Id")) + QLatin1Char('/') +
+                     store.linkProAppraise.value(r, QStringLiteral("User_Id"));
+    QCOMPARE(order, (QStringList{"0001/000003", "0001/000009", "0002/000001", "0002/000005"}));
+}
+
+void TestStore::uncommittedWorkLeavesNothing() {
+    TestApp app;
+    app.builder()->finish();
+    DataStore store(app.paths);
+    {
+        Work work(store);
+        work.insert(tables::orgDepartment, {QStringLiteral("0001"), QStringLiteral("甲"), QStringLiteral(" "), QStringLiteral(" ")});
+    }
+    store.LoadOrgDepartment();
+    QCOMPARE(store.orgDepartment.count(), 0);
+}
+
+void TestStore::failedWorkLeavesFileAndCacheUnchanged() {
+    TestApp app;
+    auto b = app.builder();
+    b->addDepartment(QStringLiteral("甲"));
+    b->finish();
+    DataStore store(app.paths);
+    store.LoadOrgDepartment();
+    const CachedTable before = store.orgDepartment;
+    bool failed = false;
+    try {
+        Work work(store);
+        work.insert(tables::orgDepartment, {QStringLiteral("0002"), QStringLiteral("乙"), QStringLiteral(" "), QStringLiteral(" ")});
+        // The same identifier again: the primary key refuses it.
+        work.insert(tables::orgDepartment, {QStringLiteral("0002"), QStringLiteral("丙"), QStringLiteral(" "), QStringLiteral(" ")});
+        work.commit();
+    } catch (const DbError&) {
+        failed = true;
+    }
+    QVERIFY(failed);
+    QCOMPARE(store.orgDepartment.count(), before.count());
+    store.LoadOrgDepartment();
+    QCOMPARE(store.orgDepartment.count(), 1);
+}
+
+void TestStore::updateAndRemoveByCriteria() {
+    TestApp app;
+    auto b = app.builder();
+    b->addDepartment(QStringLiteral("甲"));
+    b->addDepartment(QStringLiteral("乙"));
+    b->finish();
+    DataStore store(app.paths);
+    Work work(store);
+    // A value that looks like SQL stays a value.
+    const QString sneaky = QStringLiteral("0001' OR '1'='1");
+    QCOMPARE(work.update(tables::orgDepartment, {{QStringLiteral("Id"), sneaky}}, {{QStringLiteral("Name"), QStringLiteral("x")}}), 0);
+    QCOMPARE(work.update(tables::orgDepartment, {{QStringLiteral("Id"), QStringLiteral("0002")}},
+                         {{QStringLiteral("Name"), QStringLiteral("乙'; DROP TABLE org_user; --")}}),
+             1);
+    QCOMPARE(work.remove(tables::orgDepartment, {{QStringLiteral("Id"), QStringLiteral("0001")}}), 1);
+    work.commit();
+    store.LoadAll();
+    QCOMPARE(store.orgDepartment.count(), 1);
+    QCOMPARE(store.orgDepartment.value(0, QStringLiteral("Name")), QStringLiteral("乙'; DROP TABLE org_user; --"));
+}
+
+void TestStore::unknownFieldIsRefused() {
+    TestApp app;
+    app.builder()->finish();
+    DataStore store(app.paths);
+    Work work(store);
+    QVERIFY_THROWS_EXCEPTION(DbError, work.update(tables::orgDepartment, {{QStringLiteral("Id = Id OR 1"), QStringLiteral("x")}},
+                                                  {{QStringLiteral("Name"), QStringLiteral("y")}}));
+}
+
+void TestStore::openFailures_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("messagePart");
+    QTest::newRow("missing file") << "missing" << "不存在";
+    QTest::newRow("wrong key") << "wrongkey" << "密码不正确";
+    QTest::newRow("not a database") << "text" << "密码不正确";
+    QTest::newRow("empty file") << "empty" << "密码不正确";
+}
+
+void TestStore::openFailures() {
+    QFETCH(QString, kind);
+    QFETCH(QString, messagePart);
+    TestApp app;
+    QString key = databaseKey();
+    if (kind == QLatin1String("wrongkey")) {
+        app.builder()->finish();
+        key = QStringLiteral("000000");
+    } else if (kind == QLatin1String("text") || kind == QLatin1String("empty")) {
+        QFile f(app.paths.database());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (kind == QLatin1String("text"))
+            f.write(QByteArray("this is not a database, just some text that is long enough").repeated(40));
+    }
+    DataStore store(app.paths, key);
+    try {
+        store.LoadLoginPwd();
+        QFAIL("opening should fail");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(messagePart), qPrintable(e.message()));
+    }
+}
+
+void TestStore::newDatabaseHasSchemaLookupsAndAdmin() {
+    TestApp app;
+    createDatabase(app.paths.database(), databaseKey(),
+                   {QStringLiteral("综合办公室"), QStringLiteral("王五"), QStringLiteral("wang"), QStringLiteral("pass word")});
+    Database db(app.paths.database(), databaseKey());
+    QVERIFY(hasSchema(db));
+    DataStore store(app.paths);
+    store.LoadAll();
+    QCOMPARE(store.loginPwd.count(), 1);
+    QCOMPARE(store.loginPwd.value(0, QStringLiteral("Id")), store.orgUser.value(0, QStringLiteral("Id")));
+    QCOMPARE(store.loginPwd.value(0, QStringLiteral("Limits")), QStringLiteral("0"));
+    QCOMPARE(store.orgUser.value(0, QStringLiteral("Name")), QStringLiteral("王五"));
+    QCOMPARE(store.orgUser.value(0, QStringLiteral("depart_id")), store.orgDepartment.value(0, QStringLiteral("Id")));
+    const QString stored = store.loginPwd.value(0, QStringLiteral("Password"));
+    QVERIFY(!stored.contains(QStringLiteral("pass")));
+    QVERIFY(verifyPassword(QStringLiteral("pass word"), stored));
+    for (const TableDef* t : tables::all()) {
+        if (!t->lookup)
+            continue;
+        const CachedTable& c = store.cacheOf(*t);
+        QVERIFY2(c.count() >= 2, qPrintable(t->name));
+        for (qsizetype r = 0; r < c.count(); ++r)
+            QCOMPARE(codeNumber(c.value(r, QStringLiteral("Id"))), r);
+    }
+    QCOMPARE(store.resourceProvince.count(), 31);
+    QCOMPARE(store.resourceArea.count(), 7);
+}
+
+void TestStore::newDatabaseRefusesExistingFile() {
+    TestApp app;
+    app.builder()->finish();
+    const QByteArray before = [&] { QFile f(app.paths.database()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    QVERIFY_THROWS_EXCEPTION(DbError, createDatabase(app.paths.database(), databaseKey(), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
+    QFile f(app.paths.database());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+}
+
+void TestStore::schemaCheckFindsMissingTable() {
+    TestApp app;
+    app.builder()->finish();
+    Database db(app.paths.database(), databaseKey());
+    db.exec(QStringLiteral("DROP TABLE link_expert_seldel"));
+    QString problem;
+    QVERIFY(!hasSchema(db, &problem));
+    QVERIFY(problem.contains(QStringLiteral("link_expert_seldel")));
+}
+
+void TestStore::passwordsAreHashed() {
+    const QString h = hashPassword(QStringLiteral("秘密 123"));
+    QVERIFY(h.startsWith(QStringLiteral("$argon2id$")));
+    QVERIFY(verifyPassword(QStringLiteral("秘密 123"), h));
+    QVERIFY(!verifyPassword(QStringLiteral("秘密 12"), h));
+    QVERIFY(!verifyPassword(QStringLiteral("秘密 123"), QStringLiteral("秘密 123")));   // a clear text never verifies
+    QVERIFY(!verifyPassword(QStringLiteral("x"), QString()));
+    // Long passwords are hashed whole: a shortened one does not verify.
+    const QString longPwd(40, QLatin1Char('k'));
+    QVERIFY(!verifyPassword(longPwd.left(20), hashPassword(longPwd)));
+}
+
+void TestStore::reopenIsFast() {
+    TestApp app;
+    app.builder()->finish();
+    DataStore store(app.paths);
+    store.LoadLoginPwd();   // derives the key once
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 10; ++i)
+        store.LoadLoginPwd();
+    qInfo("10 opens after the first: %lld ms", qint64(t.elapsed()));
+    QVERIFY(t.elapsed() < 200);
+}
+
+QTEST_MAIN(TestStore)
+#include "test_store.moc"

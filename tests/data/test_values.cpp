@@ -1,0 +1,163 @@
+// Value helpers: clipping, numbering, codes, the province cascade, dates and
+// the wildcard match.
+#include "data/Like.h"
+#include "data/Schema.h"
+#include "data/ValueHelpers.h"
+
+#include <QTest>
+
+using namespace data;
+
+class TestValues : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void clipText_data();
+    void clipText();
+    void nextId_data();
+    void nextId();
+    void provinceCascade_data();
+    void provinceCascade();
+    void nameAtCodeNeverFails_data();
+    void nameAtCodeNeverFails();
+    void datePatterns();
+    void like_data();
+    void like();
+};
+
+void TestValues::clipText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("short ascii unchanged") << "abc" << 10 << "abc";
+    QTest::newRow("empty becomes blank") << "" << 10 << " ";
+    QTest::newRow("ten chinese to 10 bytes keeps five") << "一二三四五六七八九十" << 10 << "一二三四五";
+    QTest::newRow("a + five chinese keeps 9 bytes") << "a一二三四五" << 10 << "a一二三四";
+    QTest::newRow("eleven ascii keeps ten") << "abcdefghijk" << 10 << "abcdefghij";
+    QTest::newRow("blanks kept") << "  ab  " << 10 << "  ab  ";
+    QTest::newRow("exact fit") << "中文ab" << 6 << "中文ab";
+    QTest::newRow("surrogate pair not split") << QString::fromUtf8("ab\xF0\x9F\x98\x80") << 3 << "ab";
+    QTest::newRow("email 50 bytes") << QString(30, QChar(u'邮')) << 50 << QString(25, QChar(u'邮'));
+}
+
+void TestValues::clipText() {
+    QFETCH(QString, text);
+    QFETCH(int, limit);
+    QFETCH(QString, expected);
+    const QString out = ClipText(text, limit);
+    QCOMPARE(out, expected);
+    QVERIFY(byteLength(out) <= qMax(limit, 1));
+}
+
+void TestValues::nextId_data() {
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty 4") << QStringList{} << 4 << "0001";
+    QTest::newRow("empty 6") << QStringList{} << 6 << "000001";
+    QTest::newRow("gap keeps last plus one") << QStringList{"0001", "0002", "0007"} << 4 << "0008";
+    QTest::newRow("after deleting the last") << QStringList{"0001", "0006"} << 4 << "0007";
+    QTest::newRow("past 9999 grows") << QStringList{"9998", "9999"} << 4 << "10000";
+    QTest::newRow("past 999999") << QStringList{"999999"} << 6 << "1000000";
+    QTest::newRow("stray non-number at end") << QStringList{"0004", "abc"} << 4 << "0005";
+}
+
+void TestValues::nextId() {
+    QFETCH(QStringList, ids);
+    QFETCH(int, width);
+    QFETCH(QString, expected);
+    std::vector<QString> cells;
+    for (const QString& id : ids)
+        cells.insert(cells.end(), {id, QStringLiteral("n"), QStringLiteral(" "), QStringLiteral(" ")});
+    const CachedTable t(tables::orgDepartment, cells);
+    QCOMPARE(t.count(), ids.size());
+    QCOMPARE(NextId(t, width), expected);
+}
+
+void TestValues::provinceCascade_data() {
+    QTest::addColumn<int>("area");
+    QTest::addColumn<bool>("withAll");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("k");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("area 3, second") << 3 << false << QStringList{"p13", "p14", "p15"} << 2 << "14";
+    QTest::newRow("area 1 with all") << 1 << true << QStringList{"p0", "p1", "p2", "p3", "p4", "p5"} << 1 << "01";
+    QTest::newRow("area 6 last") << 6 << false << QStringList{"p26", "p27", "p28", "p29", "p30"} << 5 << "30";
+    QTest::newRow("area 2 first") << 2 << false << QStringList{"p6", "p7", "p8", "p9", "p10", "p11", "p12"} << 1 << "06";
+    QTest::newRow("other area") << 7 << false << QStringList{} << 1 << "00";
+    QTest::newRow("area 0 with all") << 0 << true << QStringList{"p0"} << 1 << "00";
+}
+
+void TestValues::provinceCascade() {
+    QFETCH(int, area);
+    QFETCH(bool, withAll);
+    QFETCH(QStringList, names);
+    QFETCH(int, k);
+    QFETCH(QString, code);
+    std::vector<QString> cells;
+    for (int p = 0; p <= 30; ++p)
+        cells.insert(cells.end(), {PositionCode(p, 2), QStringLiteral("p%1").arg(p)});
+    const CachedTable provinces(tables::resourceProvince, cells);
+    QCOMPARE(FillProvinces(provinces, area, withAll), names);
+    QCOMPARE(ProvinceCode(area, k), code);
+}
+
+void TestValues::nameAtCodeNeverFails_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("valid") << "02" << 0 << "b";
+    QTest::newRow("category offset") << "0001" << 1 << "a0";
+    QTest::newRow("blank") << " " << 0 << "";
+    QTest::newRow("not a number") << "x1" << 0 << "";
+    QTest::newRow("beyond table") << "99" << 0 << "";
+    QTest::newRow("category zero") << "0000" << 1 << "";
+}
+
+void TestValues::nameAtCodeNeverFails() {
+    QFETCH(QString, code);
+    QFETCH(int, offset);
+    QFETCH(QString, expected);
+    const CachedTable t(tables::resourceDegree, {"00", "a0", "01", "a", "02", "b"});
+    QCOMPARE(nameAtCode(t, code, offset), expected);
+}
+
+void TestValues::datePatterns() {
+    const QDateTime t(QDate(2008, 4, 5), QTime(9, 5, 7));
+    QCOMPARE(storedTime(t), QStringLiteral("2008-04-05 09:05:07"));
+    QCOMPARE(storedDate(t.date()), QStringLiteral("2008-04-05"));
+    QCOMPARE(shownDate(t.date()), QStringLiteral("2008/04/05"));
+    QCOMPARE(storedTime(QDateTime(QDate(2008, 4, 5), QTime(21, 0, 0))), QStringLiteral("2008-04-05 21:00:00"));
+}
+
+void TestValues::like_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("match");
+    QTest::newRow("contains") << "张建华" << "*建*" << true;
+    QTest::newRow("not contained") << "张建华" << "*李*" << false;
+    QTest::newRow("empty filter") << "张建华" << "**" << true;
+    QTest::newRow("question one char") << "王伟" << "王?" << true;
+    QTest::newRow("question needs a char") << "王" << "王?" << false;
+    QTest::newRow("digit") << "A7" << "A#" << true;
+    QTest::newRow("digit refuses letter") << "AB" << "A#" << false;
+    QTest::newRow("list") << "b" << "[abc]" << true;
+    QTest::newRow("range") << "m" << "[a-z]" << true;
+    QTest::newRow("negated") << "m" << "[!a-z]" << false;
+    QTest::newRow("chinese range") << "乙" << "[甲-丁]" << false;
+    QTest::newRow("chinese list") << "乙" << "[甲乙]" << true;
+    QTest::newRow("unclosed bracket literal") << "a[b" << "*[b" << true;
+    QTest::newRow("case sensitive") << "Abc" << "abc" << false;
+    QTest::newRow("star backtracks") << "aXbXc" << "*X*c" << true;
+    QTest::newRow("whole text") << "abc" << "ab" << false;
+    QTest::newRow("status exact") << "停用" << "*停用*" << true;
+}
+
+void TestValues::like() {
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(bool, match);
+    QCOMPARE(Like(text, pattern), match);
+}
+
+QTEST_APPLESS_MAIN(TestValues)
+#include "test_values.moc"

@@ -1,0 +1,69 @@
+#include "TestApp.h"
+
+#include "lists/LinkLabel.h"
+
+#include <QAbstractButton>
+
+TestApp::TestApp() : paths(dir.path()) {}
+
+TestApp::~TestApp() {
+    if (m_host)
+        m_host->closeAll();
+}
+
+std::unique_ptr<sample::Builder> TestApp::builder(bool deliveredExpertTypes) {
+    return std::make_unique<sample::Builder>(paths.database(), deliveredExpertTypes);
+}
+
+void TestApp::addStandardUsers(sample::Builder& b) {
+    const QString dept = b.addDepartment(QStringLiteral("办公室"));
+    b.addUser(QStringLiteral("管理员甲"), QStringLiteral("admin"), kPassword, QStringLiteral("0"), dept);
+    b.addUser(QStringLiteral("经理乙"), QStringLiteral("pm"), kPassword, QStringLiteral("1"), dept);
+    b.addUser(QStringLiteral("领导丙"), QStringLiteral("leader"), kPassword, QStringLiteral("2"), dept);
+}
+
+void TestApp::start(const QString& account) {
+    m_store = std::make_unique<data::DataStore>(paths);
+    m_store->LoadAll();
+    m_session = std::make_unique<shell::Session>(*m_store, prompter);
+    m_session->endProgram = [this] { programEnded = true; };
+    m_session->account = account;
+    m_session->role = m_store->loginPwd.lookup(QStringLiteral("Id"), account, QStringLiteral("Limits")).toInt();
+    m_stack = std::make_unique<QStackedWidget>();
+    m_stack->resize(1000, 700);
+    m_host = std::make_unique<shell::ScreenHost>(*m_session, m_stack.get());
+}
+
+void clickOn(QWidget* w) {
+    if (!w)
+        return;
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        b->click();
+        return;
+    }
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+}
+
+void clickNamed(QObject* root, const QString& name) { clickOn(child<QWidget>(root, name)); }
+
+void typeInto(QObject* root, const QString& name, const QString& text) {
+    QWidget* w = child<QWidget>(root, name);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->clear();
+        QTest::keyClicks(e, text);
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        c->setCurrentText(text);
+    } else if (w) {
+        w->setProperty("plainText", text);
+    }
+}
+
+QString labelText(QObject* root, const QString& name) {
+    auto* l = child<QLabel>(root, name);
+    return l ? l->text() : QString();
+}
+
+QColor textColorOf(QObject* root, const QString& name) {
+    auto* l = child<QLabel>(root, name);
+    return l ? lists::labelColor(l) : QColor();
+}

@@ -1,0 +1,66 @@
+#pragma once
+// A real application folder in a temporary directory with a real database,
+// a session logged in as a given account, and a screen host; plus helpers
+// that drive widgets by object name.
+
+#include "ScriptedPrompter.h"
+#include "data/DataStore.h"
+#include "sample/SampleData.h"
+#include "shell/ScreenHost.h"
+#include "shell/Session.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+class TestApp {
+public:
+    static inline const QString kPassword = QStringLiteral("secret");
+
+    TestApp();
+    ~TestApp();
+
+    // A builder over a fresh ProSys.mdb; call finish() on it before start().
+    std::unique_ptr<sample::Builder> builder(bool deliveredExpertTypes = true);
+    // Department 0001 and the accounts admin (0001, "0"), pm (0002, "1") and
+    // leader (0003, "2"), all with kPassword.
+    static void addStandardUsers(sample::Builder& b);
+
+    // Loads every cache and logs in as the account (the role is read from it).
+    void start(const QString& account = QStringLiteral("0001"));
+
+    QString folder() const { return dir.path(); }
+    data::DataStore& store() { return *m_store; }
+    shell::Session& session() { return *m_session; }
+    shell::ScreenHost& host() { return *m_host; }
+    ScriptedPrompter prompter;
+    bool programEnded = false;
+
+    QTemporaryDir dir;
+    data::AppPaths paths;
+
+private:
+    std::unique_ptr<data::DataStore> m_store;
+    std::unique_ptr<shell::Session> m_session;
+    std::unique_ptr<QStackedWidget> m_stack;
+    std::unique_ptr<shell::ScreenHost> m_host;
+};
+
+// Widget helpers: find by object name (fails the test when missing).
+template <class T = QWidget>
+T* child(QObject* root, const QString& name) {
+    T* w = root->findChild<T*>(name);
+    if (!w)
+        qWarning("no child named %s", qPrintable(name));
+    return w;
+}
+void clickOn(QWidget* w);
+void clickNamed(QObject* root, const QString& name);
+void typeInto(QObject* root, const QString& name, const QString& text);   // replaces the text
+QString labelText(QObject* root, const QString& name);
+QColor textColorOf(QObject* root, const QString& name);
