@@ -6,7 +6,8 @@
 namespace data {
 
 // The whole typed password is hashed; nothing is shortened first.
-QString hashPassword(const QString& password);
+// `cheap` uses libsodium's minimum cost; only test fixtures ask for it.
+QString hashPassword(const QString& password, bool cheap = false);
 bool verifyPassword(const QString& password, const QString& hash);
 
 } // namespace data

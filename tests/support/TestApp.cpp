@@ -12,7 +12,9 @@ TestApp::~TestApp() {
 }
 
 std::unique_ptr<sample::Builder> TestApp::builder(bool deliveredExpertTypes) {
-    return std::make_unique<sample::Builder>(paths.database(), deliveredExpertTypes);
+    auto b = std::make_unique<sample::Builder>(paths.database(), deliveredExpertTypes);
+    b->setCheapHashes(true);
+    return b;
 }
 
 void TestApp::addStandardUsers(sample::Builder& b) {

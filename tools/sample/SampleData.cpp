@@ -72,7 +72,7 @@ void Builder::addAccount(const QString& staffId, const QString& userName, const 
     insert(QStringLiteral("login_pwd"),
            {{QStringLiteral("Id"), staffId},
             {QStringLiteral("User_name"), userName},
-            {QStringLiteral("Password"), hashPassword(password)},
+            {QStringLiteral("Password"), hashPassword(password, m_cheapHashes)},
             {QStringLiteral("Limits"), limits}},
            {});
 }

@@ -39,6 +39,8 @@ public:
     void finish();   // commit and close
 
     static Fields expertDefaults();
+    // Test fixtures hash account passwords at the minimum cost to stay fast.
+    void setCheapHashes(bool on) { m_cheapHashes = on; }
 
 private:
     QString insertNumbered(const QString& table, int width, qsizetype& counter, const Fields& f,
@@ -46,6 +48,7 @@ private:
     void insert(const QString& table, const Fields& f, const Fields& defaults);
 
     std::unique_ptr<data::Database> m_db;
+    bool m_cheapHashes = false;
     qsizetype m_dept = 0, m_staff = 0, m_types = 0, m_experts = 0, m_projects = 0, m_logs = 0;
 };
 

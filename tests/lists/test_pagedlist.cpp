@@ -1,0 +1,216 @@
+// The paged list: counter, paging links, row numbers, check boxes, operation
+// links and red marking, driven through its labels like a user would.
+#include "TestApp.h"
+#include "lists/PagedList.h"
+
+#include <QSignalSpy>
+
+using namespace lists;
+
+namespace {
+const QColor kBlack(Qt::black);
+
+WorkingList numbered(int rows, int cols = 4) {
+    std::vector<QStringList> out;
+    for (int r = 0; r < rows; ++r) {
+        QStringList row{QStringLiteral("K%1").arg(r)};
+        for (int c = 1; c < cols; ++c)
+            row << QStringLiteral("r%1c%2").arg(r).arg(c);
+        out.push_back(row);
+    }
+    return WorkingList::of(std::move(out));
+}
+
+QStringList shownRowNumbers(PagedList& list) {
+    QStringList out;
+    for (int i = 0; i < PagedList::kPageSize; ++i)
+        out << list.cellLabel(1, i)->text();
+    while (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+QStringList range(int first, int last) {
+    QStringList out;
+    for (int i = first; i <= last; ++i)
+        out << QString::number(i);
+    return out;
+}
+
+QString linkColours(PagedList& list) {
+    QString s;
+    for (const char* n : {"labFirst", "labPre", "labNext", "labLast"})
+        s += textColorOf(&list, QString::fromLatin1(n)) == kBlack ? QLatin1Char('B') : QLatin1Char('g');
+    return s;
+}
+} // namespace
+
+class TestPagedList : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void render_data();
+    void render();
+    void paging_data();
+    void paging();
+    void inactiveLinksDoNothing();
+    void checkAllTicksOnlyFilledRowsAndPagingUnticks();
+    void checkedRowsBelongToPageShown();
+    void operationLinkActsOnItsRow();
+    void redMarkingFollowsValue();
+    void eachListKeepsItsOwnState();
+};
+
+void TestPagedList::render_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QString>("links");
+    QTest::newRow("empty") << 0 << "0/0" << QStringList{} << "gggg";
+    QTest::newRow("one") << 1 << "1/1" << range(1, 1) << "gggg";
+    QTest::newRow("ten") << 10 << "1/1" << range(1, 10) << "gggg";
+    QTest::newRow("eleven") << 11 << "1/2" << range(1, 10) << "ggBB";
+    QTest::newRow("fifty") << 50 << "1/5" << range(1, 10) << "ggBB";
+}
+
+void TestPagedList::render() {
+    QFETCH(int, rows);
+    QFETCH(QString, counter);
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, links);
+    PagedList list({4, QStringLiteral("[修改]"), QStringLiteral("[删除]"), true, QStringLiteral("序号 名 甲 乙 操作")});
+    list.RenderList(numbered(rows));
+    QCOMPARE(labelText(&list, "labPage"), counter);
+    QCOMPARE(shownRowNumbers(list), numbers);
+    QCOMPARE(linkColours(list), links);
+    for (int i = 0; i < PagedList::kPageSize; ++i) {
+        const bool filled = i < numbers.size();
+        QCOMPARE(!list.opLabel(1, i)->isHidden(), filled);
+        QCOMPARE(!list.opLabel(2, i)->isHidden(), filled);
+        QCOMPARE(!list.rowCheck(i)->isHidden(), filled);
+        if (filled) {
+            QCOMPARE(list.opLabel(1, i)->text(), QStringLiteral("[修改]"));
+            QCOMPARE(list.opLabel(2, i)->textColor(), kLinkColor);
+            QCOMPARE(list.cellLabel(2, i)->text(), QStringLiteral("r%1c1").arg(i));
+        }
+    }
+}
+
+void TestPagedList::paging_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QString>("links");
+    QTest::newRow("11 last shows row 11 alone") << 11 << QStringList{"labLast"} << "2/2" << range(11, 11) << "BBgg";
+    QTest::newRow("20 last shows 11-20") << 20 << QStringList{"labLast"} << "2/2" << range(11, 20) << "BBgg";
+    QTest::newRow("next then first") << 25 << QStringList{"labNext", "labFirst"} << "1/3" << range(1, 10) << "ggBB";
+    QTest::newRow("page 3 of 5 back one") << 50 << QStringList{"labNext", "labNext", "labPre"} << "2/5" << range(11, 20) << "BBBB";
+    QTest::newRow("page 3 of 5 back twice") << 50 << QStringList{"labNext", "labNext", "labPre", "labPre"} << "1/5" << range(1, 10) << "ggBB";
+    QTest::newRow("next to the end") << 23 << QStringList{"labNext", "labNext"} << "3/3" << range(21, 23) << "BBgg";
+    QTest::newRow("last then prev") << 23 << QStringList{"labLast", "labPre"} << "2/3" << range(11, 20) << "BBBB";
+}
+
+void TestPagedList::paging() {
+    QFETCH(int, rows);
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, counter);
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, links);
+    PagedList list({3, QString(), QString(), false, QString()});
+    list.RenderList(numbered(rows, 3));
+    for (const QString& c : clicks)
+        clickNamed(&list, c);
+    QCOMPARE(labelText(&list, "labPage"), counter);
+    QCOMPARE(shownRowNumbers(list), numbers);
+    QCOMPARE(linkColours(list), links);
+}
+
+void TestPagedList::inactiveLinksDoNothing() {
+    PagedList list({3, QString(), QString(), false, QString()});
+    list.RenderList(numbered(5, 3));
+    for (const char* n : {"labFirst", "labPre", "labNext", "labLast"})
+        clickNamed(&list, QString::fromLatin1(n));
+    QCOMPARE(labelText(&list, "labPage"), QStringLiteral("1/1"));
+    QCOMPARE(shownRowNumbers(list), range(1, 5));
+    PagedList empty({3, QString(), QString(), false, QString()});
+    clickNamed(&empty, "labLast");
+    QCOMPARE(labelText(&empty, "labPage"), QStringLiteral("0/0"));
+}
+
+void TestPagedList::checkAllTicksOnlyFilledRowsAndPagingUnticks() {
+    PagedList list({3, QString(), QString(), true, QString()});
+    list.RenderList(numbered(13, 3));
+    clickNamed(&list, "labLast");
+    clickNamed(&list, "labAll");   // the label toggles the box
+    QVERIFY(child<QCheckBox>(&list, "chkAll")->isChecked());
+    for (int i = 0; i < PagedList::kPageSize; ++i)
+        QCOMPARE(list.rowCheck(i)->isChecked(), i < 3);
+    clickNamed(&list, "labFirst");
+    QVERIFY(!child<QCheckBox>(&list, "chkAll")->isChecked());
+    for (int i = 0; i < PagedList::kPageSize; ++i)
+        QVERIFY(!list.rowCheck(i)->isChecked());
+    clickNamed(&list, "chkAll");   // the box itself
+    QCOMPARE(list.checkedRows().size(), 10);
+    clickNamed(&list, "chkAll");
+    QVERIFY(list.checkedRows().isEmpty());
+}
+
+void TestPagedList::checkedRowsBelongToPageShown() {
+    PagedList list({3, QString(), QString(), true, QString()});
+    list.RenderList(numbered(25, 3));
+    clickNamed(&list, "labNext");
+    clickOn(list.rowCheck(1));
+    clickOn(list.rowCheck(4));
+    const QList<qsizetype> rows = list.checkedRows();
+    QCOMPARE(rows, (QList<qsizetype>{11, 14}));
+    QCOMPARE(list.list().key(rows.first()), QStringLiteral("K11"));
+}
+
+void TestPagedList::operationLinkActsOnItsRow() {
+    PagedList list({3, QStringLiteral("[查看]"), QString(), false, QString()});
+    QSignalSpy spy(&list, &PagedList::operation1);
+    list.RenderList(numbered(35, 3));
+    clickNamed(&list, "labNext");
+    clickNamed(&list, "labNext");
+    clickOn(list.opLabel(1, 1));
+    QCOMPARE(list.selectedRecord(), 22);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).value<qsizetype>(), 21);
+    QVERIFY(list.opLabel(2, 0)->isHidden());
+    list.RenderList(numbered(3, 3));
+    QCOMPARE(list.selectedRecord(), 0);
+}
+
+void TestPagedList::redMarkingFollowsValue() {
+    PagedList list({4, QString(), QString(), false, QString()});
+    list.setRedRules({{3, QStringLiteral("停用")}, {4, QStringLiteral("临时")}});
+    std::vector<QStringList> rows;
+    for (int i = 0; i < 12; ++i)
+        rows.push_back({QString::number(i), QStringLiteral("n"), i % 2 ? QStringLiteral("停用") : QStringLiteral("启用"),
+                        i == 10 ? QStringLiteral("临时") : QStringLiteral("正式")});
+    list.RenderList(WorkingList::of(rows));
+    QCOMPARE(lists::labelColor(list.cellLabel(3, 1)), kRedColor);
+    QCOMPARE(lists::labelColor(list.cellLabel(3, 0)), kBlack);
+    QCOMPARE(lists::labelColor(list.cellLabel(4, 0)), kBlack);
+    clickNamed(&list, "labNext");
+    // Row 11 ("临时") is now first on the page; row 12 is "停用".
+    QCOMPARE(lists::labelColor(list.cellLabel(4, 0)), kRedColor);
+    QCOMPARE(lists::labelColor(list.cellLabel(3, 1)), kRedColor);
+    QCOMPARE(lists::labelColor(list.cellLabel(3, 2)), kBlack);   // empty row
+}
+
+void TestPagedList::eachListKeepsItsOwnState() {
+    PagedList a({3, QStringLiteral("[删除]"), QString(), false, QString()});
+    PagedList b({3, QStringLiteral("[修改]"), QString(), false, QString()});
+    QSignalSpy spyA(&a, &PagedList::operation1);
+    a.RenderList(numbered(15, 3));
+    clickNamed(&a, "labNext");
+    b.RenderList(numbered(4, 3));   // rendered later, on its first page
+    clickOn(a.opLabel(1, 2));
+    QCOMPARE(spyA.at(0).at(0).value<qsizetype>(), 12);
+    QCOMPARE(a.list().key(12), QStringLiteral("K12"));
+    QCOMPARE(labelText(&a, "labPage"), QStringLiteral("2/2"));
+}
+
+QTEST_MAIN(TestPagedList)
+#include "test_pagedlist.moc"

@@ -1,0 +1,311 @@
+// Login, main window, navigation panel, screen switching and the exit routine.
+#include "TestApp.h"
+#include "data/Passwords.h"
+#include "shell/ExitApplication.h"
+#include "shell/FrmDisMsg.h"
+#include "shell/FrmLeft.h"
+#include "shell/FrmLogin.h"
+#include "shell/MDIFrm.h"
+#include "shell/Navigation.h"
+
+#include <QSignalSpy>
+
+using namespace shell;
+
+namespace {
+// A screen that counts its load and activation and may hold unsaved work.
+class ProbeScreen : public Screen {
+public:
+    ProbeScreen(Session& s, const QString& name) : Screen(s, name) {}
+    int loads = 0, activations = 0, saves = 0;
+    bool pending = false, saveOk = true;
+    bool hasPendingWork() const override { return pending; }
+    bool savePendingWork() override { ++saves; return saveOk; }
+
+protected:
+    void load() override { ++loads; }
+    void activate() override { ++activations; }
+};
+
+QString grey(QLabel* l) { return l->palette().color(QPalette::WindowText) == QColor(185, 185, 185) ? "g" : "n"; }
+} // namespace
+
+class TestShell : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void login_data();
+    void login();
+    void loginEnterOnlyInPassword();
+    void navigationGreysByRole_data();
+    void navigationGreysByRole();
+    void greyEntryOpensNothing();
+    void entryOpensScreenOnceAndActivatesEveryTime();
+    void headingShowsGroupDescription();
+    void operatorStatusText_data();
+    void operatorStatusText();
+    void navigationPaths();
+    void exitRoutine_data();
+    void exitRoutine();
+    void mainWindowLoadsCachesAndSurvivesMissingDatabase();
+};
+
+void TestShell::login_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("account");   // empty: refused
+    QTest::addColumn<QString>("message");
+    QTest::newRow("manager") << "pm" << "secret" << "0002" << "";
+    QTest::newRow("blanks around") << "  leader " << " secret  " << "0003" << "";
+    QTest::newRow("case of name") << "PM" << "secret" << "" << "用户名和密码不正确，请重新输入！";
+    QTest::newRow("wrong password") << "pm" << "Secret" << "" << "用户名和密码不正确，请重新输入！";
+    QTest::newRow("stored with trailing blank") << "blank" << "tail" << "" << "用户名和密码不正确，请重新输入！";
+    QTest::newRow("empty user") << "  " << "secret" << "" << "请输入用户名！";
+    QTest::newRow("empty password") << "pm" << "   " << "" << "请输入密码！";
+    QTest::newRow("same name, second account") << "twin" << "two" << "0006" << "";
+}
+
+void TestShell::login() {
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, account);
+    QFETCH(QString, message);
+    TestApp app;
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    b->addUser(QStringLiteral("空格"), QStringLiteral("blank"), QStringLiteral("tail "), QStringLiteral("1"));
+    b->addUser(QStringLiteral("甲"), QStringLiteral("twin"), QStringLiteral("one"), QStringLiteral("1"));
+    b->addUser(QStringLiteral("乙"), QStringLiteral("twin"), QStringLiteral("two"), QStringLiteral("2"));
+    b->finish();
+    app.start(QString());
+    FrmLogin login(app.session());
+    QSignalSpy spy(&login, &FrmLogin::loggedIn);
+    login.activate();
+    typeInto(&login, "Text1", user);
+    typeInto(&login, "Text2", password);
+    clickNamed(&login, "cmdOK");
+    QCOMPARE(spy.count(), account.isEmpty() ? 0 : 1);
+    if (!account.isEmpty()) {
+        QCOMPARE(app.session().account, account);
+        QVERIFY(app.prompter.shown.isEmpty());
+        return;
+    }
+    QCOMPARE(app.prompter.lastText(), message);
+    QCOMPARE(app.prompter.last().caption, QStringLiteral("登录"));
+    const bool refusal = message.startsWith(QStringLiteral("用户名和密码"));
+    QCOMPARE(app.prompter.lastIcon(), refusal ? Prompter::Icon::Critical : Prompter::Icon::Information);
+    if (refusal) {
+        auto* text1 = child<QLineEdit>(&login, "Text1");
+        QCOMPARE(text1->selectedText(), user.trimmed());
+        QCOMPARE(child<QLineEdit>(&login, "Text2")->text(), password);
+    }
+}
+
+void TestShell::loginEnterOnlyInPassword() {
+    TestApp app;
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    b->finish();
+    app.start(QString());
+    FrmLogin login(app.session());
+    QSignalSpy spy(&login, &FrmLogin::loggedIn);
+    login.activate();
+    typeInto(&login, "Text1", "leader");
+    typeInto(&login, "Text2", "secret");
+    QTest::keyClick(child<QLineEdit>(&login, "Text1"), Qt::Key_Return);
+    QCOMPARE(spy.count(), 0);
+    QTest::keyClick(child<QLineEdit>(&login, "Text2"), Qt::Key_Return);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(app.session().role, 2);
+}
+
+void TestShell::navigationGreysByRole_data() {
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("pattern");   // by lab1_0 index 0..18: g grey, n normal
+    QTest::newRow("administrator") << 0 << "nnnnnnnnnnnngnngnnn";
+    QTest::newRow("manager") << 1 << "ngngggnnnnnnnnnnnng";
+    QTest::newRow("leader") << 2 << "ngngggnngnnngnngnng";
+    QTest::newRow("unknown role") << 7 << "ngngggnngnnngnngnng";
+}
+
+void TestShell::navigationGreysByRole() {
+    QFETCH(int, role);
+    QFETCH(QString, pattern);
+    TestApp app;
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    b->finish();
+    app.start();
+    app.session().role = role;
+    FrmLeft left(app.session());
+    left.load();
+    QString got;
+    for (int i = 0; i < 19; ++i)
+        got += grey(left.entry(i));
+    QCOMPARE(got, pattern);
+}
+
+void TestShell::greyEntryOpensNothing() {
+    TestApp app;
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    b->finish();
+    app.start(QStringLiteral("0003"));   // leader
+    FrmLeft left(app.session());
+    left.load();
+    left.entryClicked(3);   // 部门设置
+    QVERIFY(app.host().loaded().isEmpty());
+    QVERIFY(app.prompter.shown.isEmpty());
+    // It keeps the highlight background and the grey text.
+    QCOMPARE(left.entry(3)->palette().color(QPalette::Window), QColor(0, 0, 129));
+    QCOMPARE(grey(left.entry(3)), QStringLiteral("g"));
+}
+
+void TestShell::entryOpensScreenOnceAndActivatesEveryTime() {
+    TestApp app;
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    b->finish();
+    app.start();
+    ProbeScreen* probe = nullptr;
+    app.host().registerScreen(QStringLiteral("frmExpertList"), [&](Session& s) {
+        probe = new ProbeScreen(s, QStringLiteral("frmExpertList"));
+        return probe;
+    });
+    FrmLeft left(app.session());
+    left.load();
+    left.entryClicked(7);   // 专家列表
+    left.entryClicked(3);   // 部门设置 (a placeholder here)
+    left.entryClicked(7);
+    QVERIFY(probe);
+    QCOMPARE(probe->loads, 1);
+    QCOMPARE(probe->activations, 2);
+    QCOMPARE(app.host().current(), probe);
+    QCOMPARE(app.session().navState, 5);
+    QCOMPARE(labelText(probe, "labPath"), QStringLiteral("专家列表"));
+    QCOMPARE(labelText(probe, "StatusBar1_panel1"), QStringLiteral("登录日期: ") + QDate::currentDate().toString("yyyy/MM/dd"));
+}
+
+void TestShell::headingShowsGroupDescription() {
+    TestApp app;
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    b->finish();
+    app.start();
+    app.host().registerScreen(QStringLiteral("frmDisMsg"), [](Session& s) { return new FrmDisMsg(s); });
+    auto* panel = qobject_cast<FrmDisMsg*>(app.host().open(QStringLiteral("frmDisMsg"), 0));
+    QCOMPARE(labelText(panel, "labTitle"), QStringLiteral("系统配置"));
+    QCOMPARE(labelText(panel, "labT_Sub(1)"), QStringLiteral("● 数据的导入与导出"));
+    panel->showGroup(10);
+    QCOMPARE(labelText(panel, "labTitle"), QStringLiteral("项目管理"));
+    QCOMPARE(labelText(panel, "labT_Sub(0)"), QStringLiteral("● 项目列表"));
+    QCOMPARE(labelText(panel, "labT_Text(2)"), QStringLiteral("帮助用户快速地检索到所感兴趣的项目信息"));
+    panel->showGroup(16);
+    QCOMPARE(labelText(panel, "labT_Sub(1)"), QString());
+}
+
+void TestShell::operatorStatusText_data() {
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("leader") << "0003" << "操作员: 领导丙 (公司领导)";
+    QTest::newRow("no staff row") << "0009" << "操作员:  (项目经理)";
+}
+
+void TestShell::operatorStatusText() {
+    QFETCH(QString, account);
+    QFETCH(QString, text);
+    TestApp app;
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    b->addAccount(QStringLiteral("0009"), QStringLiteral("ghost"), QStringLiteral("x"), QStringLiteral("1"));
+    b->finish();
+    app.start(account);
+    FrmLeft left(app.session());
+    left.load();
+    QCOMPARE(labelText(&left, "StatusBar1_panel1"), text);
+}
+
+void TestShell::navigationPaths() {
+    QCOMPARE(navPath(21), QStringLiteral("专家列表 -> 查看 -> 参与项目"));
+    QCOMPARE(navPath(13), QStringLiteral("抽取专家"));
+    QCOMPARE(navPath(25), QStringLiteral("项目列表 -> 修改 -> 抽取专家详细"));
+    QCOMPARE(navPath(27), QString());
+}
+
+void TestShell::exitRoutine_data() {
+    QTest::addColumn<bool>("pending");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("saveOk");
+    QTest::addColumn<int>("saves");
+    QTest::addColumn<bool>("ended");
+    QTest::newRow("nothing pending") << false << false << true << 0 << true;
+    QTest::newRow("pending, yes") << true << true << true << 1 << true;
+    QTest::newRow("pending, no") << true << false << true << 0 << true;
+    QTest::newRow("pending, save fails") << true << true << false << 1 << false;
+}
+
+void TestShell::exitRoutine() {
+    QFETCH(bool, pending);
+    QFETCH(bool, answer);
+    QFETCH(bool, saveOk);
+    QFETCH(int, saves);
+    QFETCH(bool, ended);
+    TestApp app;
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    b->finish();
+    app.start(QStringLiteral("0002"));
+    ProbeScreen* probe = nullptr;
+    app.host().registerScreen(QStringLiteral("frmNewPro"), [&](Session& s) {
+        probe = new ProbeScreen(s, QStringLiteral("frmNewPro"));
+        return probe;
+    });
+    app.host().open(QStringLiteral("frmNewPro"), 13);
+    probe->pending = pending;
+    probe->saveOk = saveOk;
+    if (pending)
+        answer ? app.prompter.yes() : app.prompter.no();
+    const int savesBefore = probe->saves;
+    QCOMPARE(ExitApplication(app.session()), ended);
+    QCOMPARE(app.programEnded, ended);
+    if (pending)
+        QCOMPARE(app.prompter.shown.first().text, QStringLiteral("您有未完成的新项目,是否需要保存"));
+    else
+        QVERIFY(app.prompter.shown.isEmpty());
+    if (!ended)
+        QCOMPARE(probe->saves - savesBefore, saves);
+    QCOMPARE(app.prompter.unexpected, 0);
+    QCOMPARE(app.host().loaded().isEmpty(), ended);
+}
+
+void TestShell::mainWindowLoadsCachesAndSurvivesMissingDatabase() {
+    TestApp app;
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    b->addExpert(QStringLiteral("专家一"));
+    b->finish();
+    data::DataStore store(app.paths);
+    Session session(store, app.prompter);
+    session.account = QStringLiteral("0001");
+    session.role = 0;
+    {
+        MDIFrm main(session);
+        main.load();
+        QCOMPARE(store.expertMsg.count(), 1);
+        QCOMPARE(store.resourceProvince.count(), 31);
+        QCOMPARE(main.host().current()->objectName(), QStringLiteral("frmDisMsg"));
+        QVERIFY(app.prompter.shown.isEmpty());
+        main.host().closeAll();
+    }
+    QVERIFY(QFile::remove(app.paths.database()));
+    data::DataStore missing(app.paths);
+    Session s2(missing, app.prompter);
+    s2.role = 0;
+    MDIFrm main(s2);
+    main.load();   // says what is wrong instead of crashing
+    QCOMPARE(app.prompter.lastIcon(), Prompter::Icon::Critical);
+    QVERIFY(app.prompter.lastText().contains(QStringLiteral("不存在")));
+    main.host().closeAll();
+}
+
+QTEST_MAIN(TestShell)
+#include "test_shell.moc"
