@@ -59,6 +59,16 @@ qsizetype Work::remove(const TableDef& table, const Criteria& where) {
 
 qsizetype Work::removeAll(const TableDef& table) { return remove(table, {}); }
 
+std::vector<std::pair<QString, qsizetype>> Work::countBy(const TableDef& table, const QString& field) {
+    const QString column = checkedField(table, field);
+    Statement st = m_db.prepare(
+        QStringLiteral("SELECT %1, COUNT(*) FROM \"%2\" GROUP BY %1").arg(column, table.name));
+    std::vector<std::pair<QString, qsizetype>> out;
+    while (st.step())
+        out.emplace_back(st.text(0), st.text(1).toLongLong());
+    return out;
+}
+
 void Work::commit() { m_tx.commit(); }
 
 // ---- DataStore --------------------------------------------------------------

@@ -31,6 +31,10 @@ public:
     qsizetype update(const TableDef& table, const Criteria& where, const Criteria& set);
     qsizetype remove(const TableDef& table, const Criteria& where);
     qsizetype removeAll(const TableDef& table);
+    // Each distinct stored value of `field` with the number of rows holding
+    // it, read inside this piece of work (so it sees what the file holds,
+    // not what a cache shows).
+    std::vector<std::pair<QString, qsizetype>> countBy(const TableDef& table, const QString& field);
     void commit();
     Database& database() { return m_db; }
 
