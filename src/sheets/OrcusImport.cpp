@@ -1,0 +1,457 @@
+#include "sheets/OrcusImport.h"
+
+#include "sheets/CellRef.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+
+#include <ixion/cell.hpp>
+#include <ixion/formula_result.hpp>
+#include <ixion/model_context.hpp>
+#include <ixion/model_iterator.hpp>
+#include <orcus/orcus_ods.hpp>
+#include <orcus/orcus_xlsx.hpp>
+#include <orcus/spreadsheet/document.hpp>
+#include <orcus/spreadsheet/factory.hpp>
+#include <orcus/spreadsheet/sheet.hpp>
+#include <orcus/spreadsheet/styles.hpp>
+
+#include <cmath>
+#include <unordered_map>
+
+namespace ss = orcus::spreadsheet;
+
+namespace sheets::detail {
+
+namespace {
+
+// Larger files are refused rather than read into memory.
+constexpr qint64 kMaxFileSize = qint64(512) * 1024 * 1024;
+
+QString displayName(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? path : name;
+}
+
+// Forwards every call to the document's own import sheet and reports how many
+// rows have arrived, so that a long sheet can show progress while it is parsed.
+class CountingSheet final : public ss::iface::import_sheet
+{
+public:
+    // `rowsRead` may be empty; it is only given for the first sheet.
+    CountingSheet(ss::iface::import_sheet *inner, int index, std::function<void(int)> rowsRead,
+                  std::unordered_set<quint64> &dateCells)
+        : m_inner(inner), m_index(index), m_rowsRead(std::move(rowsRead)), m_dateCells(dateCells)
+    {
+    }
+
+    ss::iface::import_sheet_view *get_sheet_view() override { return m_inner->get_sheet_view(); }
+    ss::iface::import_sheet_properties *get_sheet_properties() override
+    {
+        return m_inner->get_sheet_properties();
+    }
+    ss::iface::import_data_table *get_data_table() override { return m_inner->get_data_table(); }
+    ss::iface::import_auto_filter *get_auto_filter() override { return m_inner->get_auto_filter(); }
+    ss::iface::import_table *get_table() override { return m_inner->get_table(); }
+    ss::iface::import_conditional_format *get_conditional_format() override
+    {
+        return m_inner->get_conditional_format();
+    }
+    ss::iface::import_named_expression *get_named_expression() override
+    {
+        return m_inner->get_named_expression();
+    }
+    ss::iface::import_array_formula *get_array_formula() override
+    {
+        return m_inner->get_array_formula();
+    }
+    ss::iface::import_formula *get_formula() override { return m_inner->get_formula(); }
+
+    void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override
+    {
+        seen(row);
+        m_inner->set_auto(row, col, s);
+    }
+    void set_string(ss::row_t row, ss::col_t col, ss::string_id_t sindex) override
+    {
+        seen(row);
+        m_inner->set_string(row, col, sindex);
+    }
+    void set_value(ss::row_t row, ss::col_t col, double value) override
+    {
+        seen(row);
+        m_inner->set_value(row, col, value);
+    }
+    void set_bool(ss::row_t row, ss::col_t col, bool value) override
+    {
+        seen(row);
+        m_inner->set_bool(row, col, value);
+    }
+    void set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int hour,
+                       int minute, double second) override
+    {
+        seen(row);
+        m_dateCells.insert(dateCellKey(m_index, row, col));
+        m_inner->set_date_time(row, col, year, month, day, hour, minute, second);
+    }
+    void set_format(ss::row_t row, ss::col_t col, size_t xf_index) override
+    {
+        m_inner->set_format(row, col, xf_index);
+    }
+    void set_format(ss::row_t row_start, ss::col_t col_start, ss::row_t row_end, ss::col_t col_end,
+                    size_t xf_index) override
+    {
+        m_inner->set_format(row_start, col_start, row_end, col_end, xf_index);
+    }
+    void fill_down_cells(ss::row_t src_row, ss::col_t src_col, ss::row_t range_size) override
+    {
+        m_inner->fill_down_cells(src_row, src_col, range_size);
+    }
+    ss::range_size_t get_sheet_size() const override { return m_inner->get_sheet_size(); }
+
+    void finish()
+    {
+        if (m_rowsRead)
+            m_rowsRead(m_rows);
+    }
+
+private:
+    void seen(ss::row_t row)
+    {
+        if (row < m_rows)
+            return;
+        m_rows = row + 1;
+        if (m_rowsRead && m_rows % 256 == 0)
+            m_rowsRead(m_rows);
+    }
+
+    ss::iface::import_sheet *m_inner;
+    int m_index;
+    std::function<void(int)> m_rowsRead;
+    std::unordered_set<quint64> &m_dateCells;
+    int m_rows = 0;
+};
+
+// The document's own import factory, with every sheet wrapped in a CountingSheet.
+class CountingFactory final : public ss::iface::import_factory
+{
+public:
+    CountingFactory(ss::document &doc, const std::function<void(int)> &rowsRead,
+                    std::unordered_set<quint64> &dateCells)
+        : m_inner(doc), m_rowsRead(rowsRead), m_dateCells(dateCells)
+    {
+    }
+
+    ss::iface::import_global_settings *get_global_settings() override
+    {
+        return m_inner.get_global_settings();
+    }
+    ss::iface::import_shared_strings *get_shared_strings() override
+    {
+        return m_inner.get_shared_strings();
+    }
+    ss::iface::import_named_expression *get_named_expression() override
+    {
+        return m_inner.get_named_expression();
+    }
+    ss::iface::import_styles *get_styles() override { return m_inner.get_styles(); }
+    ss::iface::import_reference_resolver *
+    get_reference_resolver(ss::formula_ref_context_t cxt) override
+    {
+        return m_inner.get_reference_resolver(cxt);
+    }
+    ss::iface::import_pivot_cache_definition *
+    create_pivot_cache_definition(ss::pivot_cache_id_t cache_id) override
+    {
+        return m_inner.create_pivot_cache_definition(cache_id);
+    }
+    ss::iface::import_pivot_cache_records *
+    create_pivot_cache_records(ss::pivot_cache_id_t cache_id) override
+    {
+        return m_inner.create_pivot_cache_records(cache_id);
+    }
+    ss::iface::import_sheet *append_sheet(ss::sheet_t sheet_index, std::string_view name) override
+    {
+        ss::iface::import_sheet *inner = m_inner.append_sheet(sheet_index, name);
+        if (!inner)
+            return nullptr;
+        auto wrapper = std::make_unique<CountingSheet>(
+            inner, sheet_index, sheet_index == 0 ? m_rowsRead : std::function<void(int)>(),
+            m_dateCells);
+        CountingSheet *raw = wrapper.get();
+        m_sheets.emplace(inner, std::move(wrapper));
+        return raw;
+    }
+    ss::iface::import_sheet *get_sheet(std::string_view name) override
+    {
+        return wrapped(m_inner.get_sheet(name));
+    }
+    ss::iface::import_sheet *get_sheet(ss::sheet_t sheet_index) override
+    {
+        return wrapped(m_inner.get_sheet(sheet_index));
+    }
+    void finalize() override
+    {
+        m_inner.finalize();
+        for (auto &[inner, wrapper] : m_sheets)
+            wrapper->finish();
+    }
+
+private:
+    ss::iface::import_sheet *wrapped(ss::iface::import_sheet *inner)
+    {
+        const auto it = m_sheets.find(inner);
+        return it == m_sheets.end() ? inner : it->second.get();
+    }
+
+    ss::import_factory m_inner;
+    const std::function<void(int)> &m_rowsRead;
+    std::unordered_set<quint64> &m_dateCells;
+    std::unordered_map<ss::iface::import_sheet *, std::unique_ptr<CountingSheet>> m_sheets;
+};
+
+} // namespace
+
+QString damagedFileError(const QString &path)
+{
+    return QStringLiteral("文件“%1”已损坏，或不是有效的电子表格文件。").arg(displayName(path));
+}
+
+Result<QByteArray> readWholeFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return Result<QByteArray>::failure(
+            QStringLiteral("找不到文件“%1”。").arg(displayName(path)));
+    if (!info.isFile())
+        return Result<QByteArray>::failure(
+            QStringLiteral("“%1”不是文件。").arg(displayName(path)));
+    if (info.size() > kMaxFileSize)
+        return Result<QByteArray>::failure(
+            QStringLiteral("文件“%1”太大，无法打开。").arg(displayName(path)));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Result<QByteArray>::failure(
+            QStringLiteral("无法读取文件“%1”，请检查文件是否被占用或没有读取权限。")
+                .arg(displayName(path)));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Result<QByteArray>::failure(
+            QStringLiteral("读取文件“%1”时出错。").arg(displayName(path)));
+    return bytes;
+}
+
+FileKind detectKind(const QByteArray &bytes)
+{
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const size_t size = size_t(bytes.size());
+    if (bytes.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")))
+        return FileKind::Xls;
+    if (!bytes.startsWith("PK\x03\x04"))
+        return FileKind::Unknown;
+    // The detectors look into the zip container; a damaged one may make them throw.
+    try {
+        if (orcus::orcus_xlsx::detect(data, size))
+            return FileKind::Xlsx;
+    } catch (...) {
+    }
+    try {
+        if (orcus::orcus_ods::detect(data, size))
+            return FileKind::Ods;
+    } catch (...) {
+    }
+    return FileKind::Unknown;
+}
+
+Result<LoadedDocument> loadDocument(const QByteArray &bytes, FileKind kind, const QString &path,
+                                    const std::function<void(int)> &rowsRead)
+{
+    using R = Result<LoadedDocument>;
+    if (kind != FileKind::Xlsx && kind != FileKind::Ods)
+        return R::failure(damagedFileError(path));
+    try {
+        LoadedDocument loaded;
+        loaded.kind = kind;
+        loaded.doc = std::make_shared<ss::document>(ss::range_size_t{kMaxRows, kMaxColumns});
+        loaded.dateCells = std::make_shared<std::unordered_set<quint64>>();
+        CountingFactory factory(*loaded.doc, rowsRead, *loaded.dateCells);
+        const std::string_view stream(bytes.constData(), size_t(bytes.size()));
+        if (kind == FileKind::Xlsx) {
+            orcus::orcus_xlsx filter(&factory);
+            filter.read_stream(stream);
+        } else {
+            orcus::orcus_ods filter(&factory);
+            filter.read_stream(stream);
+        }
+        if (loaded.doc->get_sheet_count() == 0)
+            return R::failure(
+                QStringLiteral("文件“%1”中没有工作表。").arg(displayName(path)));
+        return R(std::move(loaded));
+    } catch (const std::exception &) {
+        return R::failure(damagedFileError(path));
+    } catch (...) {
+        return R::failure(damagedFileError(path));
+    }
+}
+
+QString numberText(double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    if (value == std::floor(value) && std::fabs(value) < 9007199254740992.0) // 2^53
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', 15);
+}
+
+bool isDateTimeFormat(size_t formatId, const QString &code)
+{
+    // Built-in date and time formats, the CJK ones (27-36, 50-58) included.
+    if ((formatId >= 14 && formatId <= 22) || (formatId >= 27 && formatId <= 36)
+        || (formatId >= 45 && formatId <= 47) || (formatId >= 50 && formatId <= 58))
+        return true;
+    if (code.isEmpty())
+        return false;
+    // A format code shows a date when it holds y, m, d, h or s outside quoted text,
+    // escaped characters and [...] sections (colours, locales, elapsed-time markers).
+    bool inQuote = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (inQuote) {
+            inQuote = c != u'"';
+            continue;
+        }
+        if (c == u'"') {
+            inQuote = true;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i; // the next character is literal or padding
+        } else if (c == u'[') {
+            const qsizetype end = code.indexOf(u']', i);
+            const QString inside = code.mid(i + 1, end - i - 1).toLower();
+            if (inside == u"h" || inside == u"hh" || inside == u"m" || inside == u"mm"
+                || inside == u"s" || inside == u"ss")
+                return true;
+            if (end < 0)
+                return false;
+            i = end;
+        } else if (c == u';') {
+            return false; // only the first section decides
+        } else {
+            switch (c.toLower().unicode()) {
+            case u'y':
+            case u'm':
+            case u'd':
+            case u'h':
+            case u's':
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return false;
+}
+
+QString serialDateText(double serial)
+{
+    if (!std::isfinite(serial) || serial < 0 || serial > 2958465.0) // 9999-12-31
+        return numberText(serial);
+    const qint64 days = qint64(std::floor(serial));
+    const qint64 seconds = qint64(std::llround((serial - double(days)) * 86400.0));
+    // Serial 0 is 1899-12-30 in the 1900 date system as the files use it.
+    const QDate date = QDate(1899, 12, 30).addDays(days + seconds / 86400);
+    const int secs = int(seconds % 86400);
+    const QString time = QStringLiteral("%1:%2:%3")
+                             .arg(secs / 3600, 2, 10, QLatin1Char('0'))
+                             .arg(secs / 60 % 60, 2, 10, QLatin1Char('0'))
+                             .arg(secs % 60, 2, 10, QLatin1Char('0'));
+    if (days == 0 && secs != 0)
+        return time;
+    const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
+    return secs == 0 ? day : day + u' ' + time;
+}
+
+void forEachCellText(const LoadedDocument &loaded, int sheetIndex,
+                     const std::function<bool(int, int, const QString &)> &onCell)
+{
+    if (!loaded.doc)
+        return;
+    const ss::document &doc = *loaded.doc;
+    const ss::sheet *sheet = doc.get_sheet(sheetIndex);
+    if (!sheet)
+        return;
+    const ixion::abs_range_t range = sheet->get_data_range();
+    if (!range.valid() || range.first.row < 0 || range.first.column < 0)
+        return;
+    const ixion::model_context &cxt = doc.get_model_context();
+    const ss::styles &styles = doc.get_styles();
+
+    // Number format codes by format id; cell formats refer to them by id.
+    std::unordered_map<size_t, QString> codes;
+    for (size_t i = 0; i < styles.get_number_format_count(); ++i)
+        if (const ss::number_format_t *nf = styles.get_number_format(i))
+            codes[nf->identifier] = QString::fromUtf8(nf->format_string.data(),
+                                                      qsizetype(nf->format_string.size()));
+    std::unordered_map<size_t, bool> dateXf;
+    auto isDateCell = [&](int row, int col) {
+        // ods files mark their dates, and orcus 0.17 does not link their cell
+        // formats to number formats; xlsx dates are numbers with a date format.
+        if (loaded.kind != FileKind::Xlsx)
+            return loaded.dateCells && loaded.dateCells->count(dateCellKey(sheetIndex, row, col)) > 0;
+        const size_t xf = sheet->get_cell_format(row, col);
+        auto it = dateXf.find(xf);
+        if (it == dateXf.end()) {
+            bool isDate = false;
+            if (const ss::cell_format_t *cf = styles.get_cell_format(xf)) {
+                const auto code = codes.find(cf->number_format);
+                isDate = isDateTimeFormat(cf->number_format,
+                                          code == codes.end() ? QString() : code->second);
+            }
+            it = dateXf.emplace(xf, isDate).first;
+        }
+        return it->second;
+    };
+    auto numeric = [&](int row, int col, double v) {
+        return isDateCell(row, col) ? serialDateText(v) : numberText(v);
+    };
+
+    ixion::abs_rc_range_t rc(range);
+    ixion::model_iterator it =
+        cxt.get_model_iterator(sheetIndex, ixion::rc_direction_t::horizontal, rc);
+    for (; it.has(); it.next()) {
+        const ixion::model_iterator::cell &cell = it.get();
+        QString text;
+        switch (cell.type) {
+        case ixion::celltype_t::string: {
+            const std::string *s = cxt.get_string(std::get<ixion::string_id_t>(cell.value));
+            if (s)
+                text = QString::fromStdString(*s);
+            break;
+        }
+        case ixion::celltype_t::numeric:
+            text = numeric(cell.row, cell.col, std::get<double>(cell.value));
+            break;
+        case ixion::celltype_t::formula: {
+            const ixion::formula_cell *fc = std::get<const ixion::formula_cell *>(cell.value);
+            try {
+                const ixion::formula_result res =
+                    fc->get_result_cache(ixion::formula_result_wait_policy_t::throw_exception);
+                if (res.get_type() == ixion::formula_result::result_type::value)
+                    text = numeric(cell.row, cell.col, res.get_value());
+                else if (res.get_type() == ixion::formula_result::result_type::string)
+                    text = QString::fromStdString(res.get_string());
+            } catch (...) {
+                // No saved result: the cell reads as empty.
+            }
+            break;
+        }
+        default:
+            break; // empty, boolean
+        }
+        if (!text.isEmpty() && !onCell(cell.row, cell.col, text))
+            return;
+    }
+}
+
+} // namespace sheets::detail

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "sheets/Result.h"
+#include "sheets/Workbook.h"
+
+#include <QString>
+
+namespace sheets {
+
+// Saves a workbook as .xlsx: every value as a string, cell formats, column widths,
+// row heights, merges and page setup. The file is written beside the target under
+// a temporary name and renamed over it only when complete, so a failed save leaves
+// the old file (or none) in place. Errors come back as Chinese text.
+Result<void> saveXlsx(const Workbook &workbook, const QString &path);
+
+} // namespace sheets
