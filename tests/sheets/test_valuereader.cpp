@@ -1,0 +1,261 @@
+#include "SheetTestSupport.h"
+
+#include "sheets/SheetRenderer.h"
+#include "sheets/ValueReader.h"
+#include "sheets/XlsxWriter.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <xlsxwriter.h>
+
+using namespace sheets;
+
+namespace {
+
+// An xlsx holding the kinds of values other programs write: numbers, dates,
+// booleans and formulas with saved results, in row 1 (0-based) from column A.
+bool writeTypedValues(const QString &path)
+{
+    lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "数据");
+    lxw_format *date = workbook_add_format(wb);
+    format_set_num_format(date, "yyyy-mm-dd");
+    lxw_format *dateTime = workbook_add_format(wb);
+    format_set_num_format(dateTime, "yyyy-mm-dd hh:mm:ss");
+    lxw_format *chineseDate = workbook_add_format(wb);
+    format_set_num_format(chineseDate, "[$-804]yyyy\"年\"m\"月\"d\"日\"");
+    lxw_format *money = workbook_add_format(wb);
+    format_set_num_format(money, "#,##0.00");
+    int c = 0;
+    worksheet_write_string(ws, 0, 0, "标题", nullptr);
+    worksheet_write_number(ws, 1, c++, 12, nullptr);
+    worksheet_write_number(ws, 1, c++, 12.5, nullptr);
+    worksheet_write_number(ws, 1, c++, 0.1 + 0.2, nullptr);
+    worksheet_write_number(ws, 1, c++, -3, nullptr);
+    worksheet_write_number(ws, 1, c++, 13800138000.0, nullptr);
+    worksheet_write_number(ws, 1, c++, 1e20, nullptr);
+    worksheet_write_number(ws, 1, c++, 45292, date);
+    worksheet_write_number(ws, 1, c++, 45292.5, dateTime);
+    worksheet_write_number(ws, 1, c++, 45292, chineseDate);
+    worksheet_write_number(ws, 1, c++, 1234.5, money);
+    worksheet_write_boolean(ws, 1, c++, 1, nullptr);
+    worksheet_write_formula_num(ws, 1, c++, "=1+1", nullptr, 2);
+    worksheet_write_string(ws, 1, c++, "末尾", nullptr);
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+const QStringList kTypedTexts = {
+    QStringLiteral("12"), QStringLiteral("12.5"), QStringLiteral("0.3"), QStringLiteral("-3"),
+    QStringLiteral("13800138000"), QStringLiteral("1e+20"), QStringLiteral("2024-01-01"),
+    QStringLiteral("2024-01-01 12:00:00"), QStringLiteral("2024-01-01"), QStringLiteral("1234.5"),
+    QString(), QStringLiteral("2"), QStringLiteral("末尾")};
+
+Workbook rosterWorkbook(int rows, int cols)
+{
+    Workbook wb;
+    Sheet &s = wb.addSheet(QStringLiteral("专家库"));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            s.setValue(r, c, QStringLiteral("专家%1-%2").arg(r).arg(c));
+    return wb;
+}
+
+// Converts a file with LibreOffice; an empty string when that did not work.
+QString convertWithSoffice(const QString &soffice, const QString &source, const QString &format,
+                           const QString &outDir)
+{
+    QProcess p;
+    p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                      QStringLiteral("-env:UserInstallation=file://") + outDir + QStringLiteral("/profile"),
+                      QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir, source});
+    if (!p.waitForFinished(180000) || p.exitCode() != 0)
+        return {};
+    const QString out = outDir + u'/' + QFileInfo(source).completeBaseName() + u'.'
+        + format.section(u':', 0, 0);
+    return QFileInfo::exists(out) ? out : QString();
+}
+
+} // namespace
+
+class TestValueReader : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void readsWhatTheSaverWrote()
+    {
+        Workbook wb;
+        Sheet &s = wb.addSheet(QStringLiteral("导入"));
+        s.setValue(0, 0, QStringLiteral("姓名"));
+        s.setValue(0, 1, QStringLiteral("身份证号"));
+        s.setValue(1, 0, QStringLiteral("张三"));
+        s.setValue(1, 1, QStringLiteral("110101199001011234"));
+        s.setValue(3, 2, QStringLiteral("跳过一行")); // row 2 empty, leading empties kept
+        wb.addSheet(QStringLiteral("第二张")).setValue(0, 0, QStringLiteral("不读"));
+        const QString file = m_dir.filePath(QStringLiteral("导入.xlsx"));
+        QVERIFY(saveXlsx(wb, file).ok());
+
+        const auto rows = readFirstSheetValues(file);
+        QVERIFY2(rows.ok(), qPrintable(rows.error()));
+        const QList<QStringList> expected = {
+            {QStringLiteral("姓名"), QStringLiteral("身份证号")},
+            {QStringLiteral("张三"), QStringLiteral("110101199001011234")},
+            {},
+            {QString(), QString(), QStringLiteral("跳过一行")}};
+        QCOMPARE(rows.value(), expected);
+    }
+
+    void numbersDatesAndFormulasReadAsShown()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("typed.xlsx"));
+        QVERIFY(writeTypedValues(file));
+        const auto rows = readFirstSheetValues(file);
+        QVERIFY2(rows.ok(), qPrintable(rows.error()));
+        QCOMPARE(rows.value().size(), 2);
+        QCOMPARE(rows.value().at(1), kTypedTexts);
+    }
+
+    void progressAndStreaming()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("progress.xlsx"));
+        QVERIFY(saveXlsx(rosterWorkbook(3000, 4), file).ok());
+
+        QList<int> reported;
+        const auto all = readFirstSheetValues(file, [&](int n) { reported.append(n); });
+        QVERIFY(all.ok());
+        QCOMPARE(all.value().size(), 3000);
+        QVERIFY(reported.size() > 5); // several updates while parsing, not one at the end
+        QVERIFY(std::is_sorted(reported.begin(), reported.end()));
+        QCOMPARE(reported.constLast(), 3000);
+
+        // The streaming form stops when asked to.
+        QList<int> seen;
+        const auto streamed = readFirstSheetRows(file, [&](int row, const QStringList &cells) {
+            seen.append(row);
+            return cells.size() == 4 && seen.size() < 10;
+        });
+        QVERIFY(streamed.ok());
+        QCOMPARE(streamed.value(), 10);
+        QCOMPARE(seen, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // null: no file
+
+        QTest::newRow("missing") << "missing.xlsx" << QByteArray();
+        QTest::newRow("empty") << "empty.xls" << QByteArray("");
+        QTest::newRow("plain text") << "list.csv" << QByteArray("姓名,单位\n张三,某所\n");
+        QTest::newRow("damaged xlsx") << "broken.xlsx" << QByteArray("PK\x03\x04garbage", 11);
+        QTest::newRow("damaged xls")
+            << "broken.xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x7f');
+        QTest::newRow("zip of something else")
+            << "other.ods" << sheettest::makeZip({{QStringLiteral("mimetype"), QByteArray("text/plain")}});
+    }
+
+    void errors()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        const QString file = m_dir.filePath(name);
+        if (!content.isNull())
+            QVERIFY(sheettest::writeFile(file, content));
+        const auto rows = readFirstSheetValues(file);
+        QVERIFY(!rows.ok());
+        QVERIFY2(rows.error().contains(name), qPrintable(rows.error()));
+    }
+
+    void odsAndXlsFromLibreOffice_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("ods") << "ods";
+        QTest::newRow("xls") << "xls:MS Excel 97";
+    }
+
+    void odsAndXlsFromLibreOffice()
+    {
+        QFETCH(QString, format);
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed");
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("typed.xlsx"));
+        QVERIFY(writeTypedValues(source));
+        const QString converted = convertWithSoffice(soffice, source, format, dir.path());
+        if (converted.isEmpty())
+            QSKIP("LibreOffice could not convert the file here");
+
+        const auto rows = readFirstSheetValues(converted);
+        QVERIFY2(rows.ok(), qPrintable(rows.error()));
+        QCOMPARE(rows.value().size(), 2);
+        QCOMPARE(rows.value().at(0), QStringList{QStringLiteral("标题")});
+        QStringList expected = kTypedTexts;
+        if (format == u"ods")
+            expected[10] = QStringLiteral("1"); // LibreOffice keeps booleans as =TRUE() formulas
+        if (format.startsWith(u"xls")) {
+            // FreeXL gives formula results and booleans no value; LibreOffice saves
+            // the Chinese date format as a plain number format there.
+            expected[10].clear();
+            expected[11].clear();
+        }
+        const QStringList got = rows.value().at(1);
+        for (int i = 0; i < expected.size(); ++i) {
+            if (format.startsWith(u"xls") && i == 8)
+                continue;
+            QCOMPARE(got.value(i), expected[i]);
+        }
+    }
+
+    // 10,000 rows x 24 columns: saved, paginated, painted and read back. Prints
+    // the times; the bounds only catch something gone badly wrong.
+    void largeSheet()
+    {
+        const Workbook wb = rosterWorkbook(10000, 24);
+        const QString file = m_dir.filePath(QStringLiteral("large.xlsx"));
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(saveXlsx(wb, file).ok());
+        const qint64 saveMs = t.restart();
+
+        SheetRenderer renderer(*wb.sheetAt(0));
+        const int pages = renderer.pageCount();
+        const qint64 layoutMs = t.restart();
+        QImage page(794, 1123, QImage::Format_RGB32);
+        for (int i = 0; i < pages; ++i) {
+            page.fill(Qt::white);
+            QPainter p(&page);
+            renderer.paintPage(p, i, QRectF(page.rect()));
+        }
+        const qint64 renderMs = t.restart();
+
+        int progressCalls = 0;
+        const auto rows = readFirstSheetValues(file, [&](int) { ++progressCalls; });
+        const qint64 readMs = t.restart();
+        QVERIFY(rows.ok());
+        QCOMPARE(rows.value().size(), 10000);
+        QCOMPARE(rows.value().constLast().constLast(), QStringLiteral("专家9999-23"));
+        QVERIFY(progressCalls >= 10000 / 256);
+
+        qInfo("10000 x 24: save %lld ms, layout %lld ms, paint of %d pages %lld ms, read %lld ms",
+              saveMs, layoutMs, pages, renderMs, readMs);
+        QVERIFY(readMs < 5000);
+        QVERIFY(saveMs < 10000);
+    }
+};
+
+int sheettest::runValueReaderTests(int argc, char **argv)
+{
+    TestValueReader t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_valuereader.moc"
