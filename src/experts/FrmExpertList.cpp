@@ -1,0 +1,146 @@
+#include "experts/FrmExpertList.h"
+
+#include "experts/ExpertQuery.h"
+#include "experts/ExpertScreenParts.h"
+#include "shell/ScreenHost.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+namespace experts {
+
+namespace {
+// The administrator's header leaves room for two operation links.
+const QString kAdminHeader = QStringLiteral(
+    "序号    姓名     性别    省份             从事专业               职称        状态    性质       星级            操作");
+const QString kOtherHeader = QStringLiteral(
+    "序号    姓名     性别    省份             从事专业               职称        状态    性质       星级       操作");
+} // namespace
+
+FrmExpertList::FrmExpertList(shell::Session& s, std::shared_ptr<ExpertsContext> context)
+    : Screen(s, QStringLiteral("frmExpertList")), m_context(std::move(context)) {
+    auto* filter = new QHBoxLayout();
+    filter->setSpacing(8);
+    auto* labName = new QLabel(QStringLiteral("专家姓名："), this);
+    labName->setObjectName(QStringLiteral("labName"));
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("txtName"));
+    m_name->setMaximumWidth(200);
+    auto* labStatus = new QLabel(QStringLiteral("专家状态："), this);
+    labStatus->setObjectName(QStringLiteral("labStatus"));
+    m_status = new QComboBox(this);
+    m_status->setObjectName(QStringLiteral("comlabStatus"));
+    auto* search = makeButton(this, QStringLiteral("cmdSearch"), QStringLiteral("检索"));
+    m_del = makeButton(this, QStringLiteral("cmdDel"), QStringLiteral("删除"));
+    filter->addWidget(labName);
+    filter->addWidget(m_name);
+    filter->addSpacing(12);
+    filter->addWidget(labStatus);
+    filter->addWidget(m_status);
+    filter->addSpacing(12);
+    filter->addWidget(search);
+    filter->addStretch(1);
+    filter->addWidget(m_del);
+    body()->addLayout(filter);
+    body()->addSpacing(8);
+
+    const bool admin = administrator();
+    lists::ListConfig config;
+    config.columns = 9;
+    config.op1 = QStringLiteral("[查看]");
+    config.op2 = admin ? QStringLiteral("[修改]") : QString();
+    config.checks = admin;
+    config.header = admin ? kAdminHeader : kOtherHeader;
+    config.stretch = {1, 2, 1, 2, 3, 3, 1, 1, 2};
+    m_list = new lists::PagedList(config, this);
+    m_list->setRedRules({{7, QStringLiteral("停用")}, {8, QStringLiteral("临时")}});
+    body()->addWidget(m_list, 1);
+
+    connect(search, &QPushButton::clicked, this, [this] { guard([this] { Search(); }); });
+    connect(m_name, &QLineEdit::returnPressed, this, [this] { guard([this] { Search(); }); });
+    connect(m_del, &QPushButton::clicked, this, [this] { Delete(); });
+    connect(m_list, &lists::PagedList::operation1, this, &FrmExpertList::View);
+    connect(m_list, &lists::PagedList::operation2, this, &FrmExpertList::Modify);
+}
+
+bool FrmExpertList::administrator() const { return mayChangeExperts(session); }
+
+void FrmExpertList::load() {
+    setTitle(QStringLiteral("专家列表"));
+    m_status->addItems({allItem(), QStringLiteral("启用"), QStringLiteral("停用")});
+    // Only administrators tick, modify and delete.
+    const bool admin = administrator();
+    m_del->setVisible(admin);
+    m_list->setOperations(QStringLiteral("[查看]"), admin ? QStringLiteral("[修改]") : QString());
+    m_list->setChecksEnabled(admin);
+}
+
+void FrmExpertList::activate() {
+    m_name->clear();
+    m_status->setCurrentIndex(0);
+    runFilter(QString(), allItem());
+}
+
+void FrmExpertList::runFilter(const QString& name, const QString& status) {
+    m_list->RenderList(expertWorkingList(store(), filterExperts(store().expertMsg, name, status)));
+}
+
+void FrmExpertList::Search() { runFilter(m_name->text().trimmed(), m_status->currentText()); }
+
+void FrmExpertList::View(qsizetype row) {
+    m_context->fromList = m_list->list().key(row);
+    if (session.host)
+        session.host->open(QStringLiteral("frmExpertListDis"), 7);
+}
+
+void FrmExpertList::Modify(qsizetype row) {
+    if (!administrator())
+        return;
+    m_context->toModify = m_list->list().key(row);
+    if (session.host)
+        session.host->open(QStringLiteral("frmExpertListUpd"), 6);
+}
+
+void FrmExpertList::Delete() {
+    if (!administrator()) {
+        prompter().critical(noRightText());
+        return;
+    }
+    const QList<qsizetype> rows = m_list->checkedRows();
+    if (rows.isEmpty()) {
+        prompter().information(QStringLiteral("请您至少选择一条记录！"));
+        return;
+    }
+    if (!prompter().ask(QStringLiteral("您确定删除吗？")))
+        return;
+    QStringList ids;
+    for (qsizetype row : rows)
+        ids << m_list->list().key(row);
+
+    guard([&] {
+        bool missing = false;
+        {
+            // The experts and all their evaluation links go together, or
+            // nothing goes; their log rows stay.
+            data::Work work(store());
+            for (const QString& id : ids)
+                if (work.remove(data::tables::expertMsg, {{QStringLiteral("Id"), id}}) == 0) {
+                    missing = true;
+                    break;
+                }
+            if (!missing) {
+                for (const QString& id : ids)
+                    work.remove(data::tables::linkProAppraise, {{QStringLiteral("User_Id"), id}});
+                work.commit();
+            }
+        }
+        if (missing)
+            prompter().critical(QStringLiteral("没有匹配的记录！"));
+        // Either way the list shows what the file now holds.
+        store().LoadExpertMsg();
+        store().LoadLinkProAppraise();
+        Search();
+    });
+}
+
+} // namespace experts

@@ -1,0 +1,78 @@
+#include "experts/FrmExpertListDis.h"
+
+#include "experts/ExpertForm.h"
+#include "experts/ExpertScreenParts.h"
+#include "shell/ScreenHost.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+
+namespace experts {
+
+FrmExpertListDis::FrmExpertListDis(shell::Session& s, std::shared_ptr<ExpertsContext> context)
+    : Screen(s, QStringLiteral("frmExpertListDis")), m_context(std::move(context)) {
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* form = new QWidget(scroll);
+    auto* grid = new QGridLayout(form);
+    grid->setContentsMargins(0, 0, 0, 0);
+    // The boxes only display; nothing typed here is stored.
+    buildExpertGrid(form, grid, [this, form](const ExpertField& f) -> QWidget* {
+        QWidget* w = nullptr;
+        if (f.input == Input::LongText) {
+            auto* p = new QPlainTextEdit(form);
+            p->setReadOnly(true);
+            p->setFixedHeight(p->fontMetrics().lineSpacing() * 3 + 12);
+            w = p;
+        } else {
+            auto* e = new QLineEdit(form);
+            e->setReadOnly(true);
+            w = e;
+        }
+        w->setObjectName(QStringLiteral("txtDis(%1)").arg(f.pos));
+        m_boxes.push_back(w);
+        return w;
+    });
+    scroll->setWidget(form);
+    body()->addWidget(scroll, 1);
+
+    auto* pro = makeButton(this, QStringLiteral("cmd_Pro"), QStringLiteral("参与项目"));
+    auto* back = makeButton(this, QStringLiteral("cmd_Back"), QStringLiteral("返 回"));
+    body()->addLayout(buttonRow({pro, back}));
+    connect(pro, &QPushButton::clicked, this, [this] { ShowProjects(); });
+    connect(back, &QPushButton::clicked, this, [this] { Back(); });
+}
+
+void FrmExpertListDis::load() { setTitle(QStringLiteral("专家详细信息")); }
+
+void FrmExpertListDis::activate() {
+    const QString id = m_context->shownIn(session.navState);
+    const qsizetype row = id.isEmpty() ? -1 : store().expertMsg.find(QStringLiteral("Id"), id);
+    // An expert no longer in the register leaves the boxes as they were.
+    if (row >= 0)
+        for (const ExpertField& f : expertFields())
+            setInputText(m_boxes.at(size_t(f.pos)), shownValue(f, store(), row));
+    m_participation = participationLinks(store().linkProAppraise, id);
+}
+
+void FrmExpertListDis::ShowProjects() {
+    if (m_participation.empty()) {
+        prompter().information(QStringLiteral("此专家目前没有参与过任何项目。"));
+        return;
+    }
+    if (session.host)
+        session.host->open(QStringLiteral("frmCanYuPro"), 0);
+}
+
+void FrmExpertListDis::Back() {
+    if (!session.host)
+        return;
+    if (session.navState == 7)
+        session.host->open(QStringLiteral("frmExpertList"), 5);
+    else if (session.navState == 10)
+        session.host->open(QStringLiteral("frmSearchExpert"), 9);
+}
+
+} // namespace experts

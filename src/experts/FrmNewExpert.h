@@ -1,0 +1,39 @@
+#pragma once
+// frmNewExpert: a new expert (navigation state 8), or a temporary expert drawn
+// at once for the project being created (14) or completed (24).
+
+#include "shell/Screen.h"
+
+#include <QPushButton>
+
+namespace experts {
+
+class ExpertForm;
+
+class FrmNewExpert : public shell::Screen {
+    Q_OBJECT
+public:
+    explicit FrmNewExpert(shell::Session& session);
+
+    enum class Mode { New, TemporaryForNew, TemporaryForUpdate };
+    static Mode modeOf(int navState);
+    Mode mode() const { return m_mode; }
+
+protected:
+    void load() override;
+    void activate() override;
+
+private:
+    bool temporary() const { return m_mode != Mode::New; }
+    void Save();
+    void Clear();
+    void Back();
+
+    ExpertForm* m_form = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_clear = nullptr;
+    QPushButton* m_back = nullptr;
+    Mode m_mode = Mode::New;
+};
+
+} // namespace experts
