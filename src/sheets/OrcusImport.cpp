@@ -35,183 +35,6 @@ QString displayName(const QString &path)
     return name.isEmpty() ? path : name;
 }
 
-// Forwards every call to the document's own import sheet and reports how many
-// rows have arrived, so that a long sheet can show progress while it is parsed.
-class CountingSheet final : public ss::iface::import_sheet
-{
-public:
-    // `rowsRead` may be empty; it is only given for the first sheet.
-    CountingSheet(ss::iface::import_sheet *inner, int index, std::function<void(int)> rowsRead,
-                  std::unordered_set<quint64> &dateCells)
-        : m_inner(inner), m_index(index), m_rowsRead(std::move(rowsRead)), m_dateCells(dateCells)
-    {
-    }
-
-    ss::iface::import_sheet_view *get_sheet_view() override { return m_inner->get_sheet_view(); }
-    ss::iface::import_sheet_properties *get_sheet_properties() override
-    {
-        return m_inner->get_sheet_properties();
-    }
-    ss::iface::import_data_table *get_data_table() override { return m_inner->get_data_table(); }
-    ss::iface::import_auto_filter *get_auto_filter() override { return m_inner->get_auto_filter(); }
-    ss::iface::import_table *get_table() override { return m_inner->get_table(); }
-    ss::iface::import_conditional_format *get_conditional_format() override
-    {
-        return m_inner->get_conditional_format();
-    }
-    ss::iface::import_named_expression *get_named_expression() override
-    {
-        return m_inner->get_named_expression();
-    }
-    ss::iface::import_array_formula *get_array_formula() override
-    {
-        return m_inner->get_array_formula();
-    }
-    ss::iface::import_formula *get_formula() override { return m_inner->get_formula(); }
-
-    void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override
-    {
-        seen(row);
-        m_inner->set_auto(row, col, s);
-    }
-    void set_string(ss::row_t row, ss::col_t col, ss::string_id_t sindex) override
-    {
-        seen(row);
-        m_inner->set_string(row, col, sindex);
-    }
-    void set_value(ss::row_t row, ss::col_t col, double value) override
-    {
-        seen(row);
-        m_inner->set_value(row, col, value);
-    }
-    void set_bool(ss::row_t row, ss::col_t col, bool value) override
-    {
-        seen(row);
-        m_inner->set_bool(row, col, value);
-    }
-    void set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int hour,
-                       int minute, double second) override
-    {
-        seen(row);
-        m_dateCells.insert(dateCellKey(m_index, row, col));
-        m_inner->set_date_time(row, col, year, month, day, hour, minute, second);
-    }
-    void set_format(ss::row_t row, ss::col_t col, size_t xf_index) override
-    {
-        m_inner->set_format(row, col, xf_index);
-    }
-    void set_format(ss::row_t row_start, ss::col_t col_start, ss::row_t row_end, ss::col_t col_end,
-                    size_t xf_index) override
-    {
-        m_inner->set_format(row_start, col_start, row_end, col_end, xf_index);
-    }
-    void fill_down_cells(ss::row_t src_row, ss::col_t src_col, ss::row_t range_size) override
-    {
-        m_inner->fill_down_cells(src_row, src_col, range_size);
-    }
-    ss::range_size_t get_sheet_size() const override { return m_inner->get_sheet_size(); }
-
-    void finish()
-    {
-        if (m_rowsRead)
-            m_rowsRead(m_rows);
-    }
-
-private:
-    void seen(ss::row_t row)
-    {
-        if (row < m_rows)
-            return;
-        m_rows = row + 1;
-        if (m_rowsRead && m_rows % 256 == 0)
-            m_rowsRead(m_rows);
-    }
-
-    ss::iface::import_sheet *m_inner;
-    int m_index;
-    std::function<void(int)> m_rowsRead;
-    std::unordered_set<quint64> &m_dateCells;
-    int m_rows = 0;
-};
-
-// The document's own import factory, with every sheet wrapped in a CountingSheet.
-class CountingFactory final : public ss::iface::import_factory
-{
-public:
-    CountingFactory(ss::document &doc, const std::function<void(int)> &rowsRead,
-                    std::unordered_set<quint64> &dateCells)
-        : m_inner(doc), m_rowsRead(rowsRead), m_dateCells(dateCells)
-    {
-    }
-
-    ss::iface::import_global_settings *get_global_settings() override
-    {
-        return m_inner.get_global_settings();
-    }
-    ss::iface::import_shared_strings *get_shared_strings() override
-    {
-        return m_inner.get_shared_strings();
-    }
-    ss::iface::import_named_expression *get_named_expression() override
-    {
-        return m_inner.get_named_expression();
-    }
-    ss::iface::import_styles *get_styles() override { return m_inner.get_styles(); }
-    ss::iface::import_reference_resolver *
-    get_reference_resolver(ss::formula_ref_context_t cxt) override
-    {
-        return m_inner.get_reference_resolver(cxt);
-    }
-    ss::iface::import_pivot_cache_definition *
-    create_pivot_cache_definition(ss::pivot_cache_id_t cache_id) override
-    {
-        return m_inner.create_pivot_cache_definition(cache_id);
-    }
-    ss::iface::import_pivot_cache_records *
-    create_pivot_cache_records(ss::pivot_cache_id_t cache_id) override
-    {
-        return m_inner.create_pivot_cache_records(cache_id);
-    }
-    ss::iface::import_sheet *append_sheet(ss::sheet_t sheet_index, std::string_view name) override
-    {
-        ss::iface::import_sheet *inner = m_inner.append_sheet(sheet_index, name);
-        if (!inner)
-            return nullptr;
-        auto wrapper = std::make_unique<CountingSheet>(
-            inner, sheet_index, sheet_index == 0 ? m_rowsRead : std::function<void(int)>(),
-            m_dateCells);
-        CountingSheet *raw = wrapper.get();
-        m_sheets.emplace(inner, std::move(wrapper));
-        return raw;
-    }
-    ss::iface::import_sheet *get_sheet(std::string_view name) override
-    {
-        return wrapped(m_inner.get_sheet(name));
-    }
-    ss::iface::import_sheet *get_sheet(ss::sheet_t sheet_index) override
-    {
-        return wrapped(m_inner.get_sheet(sheet_index));
-    }
-    void finalize() override
-    {
-        m_inner.finalize();
-        for (auto &[inner, wrapper] : m_sheets)
-            wrapper->finish();
-    }
-
-private:
-    ss::iface::import_sheet *wrapped(ss::iface::import_sheet *inner)
-    {
-        const auto it = m_sheets.find(inner);
-        return it == m_sheets.end() ? inner : it->second.get();
-    }
-
-    ss::import_factory m_inner;
-    const std::function<void(int)> &m_rowsRead;
-    std::unordered_set<quint64> &m_dateCells;
-    std::unordered_map<ss::iface::import_sheet *, std::unique_ptr<CountingSheet>> m_sheets;
-};
-
 } // namespace
 
 QString damagedFileError(const QString &path)
@@ -265,18 +88,15 @@ FileKind detectKind(const QByteArray &bytes)
     return FileKind::Unknown;
 }
 
-Result<LoadedDocument> loadDocument(const QByteArray &bytes, FileKind kind, const QString &path,
-                                    const std::function<void(int)> &rowsRead)
+Result<std::shared_ptr<ss::document>> loadDocument(const QByteArray &bytes, FileKind kind,
+                                                   const QString &path)
 {
-    using R = Result<LoadedDocument>;
+    using R = Result<std::shared_ptr<ss::document>>;
     if (kind != FileKind::Xlsx && kind != FileKind::Ods)
         return R::failure(damagedFileError(path));
     try {
-        LoadedDocument loaded;
-        loaded.kind = kind;
-        loaded.doc = std::make_shared<ss::document>(ss::range_size_t{kMaxRows, kMaxColumns});
-        loaded.dateCells = std::make_shared<std::unordered_set<quint64>>();
-        CountingFactory factory(*loaded.doc, rowsRead, *loaded.dateCells);
+        auto doc = std::make_shared<ss::document>(ss::range_size_t{kMaxRows, kMaxColumns});
+        ss::import_factory factory(*doc);
         const std::string_view stream(bytes.constData(), size_t(bytes.size()));
         if (kind == FileKind::Xlsx) {
             orcus::orcus_xlsx filter(&factory);
@@ -285,12 +105,9 @@ Result<LoadedDocument> loadDocument(const QByteArray &bytes, FileKind kind, cons
             orcus::orcus_ods filter(&factory);
             filter.read_stream(stream);
         }
-        if (loaded.doc->get_sheet_count() == 0)
-            return R::failure(
-                QStringLiteral("文件“%1”中没有工作表。").arg(displayName(path)));
-        return R(std::move(loaded));
-    } catch (const std::exception &) {
-        return R::failure(damagedFileError(path));
+        if (doc->get_sheet_count() == 0)
+            return R::failure(QStringLiteral("文件“%1”中没有工作表。").arg(displayName(path)));
+        return R(std::move(doc));
     } catch (...) {
         return R::failure(damagedFileError(path));
     }
@@ -372,12 +189,9 @@ QString serialDateText(double serial)
     return secs == 0 ? day : day + u' ' + time;
 }
 
-void forEachCellText(const LoadedDocument &loaded, int sheetIndex,
+void forEachCellText(const ss::document &doc, int sheetIndex,
                      const std::function<bool(int, int, const QString &)> &onCell)
 {
-    if (!loaded.doc)
-        return;
-    const ss::document &doc = *loaded.doc;
     const ss::sheet *sheet = doc.get_sheet(sheetIndex);
     if (!sheet)
         return;
@@ -395,10 +209,7 @@ void forEachCellText(const LoadedDocument &loaded, int sheetIndex,
                                                       qsizetype(nf->format_string.size()));
     std::unordered_map<size_t, bool> dateXf;
     auto isDateCell = [&](int row, int col) {
-        // ods files mark their dates, and orcus 0.17 does not link their cell
-        // formats to number formats; xlsx dates are numbers with a date format.
-        if (loaded.kind != FileKind::Xlsx)
-            return loaded.dateCells && loaded.dateCells->count(dateCellKey(sheetIndex, row, col)) > 0;
+        // Dates are numbers with a date format.
         const size_t xf = sheet->get_cell_format(row, col);
         auto it = dateXf.find(xf);
         if (it == dateXf.end()) {

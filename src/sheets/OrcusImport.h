@@ -10,7 +10,6 @@
 
 #include <functional>
 #include <memory>
-#include <unordered_set>
 
 namespace orcus::spreadsheet {
 class document;
@@ -29,32 +28,16 @@ FileKind detectKind(const QByteArray &bytes);
 // "文件“x.xlsx”已损坏…" style message naming the file.
 QString damagedFileError(const QString &path);
 
-// An orcus document and what its import said about it beyond the cells.
-struct LoadedDocument
-{
-    std::shared_ptr<orcus::spreadsheet::document> doc;
-    FileKind kind = FileKind::Unknown;
-    // Cells that arrived as dates (ods marks them so; xlsx dates are numbers with a
-    // date format), keyed by dateCellKey().
-    std::shared_ptr<std::unordered_set<quint64>> dateCells;
-};
-
-inline quint64 dateCellKey(int sheet, int row, int col)
-{
-    return (quint64(quint32(sheet)) << 40) | (quint64(quint32(row)) << 16) | quint64(quint32(col));
-}
-
 // Loads an xlsx or ods file held in `bytes` into an orcus document. Every orcus
-// exception becomes an error result. `rowsRead`, when given, is called from time
-// to time while the first sheet is parsed with the number of its rows read so far.
-Result<LoadedDocument> loadDocument(const QByteArray &bytes, FileKind kind, const QString &path,
-                                    const std::function<void(int)> &rowsRead = {});
+// exception becomes an error result.
+Result<std::shared_ptr<orcus::spreadsheet::document>>
+loadDocument(const QByteArray &bytes, FileKind kind, const QString &path);
 
-// Calls `onCell(row, col, text)` for every non-empty cell of a sheet, row by row,
-// with each value as the user sees it: numbers without a useless ".0", dates as
-// yyyy-MM-dd, formula cells by their saved result; booleans count as empty.
-// Stops early when `onCell` returns false.
-void forEachCellText(const LoadedDocument &loaded, int sheetIndex,
+// Calls `onCell(row, col, text)` for every non-empty cell of a sheet of an xlsx
+// document, row by row, with each value as the user sees it: numbers without a
+// useless ".0", dates as yyyy-MM-dd, formula cells by their saved result;
+// booleans count as empty. Stops early when `onCell` returns false.
+void forEachCellText(const orcus::spreadsheet::document &doc, int sheetIndex,
                      const std::function<bool(int row, int col, const QString &text)> &onCell);
 
 // A number as the user sees it: "12" for whole numbers, else up to 15 significant digits.

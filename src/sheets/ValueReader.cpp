@@ -5,7 +5,24 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "sheets/CellRef.h"
+
+#include <QDate>
+#include <QTime>
+
 #include <freexl.h>
+#include <orcus/orcus_ods.hpp>
+#include <orcus/orcus_xlsx.hpp>
+#include <orcus/spreadsheet/document.hpp>
+#include <orcus/spreadsheet/factory.hpp>
+#include <orcus/spreadsheet/import_interface.hpp>
+#include <orcus/spreadsheet/styles.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+
+namespace ss = orcus::spreadsheet;
 
 namespace sheets {
 
@@ -86,42 +103,321 @@ Result<int> readXls(const QString &path, const RowHandler &onRow, const RowProgr
     return handed;
 }
 
+// --- xlsx and ods through orcus ----------------------------------------------
+//
+// The import only needs the first sheet's values, so cells are not built into
+// orcus's document model: the values go straight into rows as the file is parsed,
+// which is what lets the caller see progress. The document is still there for
+// what orcus expects of it (styles, address resolution, names), with empty sheets.
+
+// The shared string table, kept as QStrings.
+class StringTable final : public ss::iface::import_shared_strings
+{
+public:
+    size_t append(std::string_view s) override { return push(QString::fromUtf8(s.data(), qsizetype(s.size()))); }
+    size_t add(std::string_view s) override { return append(s); }
+    void set_segment_font(size_t) override {}
+    void set_segment_bold(bool) override {}
+    void set_segment_italic(bool) override {}
+    void set_segment_font_name(std::string_view) override {}
+    void set_segment_font_size(double) override {}
+    void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t,
+                                ss::color_elem_t) override
+    {
+    }
+    void append_segment(std::string_view s) override
+    {
+        m_segments += QString::fromUtf8(s.data(), qsizetype(s.size()));
+    }
+    size_t commit_segments() override
+    {
+        const size_t id = push(m_segments);
+        m_segments.clear();
+        return id;
+    }
+
+    QString at(size_t id) const { return id < m_strings.size() ? m_strings[id] : QString(); }
+
+private:
+    size_t push(QString s)
+    {
+        m_strings.push_back(std::move(s));
+        return m_strings.size() - 1;
+    }
+
+    std::vector<QString> m_strings;
+    QString m_segments;
+};
+
+// A value as parsed: text, or a number whose display depends on its cell format.
+struct ParsedCell
+{
+    int col = 0;
+    QString text;
+    double number = 0;
+    bool isNumber = false;
+    size_t xf = 0;
+};
+
+// Collects the first sheet's cells row by row and reports progress.
+class FirstSheet final : public ss::iface::import_sheet, private ss::iface::import_formula
+{
+public:
+    FirstSheet(const StringTable &strings, const RowProgress &progress)
+        : m_strings(strings), m_progress(progress)
+    {
+    }
+
+    std::vector<std::vector<ParsedCell>> rows;
+
+    ss::iface::import_formula *get_formula() override { return this; }
+
+    void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override
+    {
+        cell(row, col).text = QString::fromUtf8(s.data(), qsizetype(s.size()));
+    }
+    void set_string(ss::row_t row, ss::col_t col, ss::string_id_t sindex) override
+    {
+        cell(row, col).text = m_strings.at(sindex);
+    }
+    void set_value(ss::row_t row, ss::col_t col, double value) override
+    {
+        ParsedCell &c = cell(row, col);
+        c.number = value;
+        c.isNumber = true;
+    }
+    void set_bool(ss::row_t, ss::col_t, bool) override {} // booleans read as empty
+    void set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int hour,
+                       int minute, double second) override
+    {
+        const QDate date(year, month, day);
+        const QTime time(hour, minute, int(second));
+        QString text = date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        if (time.isValid() && time != QTime(0, 0))
+            text += (text.isEmpty() ? QString() : QStringLiteral(" "))
+                + time.toString(QStringLiteral("hh:mm:ss"));
+        cell(row, col).text = text;
+    }
+    void set_format(ss::row_t row, ss::col_t col, size_t xf_index) override
+    {
+        cell(row, col).xf = xf_index;
+    }
+    void set_format(ss::row_t, ss::col_t, ss::row_t, ss::col_t, size_t) override {}
+    void fill_down_cells(ss::row_t src_row, ss::col_t src_col, ss::row_t range_size) override
+    {
+        // ods writes repeated cells once and asks for copies below.
+        const ParsedCell source = cell(src_row, src_col);
+        for (ss::row_t r = src_row + 1; r <= src_row + range_size && r < kMaxRows; ++r)
+            cell(r, src_col) = source;
+    }
+    ss::range_size_t get_sheet_size() const override { return {kMaxRows, kMaxColumns}; }
+
+    void finish()
+    {
+        if (m_progress)
+            m_progress(int(rows.size()));
+    }
+
+private:
+    // import_formula: only the saved result is kept.
+    void set_position(ss::row_t row, ss::col_t col) override
+    {
+        m_formulaRow = row;
+        m_formulaCol = col;
+        m_formulaResult = ParsedCell{};
+    }
+    void set_formula(ss::formula_grammar_t, std::string_view) override {}
+    void set_shared_formula_index(size_t) override {}
+    void set_result_string(std::string_view value) override
+    {
+        m_formulaResult.text = QString::fromUtf8(value.data(), qsizetype(value.size()));
+    }
+    void set_result_value(double value) override
+    {
+        m_formulaResult.number = value;
+        m_formulaResult.isNumber = true;
+    }
+    void set_result_bool(bool) override {}
+    void set_result_empty() override {}
+    void commit() override
+    {
+        if (m_formulaRow < 0)
+            return;
+        ParsedCell &c = cell(m_formulaRow, m_formulaCol);
+        c.text = m_formulaResult.text;
+        c.number = m_formulaResult.number;
+        c.isNumber = m_formulaResult.isNumber;
+        m_formulaRow = -1;
+    }
+
+    ParsedCell &cell(ss::row_t row, ss::col_t col)
+    {
+        row = std::clamp(row, 0, kMaxRows - 1);
+        col = std::clamp(col, 0, kMaxColumns - 1);
+        if (size_t(row) >= rows.size()) {
+            rows.resize(size_t(row) + 1);
+            if (m_progress && rows.size() % kProgressEvery == 0)
+                m_progress(int(rows.size()));
+        }
+        auto &cells = rows[size_t(row)];
+        // Cells come in column order; search from the end.
+        for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+            if (it->col == col)
+                return *it;
+            if (it->col < col)
+                return *cells.insert(it.base(), ParsedCell{col, {}, 0, false, 0});
+        }
+        return *cells.insert(cells.begin(), ParsedCell{col, {}, 0, false, 0});
+    }
+
+    const StringTable &m_strings;
+    const RowProgress &m_progress;
+    ss::row_t m_formulaRow = -1;
+    ss::col_t m_formulaCol = 0;
+    ParsedCell m_formulaResult;
+};
+
+// Takes every cell of the other sheets and drops it.
+class IgnoredSheet final : public ss::iface::import_sheet
+{
+public:
+    void set_auto(ss::row_t, ss::col_t, std::string_view) override {}
+    void set_string(ss::row_t, ss::col_t, ss::string_id_t) override {}
+    void set_value(ss::row_t, ss::col_t, double) override {}
+    void set_bool(ss::row_t, ss::col_t, bool) override {}
+    void set_date_time(ss::row_t, ss::col_t, int, int, int, int, int, double) override {}
+    void set_format(ss::row_t, ss::col_t, size_t) override {}
+    void set_format(ss::row_t, ss::col_t, ss::row_t, ss::col_t, size_t) override {}
+    void fill_down_cells(ss::row_t, ss::col_t, ss::row_t) override {}
+    ss::range_size_t get_sheet_size() const override { return {kMaxRows, kMaxColumns}; }
+};
+
+// Styles, names and address resolution go to an orcus document; strings and
+// cells come here.
+class ValueFactory final : public ss::iface::import_factory
+{
+public:
+    explicit ValueFactory(const RowProgress &progress)
+        : m_doc(ss::range_size_t{kMaxRows, kMaxColumns}), m_inner(m_doc), m_first(m_strings, progress)
+    {
+    }
+
+    FirstSheet &firstSheet() { return m_first; }
+    const ss::styles &styles() const { return m_doc.get_styles(); }
+
+    ss::iface::import_global_settings *get_global_settings() override
+    {
+        return m_inner.get_global_settings();
+    }
+    ss::iface::import_shared_strings *get_shared_strings() override { return &m_strings; }
+    ss::iface::import_named_expression *get_named_expression() override
+    {
+        return m_inner.get_named_expression();
+    }
+    ss::iface::import_styles *get_styles() override { return m_inner.get_styles(); }
+    ss::iface::import_reference_resolver *
+    get_reference_resolver(ss::formula_ref_context_t cxt) override
+    {
+        return m_inner.get_reference_resolver(cxt);
+    }
+    ss::iface::import_sheet *append_sheet(ss::sheet_t index, std::string_view name) override
+    {
+        // The document keeps an empty sheet of that name for names referring to it.
+        if (!m_inner.append_sheet(index, name))
+            return nullptr;
+        m_names.emplace_back(name);
+        return sheetFor(index);
+    }
+    ss::iface::import_sheet *get_sheet(std::string_view name) override
+    {
+        for (size_t i = 0; i < m_names.size(); ++i)
+            if (m_names[i] == name)
+                return sheetFor(ss::sheet_t(i));
+        return nullptr;
+    }
+    ss::iface::import_sheet *get_sheet(ss::sheet_t index) override
+    {
+        return index >= 0 && size_t(index) < m_names.size() ? sheetFor(index) : nullptr;
+    }
+    void finalize() override { m_first.finish(); }
+
+private:
+    ss::iface::import_sheet *sheetFor(ss::sheet_t index)
+    {
+        return index == 0 ? static_cast<ss::iface::import_sheet *>(&m_first) : &m_ignored;
+    }
+
+    ss::document m_doc;
+    ss::import_factory m_inner;
+    StringTable m_strings;
+    FirstSheet m_first;
+    IgnoredSheet m_ignored;
+    std::vector<std::string> m_names;
+};
+
 // Reads an .xlsx or .ods workbook's first sheet with orcus.
 Result<int> readWithOrcus(const QByteArray &bytes, detail::FileKind kind, const QString &path,
                           const RowHandler &onRow, const RowProgress &progress)
 {
-    auto loaded = detail::loadDocument(bytes, kind, path, progress);
-    if (!loaded)
-        return Result<int>::failure(loaded.error());
+    std::unique_ptr<ValueFactory> factory;
+    try {
+        factory = std::make_unique<ValueFactory>(progress);
+        const std::string_view stream(bytes.constData(), size_t(bytes.size()));
+        if (kind == detail::FileKind::Xlsx) {
+            orcus::orcus_xlsx filter(factory.get());
+            filter.read_stream(stream);
+        } else {
+            orcus::orcus_ods filter(factory.get());
+            filter.read_stream(stream);
+        }
+    } catch (...) {
+        return Result<int>::failure(detail::damagedFileError(path));
+    }
+
+    // xlsx dates are numbers with a date format; formats name number formats by id.
+    const ss::styles &styles = factory->styles();
+    std::unordered_map<size_t, QString> codes;
+    for (size_t i = 0; i < styles.get_number_format_count(); ++i)
+        if (const ss::number_format_t *nf = styles.get_number_format(i))
+            codes[nf->identifier] =
+                QString::fromUtf8(nf->format_string.data(), qsizetype(nf->format_string.size()));
+    std::unordered_map<size_t, bool> dateXf;
+    auto isDate = [&](size_t xf) {
+        if (kind != detail::FileKind::Xlsx || xf == 0)
+            return false; // ods marks its dates itself
+        auto it = dateXf.find(xf);
+        if (it == dateXf.end()) {
+            bool date = false;
+            if (const ss::cell_format_t *cf = styles.get_cell_format(xf)) {
+                const auto code = codes.find(cf->number_format);
+                date = detail::isDateTimeFormat(cf->number_format,
+                                                code == codes.end() ? QString() : code->second);
+            }
+            it = dateXf.emplace(xf, date).first;
+        }
+        return it->second;
+    };
 
     int handed = 0;
-    int currentRow = -1;
-    QStringList cells;
-    bool stopped = false;
-    auto flush = [&] {
-        if (currentRow < 0)
-            return;
-        dropTrailingEmpty(cells);
-        if (!cells.isEmpty()) {
-            ++handed;
-            stopped = !onRow(currentRow, cells);
+    const auto &rows = factory->firstSheet().rows;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        QStringList cells;
+        for (const ParsedCell &c : rows[r]) {
+            const QString text = c.isNumber && c.text.isEmpty()
+                ? (isDate(c.xf) ? detail::serialDateText(c.number) : detail::numberText(c.number))
+                : c.text;
+            if (text.isEmpty())
+                continue;
+            while (cells.size() < c.col)
+                cells.append(QString());
+            cells.append(text);
         }
-        cells.clear();
-    };
-    detail::forEachCellText(loaded.value(), 0, [&](int row, int col, const QString &text) {
-        if (row != currentRow) {
-            flush();
-            if (stopped)
-                return false;
-            currentRow = row;
-        }
-        while (cells.size() < col)
-            cells.append(QString());
-        cells.append(text);
-        return true;
-    });
-    if (!stopped)
-        flush();
+        if (cells.isEmpty())
+            continue;
+        ++handed;
+        if (!onRow(int(r), cells))
+            break;
+    }
     return handed;
 }
 

@@ -703,7 +703,7 @@ Result<Workbook> openXlsx(const QString &path)
     auto loaded = detail::loadDocument(bytes.value(), kind, path);
     if (!loaded)
         return R::failure(loaded.error());
-    const ss::document &doc = *loaded.value().doc;
+    const ss::document &doc = *loaded.value();
 
     // What orcus does not import comes from the package's XML parts.
     WorkbookXml wbXml;
@@ -776,7 +776,7 @@ Result<Workbook> openXlsx(const QString &path)
         for (const CellRange &m : std::as_const(sx.merges))
             sheet.addMerge(m);
 
-        detail::forEachCellText(loaded.value(), int(i), [&](int row, int col, const QString &text) {
+        detail::forEachCellText(doc, int(i), [&](int row, int col, const QString &text) {
             sheet.setValue(row, col, text);
             return true;
         });
