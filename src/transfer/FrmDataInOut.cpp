@@ -1,0 +1,340 @@
+#include "transfer/FrmDataInOut.h"
+
+#include "data/ValueHelpers.h"
+#include "lists/LinkLabel.h"
+#include "lists/PagedList.h"
+#include "shell/ExitApplication.h"
+#include "transfer/DatabaseFile.h"
+#include "transfer/ExpertImport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressDialog>
+
+namespace transfer {
+
+namespace {
+
+const QString kDownloadCaption = QStringLiteral("下载专家数据导入表");
+const QString kUploadCaption = QStringLiteral("上传初始专家数据");
+const QString kBackupCaption = QStringLiteral("备份专家库");
+const QString kReplaceCaption = QStringLiteral("更新专家库");
+const QString kRestartQuestion = QStringLiteral("为了使数据得到更新，请先关闭此软件后再重新运行。\n现在是否关闭此软件？");
+const QString kRegisterKept = QStringLiteral("原有的专家数据没有改变。");
+
+QString shownPath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+
+// The progress window of a long import: shown only when a step takes more
+// than a moment, with a button to stop while nothing has been changed.
+class ImportProgressWindow {
+public:
+    explicit ImportProgressWindow(QWidget* owner) : m_dialog(owner) {
+        m_dialog.setWindowTitle(kUploadCaption);
+        m_dialog.setObjectName(QStringLiteral("dlgImportProgress"));
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setCancelButtonText(QStringLiteral("取消"));
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.setMinimumWidth(360);
+        m_dialog.hide();
+        m_clock.start();
+    }
+
+    ImportProgress step(const QString& reading, const QString& writing) {
+        return [this, reading, writing](qsizetype done, qsizetype total) {
+            if (!m_dialog.isVisible() && m_clock.elapsed() > 300)
+                m_dialog.show();
+            if (total <= 0) {
+                m_dialog.setRange(0, 0);
+                m_dialog.setLabelText(reading.arg(done));
+            } else {
+                m_dialog.setRange(0, int(total));
+                m_dialog.setValue(int(done));
+                m_dialog.setLabelText(writing.arg(done).arg(total));
+            }
+            QApplication::processEvents();
+            return !m_dialog.wasCanceled();
+        };
+    }
+
+    void finish() { m_dialog.hide(); }
+
+private:
+    QProgressDialog m_dialog;
+    QElapsedTimer m_clock;
+};
+
+} // namespace
+
+FrmDataInOut::FrmDataInOut(shell::Session& s, QWidget* parent)
+    : Screen(s, QStringLiteral("frmDataInOut"), parent) {}
+
+QWidget* FrmDataInOut::panel(int index, const QString& heading, const QString& op1, const QString& op2,
+                             QPushButton* button1, QPushButton* button2, const QString& label1,
+                             const QString& label2) {
+    auto* box = new QWidget(this);
+    auto* outer = new QVBoxLayout(box);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(6);
+
+    auto* head = new QLabel(heading, box);
+    head->setObjectName(QStringLiteral("labExpInput(%1)").arg(index));
+    QFont f = head->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.15);
+    head->setFont(f);
+    lists::setLabelColor(head, lists::kLinkColor);
+    outer->addWidget(head);
+
+    auto* frame = new QGroupBox(QStringLiteral("具体操作："), box);
+    frame->setObjectName(QStringLiteral("fraOP(%1)").arg(index));
+    auto* grid = new QGridLayout(frame);
+    grid->setContentsMargins(16, 14, 16, 14);
+    grid->setHorizontalSpacing(24);
+    grid->setVerticalSpacing(16);
+    const QString texts[2] = {op1, op2};
+    const QString names[2] = {label1, label2};
+    QPushButton* buttons[2] = {button1, button2};
+    for (int i = 0; i < 2; ++i) {
+        auto* text = new QLabel(texts[i], frame);
+        text->setObjectName(names[i]);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::NoTextInteraction);
+        buttons[i]->setParent(frame);
+        buttons[i]->setMinimumWidth(170);
+        buttons[i]->setMinimumHeight(30);
+        grid->addWidget(text, i, 0);
+        grid->addWidget(buttons[i], i, 1, Qt::AlignVCenter);
+    }
+    grid->setColumnStretch(0, 1);
+    outer->addWidget(frame);
+    return box;
+}
+
+void FrmDataInOut::load() {
+    setTitle(QStringLiteral("数据的导入与导出"));
+
+    auto makeButton = [this](const QString& name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_download = makeButton(QStringLiteral("cmdDownLoadExp"), QStringLiteral("下载专家数据导入表"));
+    m_upload = makeButton(QStringLiteral("cmdUpExp"), QStringLiteral("上传初始专家数据"));
+    m_backup = makeButton(QStringLiteral("cmdDBBak"), QStringLiteral("备份专家库"));
+    m_replace = makeButton(QStringLiteral("cmdDBUpd"), QStringLiteral("更新专家库"));
+
+    body()->setSpacing(14);
+    body()->addWidget(panel(
+        0, QStringLiteral("● 初始专家数据的导入"),
+        QStringLiteral("1： 下载专家数据导入表\n     请先下载专家数据导入表（Excel表）保存到本机，"
+                       "然后按照表中的项目把专家信息正确的填入此表。"),
+        QStringLiteral("2： 上传初始专家数据\n     把已经填好的专家数据导入表上传到当前的数据库中，覆盖原有的专家数据信息。"),
+        m_download, m_upload, QStringLiteral("labOP1"), QStringLiteral("labOP2")));
+    body()->addSpacing(10);
+    body()->addWidget(panel(
+        1, QStringLiteral("● 专家库的备份与更新"),
+        QStringLiteral("1： 专家库的备份\n     此功能为把现有的专家库中的全部数据进行备份（生成XXX.mdb文件并保存到本机）。"),
+        QStringLiteral("2： 专家库的更新\n     用以前备份过的专家库的所有信息代替现有的专家库，使现有的专家库得到更新。"),
+        m_backup, m_replace, QStringLiteral("labOP3"), QStringLiteral("labOP4")));
+    body()->addStretch(1);
+
+    connect(m_download, &QPushButton::clicked, this, &FrmDataInOut::cmdDownLoadExp_Click);
+    connect(m_upload, &QPushButton::clicked, this, &FrmDataInOut::cmdUpExp_Click);
+    connect(m_backup, &QPushButton::clicked, this, &FrmDataInOut::cmdDBBak_Click);
+    connect(m_replace, &QPushButton::clicked, this, &FrmDataInOut::cmdDBUpd_Click);
+}
+
+QString FrmDataInOut::withSuffix(const QString& chosen, const QString& suffix, const QString& caption) {
+    if (chosen.isEmpty() || chosen.endsWith(suffix, Qt::CaseInsensitive))
+        return chosen;
+    const QString path = chosen + suffix;
+    if (QFileInfo::exists(path)
+        && !prompter().ask(QStringLiteral("文件“%1”已经存在。\n要替换它吗？").arg(shownPath(path)), caption))
+        return QString();
+    return path;
+}
+
+void FrmDataInOut::offerRestart(const QString& done) {
+    if (prompter().ask(done + QLatin1Char('\n') + kRestartQuestion))
+        shell::ExitApplication(session);
+}
+
+// ---- Download of the import sheet -----------------------------------------
+
+void FrmDataInOut::cmdDownLoadExp_Click() {
+    const QString name = data::AppPaths::importTemplateName();
+    const QString plate = store().paths().file(name);
+    if (!QFileInfo::exists(plate)) {
+        prompter().critical(QStringLiteral("模板文件(专家数据导入表)“%1”不存在！").arg(name));
+        return;
+    }
+    const QString target = withSuffix(
+        prompter().saveFile(QStringLiteral("另存为"), QDir::homePath(), QStringLiteral("Excel 文件 (*.xlsx)"),
+                            QStringLiteral("专家数据导入表.xlsx")),
+        QStringLiteral(".xlsx"), kDownloadCaption);
+    if (target.isEmpty())
+        return;
+    if (sameFile(plate, target)) {
+        prompter().critical(QStringLiteral("不能覆盖模板文件“%1”，请换一个文件名或文件夹。").arg(name), kDownloadCaption);
+        return;
+    }
+    try {
+        durableCopy(plate, target);
+    } catch (const FileError& e) {
+        prompter().plain(QStringLiteral("Error: %1  请先关闭模板文件及导入表。").arg(e.message()), kDownloadCaption);
+        return;
+    }
+    prompter().information(QStringLiteral("专家数据导入表下载成功！\n已下载到：%1").arg(shownPath(target)));
+}
+
+// ---- Upload of the register -----------------------------------------------
+
+void FrmDataInOut::cmdUpExp_Click() {
+    const QString path = prompter().openFile(QStringLiteral("打开"), QDir::homePath(),
+                                             QStringLiteral("电子表格 (*.xlsx *.xls *.ods)"));
+    if (path.isEmpty())
+        return;
+
+    ImportRows rows;
+    busy([&] {
+        ImportProgressWindow window(this);
+        rows = readImportSheet(path, importStamp(session.operatorName()),
+                               window.step(QStringLiteral("正在读取专家数据导入表……\n已读取 %1 行。"), QString()));
+        window.finish();
+    });
+    if (rows.cancelled) {
+        prompter().information(QStringLiteral("上传初始专家数据已取消。") + kRegisterKept);
+        return;
+    }
+    if (!rows.error.isEmpty()) {
+        prompter().critical(QStringLiteral("上传初始专家数据操作失败.\n%1\n%2").arg(rows.error, kRegisterKept),
+                            kUploadCaption);
+        return;
+    }
+    if (rows.records.empty()) {
+        prompter().critical(QStringLiteral("专家数据导入表为空。"));
+        return;
+    }
+    if (!prompter().ask(QStringLiteral("专家数据导入表中有 %1 位专家。\n上传后，现在专家库中的 %2 位专家将全部被它们代替。\n"
+                                       "是否继续上传？")
+                            .arg(rows.records.size())
+                            .arg(store().expertMsg.count()),
+                        kUploadCaption))
+        return;
+
+    bool written = false;
+    QString failure;
+    busy([&] {
+        ImportProgressWindow window(this);
+        try {
+            written = replaceRegister(store(), rows.records,
+                                      window.step(QString(), QStringLiteral("正在写入专家数据……\n%1 / %2")));
+        } catch (const data::DbError& e) {
+            failure = e.detail().isEmpty() ? e.message() : e.message() + QLatin1Char('\n') + e.detail();
+        }
+        window.finish();
+    });
+    if (!failure.isEmpty()) {
+        prompter().critical(QStringLiteral("上传初始专家数据操作失败.\n%1\n%2").arg(failure, kRegisterKept),
+                            kUploadCaption);
+        return;
+    }
+    if (!written) {
+        prompter().information(QStringLiteral("上传初始专家数据已取消。") + kRegisterKept);
+        return;
+    }
+    store().hideExperts();
+    offerRestart(QStringLiteral("上传初始专家数据处理完成！"));
+}
+
+// ---- Backup and replacement of the database -------------------------------
+
+void FrmDataInOut::cmdDBBak_Click() {
+    const QString database = store().paths().database();
+    if (!QFileInfo::exists(database)) {
+        prompter().critical(QStringLiteral("专家数据库“%1”不存在！").arg(data::AppPaths::databaseName()));
+        return;
+    }
+    const QString suggested = QStringLiteral("ProSys_备份_%1.mdb").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    const QString target = withSuffix(prompter().saveFile(QStringLiteral("另存为"), QDir::homePath(),
+                                                          QStringLiteral("专家数据库 (*.mdb)"), suggested),
+                                      QStringLiteral(".mdb"), kBackupCaption);
+    if (target.isEmpty())
+        return;
+    if (sameFile(database, target)) {
+        prompter().critical(QStringLiteral("不能把专家数据库备份到它自己，请换一个文件名或文件夹。"), kBackupCaption);
+        return;
+    }
+    QString failure;
+    busy([&] {
+        try {
+            backupDatabase(database, store().key(), target);
+        } catch (const FileError& e) {
+            failure = e.message();
+        }
+    });
+    if (!failure.isEmpty()) {
+        prompter().plain(QStringLiteral("Error: %1  请先关闭专家数据库。").arg(failure), kBackupCaption);
+        return;
+    }
+    prompter().information(QStringLiteral("专家数据库备份成功！\n已备份到：%1").arg(shownPath(target)));
+}
+
+void FrmDataInOut::cmdDBUpd_Click() {
+    const QString database = store().paths().database();
+    if (!QFileInfo::exists(database)) {
+        prompter().critical(QStringLiteral("当前专家数据库“%1”不存在！").arg(data::AppPaths::databaseName()));
+        return;
+    }
+    const QString chosen = prompter().openFile(QStringLiteral("打开"), QDir::homePath(),
+                                               QStringLiteral("专家数据库 (*.mdb)"));
+    if (chosen.isEmpty())
+        return;
+    if (sameFile(database, chosen)) {
+        prompter().information(
+            QStringLiteral("所选的文件就是现在使用的专家库“%1”，无需更新。").arg(data::AppPaths::databaseName()),
+            kReplaceCaption);
+        return;
+    }
+    QString refusal;
+    busy([&] {
+        try {
+            checkDatabaseFile(chosen, store().key());
+        } catch (const FileError& e) {
+            refusal = e.message();
+        }
+    });
+    if (!refusal.isEmpty()) {
+        prompter().critical(QStringLiteral("所选的文件不能用来更新专家库：\n%1\n现在的专家库没有改变。").arg(refusal),
+                            kReplaceCaption);
+        return;
+    }
+    if (!prompter().ask(QStringLiteral("用所选的专家数据库更新现在的专家库时，现在的专家库中的全部信息将被覆盖。\n"
+                                       "是否立即更新？")))
+        return;
+
+    Replacement done;
+    QString failure;
+    busy([&] {
+        try {
+            done = replaceDatabase(database, store().key(), chosen);
+        } catch (const FileError& e) {
+            failure = e.message();
+        }
+    });
+    if (!failure.isEmpty()) {
+        prompter().plain(QStringLiteral("Error: %1  请先关闭数据库。\n现在的专家库没有改变。").arg(failure),
+                         kReplaceCaption);
+        return;
+    }
+    offerRestart(QStringLiteral("更新专家库处理完成！\n原来的专家库已保存为：%1").arg(shownPath(done.keptAs)));
+}
+
+} // namespace transfer

@@ -1,0 +1,40 @@
+#pragma once
+// 数据的导入与导出: the import template download, the upload that replaces
+// the expert register, and the backup and replacement of ProSys.mdb.
+
+#include "shell/Screen.h"
+
+#include <QPushButton>
+
+namespace transfer {
+
+class FrmDataInOut : public shell::Screen {
+    Q_OBJECT
+public:
+    explicit FrmDataInOut(shell::Session& session, QWidget* parent = nullptr);
+
+    void cmdDownLoadExp_Click();
+    void cmdUpExp_Click();
+    void cmdDBBak_Click();
+    void cmdDBUpd_Click();
+
+protected:
+    void load() override;
+
+private:
+    QWidget* panel(int index, const QString& heading, const QString& op1, const QString& op2,
+                   QPushButton* button1, QPushButton* button2, const QString& label1, const QString& label2);
+    // The path the user chose in a save dialog, with `suffix` added when it is
+    // missing (the dialog then could not ask about an existing file, so this
+    // asks). Empty when the user cancelled.
+    QString withSuffix(const QString& chosen, const QString& suffix, const QString& caption);
+    // Asks whether to end the program after the register or the database changed.
+    void offerRestart(const QString& done);
+
+    QPushButton* m_download = nullptr;
+    QPushButton* m_upload = nullptr;
+    QPushButton* m_backup = nullptr;
+    QPushButton* m_replace = nullptr;
+};
+
+} // namespace transfer

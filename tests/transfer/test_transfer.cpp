@@ -1,0 +1,972 @@
+// Data transfer: the import rows, the import of real workbooks saved by
+// LibreOffice, the screen frmDataInOut driven by its controls against a real
+// database, the import template, and an import killed while it writes.
+#include "LargeSheet.h"
+#include "TestApp.h"
+#include "data/NewDatabase.h"
+#include "data/ValueHelpers.h"
+#include "sheets/ValueReader.h"
+#include "sheets/XlsxReader.h"
+#include "shell/ExitApplication.h"
+#include "transfer/DatabaseFile.h"
+#include "transfer/ExpertImport.h"
+#include "transfer/TransferScreens.h"
+
+#include "shell/Navigation.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QGroupBox>
+#include <QProcess>
+#include <QPushButton>
+#include <cstdio>
+#include <thread>
+
+using namespace transfer;
+using Icon = shell::Prompter::Icon;
+using Kind = ScriptedPrompter::Kind;
+
+namespace {
+
+QString fixture(const QString& name) { return QStringLiteral(TRANSFER_FIXTURES "/") + name; }
+QString builtTemplate() { return QStringLiteral(TEMPLATE_DIR "/") + data::AppPaths::importTemplateName(); }
+
+const ImportStamp kStamp{QStringLiteral("管理员甲"), QStringLiteral("2024-05-06")};
+
+// Field of a record by name.
+QString field(const QStringList& record, const QString& name) {
+    return record.value(data::tables::expertMsg.fieldIndex(name));
+}
+
+QByteArray fileHash(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Every row of every table, in storage order: what a database holds.
+QStringList dumpDatabase(const QString& path) {
+    data::Database db(path, data::databaseKey());
+    QStringList out;
+    for (const data::TableDef* t : data::tables::all()) {
+        data::Statement st = db.prepare(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t->name));
+        while (st.step()) {
+            QStringList row{t->name};
+            for (int c = 0; c < st.columnCount(); ++c)
+                row << st.text(c);
+            out << row.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+// The expert_msg rows in the file, each joined.
+QStringList storedExperts(const data::AppPaths& paths) {
+    data::DataStore store(paths);
+    store.LoadExpertMsg();
+    QStringList rows;
+    for (qsizetype r = 0; r < store.expertMsg.count(); ++r)
+        rows << store.expertMsg.row(r).join(QLatin1Char('|'));
+    return rows;
+}
+
+// A register of two experts, one drawn for a project, with a log row.
+void buildOldRegister(TestApp& app) {
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    const QString e1 = b->addExpert(QStringLiteral("旧专家一"));
+    b->addExpert(QStringLiteral("旧专家二"), {{QStringLiteral("province_id"), QStringLiteral("07")}});
+    const QString p = b->addProject(QStringLiteral("旧项目"));
+    b->addLink(p, e1);
+    b->addLog(e1, QStringLiteral("2024-01-02 03:04:05"), QStringLiteral("被抽取"));
+    b->finish();
+}
+
+} // namespace
+
+// ---- The rows of the import ------------------------------------------------
+
+class TestImportRows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void nameOnlyGetsEveryDefault();
+    void fullRowTakesEveryColumn();
+    void provinceAndArea_data();
+    void provinceAndArea();
+    void codedColumns_data();
+    void codedColumns();
+    void badCodeNamesRowAndColumn_data();
+    void badCodeNamesRowAndColumn();
+    void clipping_data();
+    void clipping();
+    void dataEndsAtFirstEmptyName();
+    void cancelledWriteKeepsRegister();
+};
+
+void TestImportRows::nameOnlyGetsEveryDefault() {
+    QStringList r;
+    QVERIFY(expertRecord({QStringLiteral("李娜")}, 7, kStamp, r));
+    QCOMPARE(r.size(), 31);
+    const QHash<QString, QString> expected{
+        {"Id", "000007"},        {"Name", "李娜"},          {"Status", "启用"},          {"Is_temp", "正式"},
+        {"star_number", "★★★★★"}, {"Sex", "男"},            {"area_id", "01"},           {"province_id", "01"},
+        {"degree_type_id", "01"}, {"zhicheng_id", "01"},     {"type_Id", "0001"},         {"resource_type_Id", "0001"},
+        {"resource_industry_Id", "0001"}, {"creator", "管理员甲"}, {"Reg_date", "2024-05-06"}};
+    for (const data::FieldDef& f : data::tables::expertMsg.fields)
+        QCOMPARE(field(r, f.name), expected.value(f.name, QStringLiteral(" ")));
+}
+
+void TestImportRows::fullRowTakesEveryColumn() {
+    QStringList cells;
+    for (int c = 0; c < 24; ++c)
+        cells << QStringLiteral("  v%1  ").arg(c);
+    cells[3] = QStringLiteral("07 江苏");
+    cells[4] = QStringLiteral("02 硕士研究生");
+    cells[10] = QStringLiteral("03 工程师");
+    cells[12] = QStringLiteral("02 经济专家");
+    cells[13] = QStringLiteral("03 服务类");
+    cells[14] = QStringLiteral("11 工程造价");
+    cells << QStringLiteral("column Y is not read");
+    QStringList r;
+    QVERIFY(expertRecord(cells, 1, {QStringLiteral(" "), QStringLiteral("2024-05-06")}, r));
+    const QStringList plainFields{"Name", "Sex", "birth_date", "", "", "school_name", "graduate_date", "Profession",
+                                  "Company_name", "Position", "", "cong_shi_zhuanye", "", "", "", "Telephone",
+                                  "Telefax", "Mobile", "email", "Address", "Zip_code", "Resume", "Main_project",
+                                  "Zhu_zuo"};
+    for (int c = 0; c < 24; ++c)
+        if (!plainFields.at(c).isEmpty() && c != 20)
+            QCOMPARE(field(r, plainFields.at(c)), QStringLiteral("v%1").arg(c));
+    QCOMPARE(field(r, "Zip_code"), QStringLiteral("v20"));
+    QCOMPARE(field(r, "province_id"), QStringLiteral("07"));
+    QCOMPARE(field(r, "area_id"), QStringLiteral("02"));
+    QCOMPARE(field(r, "degree_type_id"), QStringLiteral("02"));
+    QCOMPARE(field(r, "zhicheng_id"), QStringLiteral("03"));
+    QCOMPARE(field(r, "type_Id"), QStringLiteral("0002"));
+    QCOMPARE(field(r, "resource_type_Id"), QStringLiteral("0003"));
+    QCOMPARE(field(r, "resource_industry_Id"), QStringLiteral("0011"));
+    QCOMPARE(field(r, "creator"), QStringLiteral(" "));
+    QVERIFY(!r.join(QString()).contains(QStringLiteral("column Y")));
+}
+
+void TestImportRows::provinceAndArea_data() {
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("province");
+    QTest::addColumn<QString>("area");
+    QTest::newRow("empty") << "" << "01" << "01";
+    QTest::newRow("00 catch-all") << "00 全部" << "01" << "01";
+    QTest::newRow("05 last of area 1") << "05 内蒙古" << "05" << "01";
+    QTest::newRow("06 first of area 2") << "06 上海" << "06" << "02";
+    QTest::newRow("12") << "12 山东" << "12" << "02";
+    QTest::newRow("13") << "13 辽宁" << "13" << "03";
+    QTest::newRow("15") << "15 黑龙江" << "15" << "03";
+    QTest::newRow("20") << "20 广西" << "20" << "04";
+    QTest::newRow("21") << "21 重庆" << "21" << "05";
+    QTest::newRow("26") << "26 陕西" << "26" << "06";
+    QTest::newRow("30") << "30 新疆" << "30" << "06";
+    QTest::newRow("31 beyond") << "31 台湾" << "31" << " ";
+    QTest::newRow("99 beyond") << "99" << "99" << " ";
+    QTest::newRow("number cell 26") << "26" << "26" << "06";
+    QTest::newRow("number cell 5") << "5" << "05" << "01";
+}
+
+void TestImportRows::provinceAndArea() {
+    QFETCH(QString, cell);
+    QStringList r;
+    QVERIFY(expertRecord({QStringLiteral("甲"), QString(), QString(), cell}, 1, kStamp, r));
+    QTEST(field(r, "province_id"), "province");
+    QTEST(field(r, "area_id"), "area");
+}
+
+void TestImportRows::codedColumns_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("fieldName");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("E degree") << 4 << "03 大学本科" << "degree_type_id" << "03";
+    QTest::newRow("K title") << 10 << "14 其他" << "zhicheng_id" << "14";
+    QTest::newRow("M category 05") << 12 << "05 x" << "type_Id" << "0005";
+    QTest::newRow("N type") << 13 << "04 咨询类" << "resource_type_Id" << "0004";
+    QTest::newRow("O industry") << 14 << "14 其他" << "resource_industry_Id" << "0014";
+    QTest::newRow("O number cell 9") << 14 << "9" << "resource_industry_Id" << "0009";
+    QTest::newRow("K blank cell") << 10 << "   " << "zhicheng_id" << "01";
+}
+
+void TestImportRows::codedColumns() {
+    QFETCH(int, column);
+    QFETCH(QString, cell);
+    QFETCH(QString, fieldName);
+    QStringList cells(24);
+    cells[0] = QStringLiteral("甲");
+    cells[column] = cell;
+    QStringList r;
+    QVERIFY(expertRecord(cells, 1, kStamp, r));
+    QTEST(field(r, fieldName), "stored");
+}
+
+void TestImportRows::badCodeNamesRowAndColumn_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("letter");
+    QTest::newRow("D name only") << 3 << "山东" << "D";
+    QTest::newRow("E") << 4 << "本科" << "E";
+    QTest::newRow("K one digit then text") << 10 << "2高级工程师" << "K";
+    QTest::newRow("M") << 12 << "x1" << "M";
+    QTest::newRow("N negative") << 13 << "-1" << "N";
+    QTest::newRow("O letter") << 14 << "A1 建筑" << "O";
+}
+
+void TestImportRows::badCodeNamesRowAndColumn() {
+    QFETCH(int, column);
+    QFETCH(QString, cell);
+    QFETCH(QString, letter);
+    QStringList cells(24);
+    cells[0] = QStringLiteral("甲");
+    cells[column] = cell;
+    QStringList r;
+    CodeProblem problem;
+    QVERIFY(!expertRecord(cells, 1, kStamp, r, 9, &problem));
+    QCOMPARE(problem.row, 9);
+    QCOMPARE(problem.column, column);
+    const QString msg = problem.message();
+    QVERIFY2(msg.contains(QStringLiteral("第 9 行 %1 列").arg(letter)), qPrintable(msg));
+    QVERIFY(msg.contains(cell));
+
+    // Whole sheets: the bad row stops everything, earlier good rows included.
+    QList<QStringList> sheet{importHeadings(), {QStringLiteral("乙")}, cells};
+    const ImportRows rows = importRows(sheet, kStamp);
+    QVERIFY(rows.records.empty());
+    QVERIFY2(rows.error.contains(QStringLiteral("第 3 行 %1 列").arg(letter)), qPrintable(rows.error));
+}
+
+void TestImportRows::clipping_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("fieldName");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("stored");
+    const QString han30 = QString(30, QChar(0x4E2D));   // 中 x30
+    QTest::newRow("email ascii 60") << 18 << "email" << QString(60, 'a') << QString(50, 'a');
+    QTest::newRow("email a+30 han: no split") << 18 << "email" << ("a" + han30) << ("a" + han30.left(24));
+    QTest::newRow("email exactly 50") << 18 << "email" << QString(25, QChar(0x4E2D)) << QString(25, QChar(0x4E2D));
+    QTest::newRow("zip 10") << 20 << "Zip_code" << "12345678901" << "1234567890";
+    QTest::newRow("zip han") << 20 << "Zip_code" << "邮编一二三四" << "邮编一二三";
+    QTest::newRow("address 255") << 19 << "Address" << QString(300, 'x') << QString(255, 'x');
+    QTest::newRow("resume han") << 21 << "Resume" << QString(200, QChar(0x4E2D)) << QString(127, QChar(0x4E2D));
+    QTest::newRow("works") << 23 << "Zhu_zuo" << QString(256, 'y') << QString(255, 'y');
+    QTest::newRow("name not clipped") << 0 << "Name" << QString(200, QChar(0x4E2D)) << QString(200, QChar(0x4E2D));
+}
+
+void TestImportRows::clipping() {
+    QFETCH(int, column);
+    QFETCH(QString, fieldName);
+    QFETCH(QString, cell);
+    QStringList cells(24);
+    cells[0] = QStringLiteral("甲");
+    cells[column] = cell;
+    QStringList r;
+    QVERIFY(expertRecord(cells, 1, kStamp, r));
+    QTEST(field(r, fieldName), "stored");
+}
+
+void TestImportRows::dataEndsAtFirstEmptyName() {
+    // Index = sheet row; row 0 holds the headings and is never read.
+    const QList<QStringList> sheet{
+        {QStringLiteral("专家一")},   // a heading row that looks like data
+        {QStringLiteral("甲")},
+        {QStringLiteral("乙"), QStringLiteral("女")},
+        {QStringLiteral("  "), QStringLiteral("男"), QString(), QStringLiteral("01 北京")},
+        {QStringLiteral("丁")},
+    };
+    ImportRows rows = importRows(sheet, kStamp);
+    QVERIFY(rows.ok());
+    QCOMPARE(rows.records.size(), size_t(2));
+    QCOMPARE(field(rows.records[0], "Name"), QStringLiteral("甲"));
+    QCOMPARE(field(rows.records[1], "Id"), QStringLiteral("000002"));
+
+    // A wholly empty row ends the data too, and so does an empty row 2.
+    QList<QStringList> gap = sheet;
+    gap[3] = QStringList();
+    QCOMPARE(importRows(gap, kStamp).records.size(), size_t(2));
+    QVERIFY(importRows({importHeadings(), {}, {QStringLiteral("甲")}}, kStamp).records.empty());
+    QVERIFY(importRows({importHeadings()}, kStamp).records.empty());
+}
+
+void TestImportRows::cancelledWriteKeepsRegister() {
+    TestApp app;
+    buildOldRegister(app);
+    const QStringList before = storedExperts(app.paths);
+    data::DataStore store(app.paths);
+    std::vector<QStringList> records;
+    for (int i = 1; i <= 1000; ++i) {
+        QStringList r;
+        QVERIFY(expertRecord({QStringLiteral("新%1").arg(i)}, i, kStamp, r));
+        records.push_back(r);
+    }
+    int calls = 0;
+    QVERIFY(!replaceRegister(store, records, [&](qsizetype done, qsizetype total) {
+        ++calls;
+        return done < total / 2;
+    }));
+    QVERIFY(calls >= 2);
+    QCOMPARE(storedExperts(app.paths), before);
+    QVERIFY(replaceRegister(store, records));
+    QCOMPARE(storedExperts(app.paths).size(), 1000);
+}
+
+// ---- Real workbooks --------------------------------------------------------
+
+class TestImportFiles : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void threeRowSheet_data();
+    void threeRowSheet();
+    void formatsGiveSameRegister();
+    void badCodeSheet();
+    void unusableFiles_data();
+    void unusableFiles();
+    void templateHasHeadingsAndCodeLists();
+};
+
+void TestImportFiles::threeRowSheet_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xlsx") << "three.xlsx";
+    QTest::newRow("xls") << "three.xls";
+    QTest::newRow("ods") << "three.ods";
+}
+
+void TestImportFiles::threeRowSheet() {
+    QFETCH(QString, file);
+    const ImportRows rows = readImportSheet(fixture(file), kStamp);
+    QVERIFY2(rows.ok(), qPrintable(rows.error));
+    QCOMPARE(rows.records.size(), size_t(3));   // 赵六 after the empty name is not read
+    const QStringList& a = rows.records[0];
+    const QStringList& b = rows.records[1];
+    const QStringList& c = rows.records[2];
+    QCOMPARE(field(a, "Id"), QStringLiteral("000001"));
+    QCOMPARE(field(b, "Id"), QStringLiteral("000002"));
+    QCOMPARE(field(c, "Id"), QStringLiteral("000003"));
+
+    QCOMPARE(field(a, "Name"), QStringLiteral("张伟"));
+    QCOMPARE(field(a, "birth_date"), QStringLiteral("1965-03-01"));   // a date cell
+    QCOMPARE(field(a, "province_id"), QStringLiteral("12"));
+    QCOMPARE(field(a, "area_id"), QStringLiteral("02"));
+    QCOMPARE(field(a, "degree_type_id"), QStringLiteral("03"));
+    QCOMPARE(field(a, "graduate_date"), QStringLiteral("1988年7月"));
+    QCOMPARE(field(a, "zhicheng_id"), QStringLiteral("02"));
+    QCOMPARE(field(a, "type_Id"), QStringLiteral("0001"));
+    QCOMPARE(field(a, "Mobile"), QStringLiteral("13805310001"));      // a number cell
+    QCOMPARE(field(a, "Telephone"), QStringLiteral("0531-86001234"));
+    QCOMPARE(field(a, "Zip_code"), QStringLiteral("250014"));
+    QCOMPARE(field(a, "Zhu_zuo"), QStringLiteral("《高层建筑结构设计》"));
+
+    QCOMPARE(field(b, "Name"), QStringLiteral("李娜"));
+    QCOMPARE(field(b, "Sex"), QStringLiteral("男"));
+    QCOMPARE(field(b, "province_id"), QStringLiteral("01"));
+    QCOMPARE(field(b, "resource_industry_Id"), QStringLiteral("0001"));
+    QCOMPARE(field(b, "Company_name"), QStringLiteral(" "));
+
+    QCOMPARE(field(c, "Sex"), QStringLiteral("女"));
+    QCOMPARE(field(c, "province_id"), QStringLiteral("26"));   // a number cell 26
+    QCOMPARE(field(c, "area_id"), QStringLiteral("06"));
+    QCOMPARE(field(c, "type_Id"), QStringLiteral("0003"));
+    QCOMPARE(field(c, "resource_type_Id"), QStringLiteral("0004"));
+    QCOMPARE(field(c, "resource_industry_Id"), QStringLiteral("0014"));
+    const QString mail = field(c, "email");
+    QCOMPARE(data::byteLength(mail), 49);   // the 25th character would make 51 bytes
+    QCOMPARE(mail, QStringLiteral("w") + QStringLiteral("电子邮件地址很长").repeated(4).left(24));
+}
+
+void TestImportFiles::formatsGiveSameRegister() {
+    const ImportRows xlsx = readImportSheet(fixture("three.xlsx"), kStamp);
+    for (const char* other : {"three.xls", "three.ods"}) {
+        const ImportRows rows = readImportSheet(fixture(other), kStamp);
+        QVERIFY2(rows.ok(), qPrintable(rows.error));
+        QCOMPARE(rows.records.size(), xlsx.records.size());
+        for (size_t i = 0; i < rows.records.size(); ++i)
+            QCOMPARE(rows.records[i], xlsx.records[i]);
+    }
+}
+
+void TestImportFiles::badCodeSheet() {
+    const ImportRows rows = readImportSheet(fixture("badcode.xlsx"), kStamp);
+    QVERIFY(!rows.ok());
+    QVERIFY(rows.records.empty());
+    QVERIFY2(rows.error.contains(QStringLiteral("第 3 行 K 列")), qPrintable(rows.error));
+    QVERIFY(rows.error.contains(QStringLiteral("高级工程师")));
+}
+
+void TestImportFiles::unusableFiles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+    QFile f(fixture("three.xlsx"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    QTest::newRow("truncated xlsx") << whole.left(whole.size() / 2) << "cut.xlsx";
+    QTest::newRow("text named xls") << QByteArray("姓名,性别\n张三,男\n") << "text.xls";
+    QTest::newRow("empty ods") << QByteArray() << "nothing.ods";
+}
+
+void TestImportFiles::unusableFiles() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    const ImportRows rows = readImportSheet(path, kStamp);
+    QVERIFY(!rows.ok());
+    QVERIFY(rows.records.empty());
+    QVERIFY2(rows.error.contains(name), qPrintable(rows.error));
+}
+
+void TestImportFiles::templateHasHeadingsAndCodeLists() {
+    auto wb = sheets::openXlsx(builtTemplate());
+    QVERIFY2(wb.ok(), qPrintable(wb.error()));
+    const sheets::Sheet* sheet = wb->sheetAt(0);
+    QVERIFY(sheet);
+    for (int c = 0; c < kImportColumns; ++c)
+        QCOMPARE(sheet->value(0, c), importHeadings().at(c));
+    QCOMPARE(sheet->value(0, kImportColumns), QString());
+    QVERIFY(sheet->format(0, 0).bold);
+
+    // The drop-down items: "code name", the catch-all row left out.
+    const sheets::Sheet* codes = wb->sheetAt(1);
+    QVERIFY(codes);
+    QCOMPARE(codes->value(1, 0), QStringLiteral("01 北京"));
+    QCOMPARE(codes->value(12, 0), QStringLiteral("12 山东"));
+    QCOMPARE(codes->value(30, 0), QStringLiteral("30 新疆"));
+    QCOMPARE(codes->value(31, 0), QString());
+    QCOMPARE(codes->value(1, 1), QStringLiteral("01 博士研究生"));
+    QCOMPARE(codes->value(1, 3), QStringLiteral("01 技术专家"));
+    QCOMPARE(codes->value(3, 3), QStringLiteral("03 法律专家"));
+    QCOMPARE(codes->value(14, 5), QStringLiteral("14 其他"));
+
+    // Each item, put into its column, imports as the row of that position.
+    QStringList cells(24);
+    cells[0] = QStringLiteral("甲");
+    const int columns[] = {3, 4, 10, 12, 13, 14};
+    for (int k = 0; k < 6; ++k)
+        cells[columns[k]] = codes->value(2, k);
+    QStringList r;
+    QVERIFY(expertRecord(cells, 1, kStamp, r));
+    QCOMPARE(field(r, "province_id"), QStringLiteral("02"));
+    QCOMPARE(field(r, "type_Id"), QStringLiteral("0002"));
+    QCOMPARE(field(r, "resource_industry_Id"), QStringLiteral("0002"));
+
+    // The empty template imports nothing.
+    const ImportRows rows = readImportSheet(builtTemplate(), kStamp);
+    QVERIFY(rows.ok());
+    QVERIFY(rows.records.empty());
+}
+
+// ---- The screen ------------------------------------------------------------
+
+class TestDataInOutScreen : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void showsItsControls();
+    void uploadReplacesRegister();
+    void uploadRestartYesEndsProgram();
+    void uploadFailuresKeepRegister_data();
+    void uploadFailuresKeepRegister();
+    void uploadWriteFailureKeepsRegister();
+    void uploadCancelledChangesNothing();
+    void downloadCopiesTemplate();
+    void downloadRefusals();
+    void backupThenReplaceRestoresBackup();
+    void replacementRefusesBadFiles_data();
+    void replacementRefusesBadFiles();
+    void replacementWithCurrentFileChangesNothing();
+    void replacementDeclinedOrCancelled();
+    void missingDatabase();
+
+private:
+    std::unique_ptr<TestApp> m_app;
+    shell::Screen* openScreen(TestApp& app);
+};
+
+shell::Screen* TestDataInOutScreen::openScreen(TestApp& app) {
+    app.start();
+    registerTransferScreens(app.host());
+    shell::Screen* s = app.host().open(QStringLiteral("frmDataInOut"), 26);
+    return s;
+}
+
+void TestDataInOutScreen::showsItsControls() {
+    TestApp app;
+    buildOldRegister(app);
+    shell::Screen* s = openScreen(app);
+    QVERIFY(s);
+    QCOMPARE(s->objectName(), QStringLiteral("frmDataInOut"));
+    QCOMPARE(labelText(s, "labTitle"), QStringLiteral("数据的导入与导出"));
+    QCOMPARE(labelText(s, "labPath"), shell::navPath(26));
+    QCOMPARE(labelText(s, "labExpInput(0)"), QStringLiteral("● 初始专家数据的导入"));
+    QCOMPARE(labelText(s, "labExpInput(1)"), QStringLiteral("● 专家库的备份与更新"));
+    QCOMPARE(child<QGroupBox>(s, "fraOP(0)")->title(), QStringLiteral("具体操作："));
+    QCOMPARE(child<QGroupBox>(s, "fraOP(1)")->title(), QStringLiteral("具体操作："));
+    QVERIFY(labelText(s, "labOP1").startsWith(QStringLiteral("1： 下载专家数据导入表\n     请先下载")));
+    QVERIFY(labelText(s, "labOP2").startsWith(QStringLiteral("2： 上传初始专家数据\n")));
+    QVERIFY(labelText(s, "labOP3").contains(QStringLiteral("生成XXX.mdb文件")));
+    QVERIFY(labelText(s, "labOP4").startsWith(QStringLiteral("2： 专家库的更新\n")));
+    const QHash<QString, QString> buttons{{"cmdDownLoadExp", "下载专家数据导入表"},
+                                          {"cmdUpExp", "上传初始专家数据"},
+                                          {"cmdDBBak", "备份专家库"},
+                                          {"cmdDBUpd", "更新专家库"}};
+    for (auto it = buttons.begin(); it != buttons.end(); ++it)
+        QCOMPARE(child<QPushButton>(s, it.key())->text(), it.value());
+    QVERIFY(labelText(s, "StatusBar1_panel1").startsWith(QStringLiteral("登录日期: ")));
+
+    QWidget* window = s->window();
+    window->resize(1000, 700);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QString shot = qEnvironmentVariable("QUORVA_SCREENSHOT");
+    if (!shot.isEmpty())
+        s->grab().save(shot);
+}
+
+void TestDataInOutScreen::uploadReplacesRegister() {
+    TestApp app;
+    buildOldRegister(app);
+    const QStringList before = dumpDatabase(app.paths.database());
+    shell::Screen* s = openScreen(app);
+    QCOMPARE(app.store().expertMsg.count(), 2);
+
+    app.prompter.text(fixture("three.xlsx")).yes().no();
+    clickNamed(s, "cmdUpExp");
+    QCOMPARE(app.prompter.remainingAnswers(), 0);
+    QCOMPARE(app.prompter.unexpected, 0);
+    QCOMPARE(app.prompter.shown.at(0).kind, Kind::OpenFile);
+    QVERIFY(app.prompter.shown.at(0).text.contains(QStringLiteral("*.xlsx *.xls *.ods")));
+    QCOMPARE(app.prompter.lastFolder, QDir::homePath());
+    QVERIFY(app.prompter.shown.at(1).text.contains(QStringLiteral("3 位专家")));
+    QVERIFY(app.prompter.shown.at(1).text.contains(QStringLiteral("2 位专家")));
+    QCOMPARE(app.prompter.last().kind, Kind::Question);
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("上传初始专家数据处理完成！\n为了使数据得到更新，请先关闭此软件后再重新运行。\n"
+                                                     "现在是否关闭此软件？"));
+    QVERIFY(!app.programEnded);
+
+    // The screens see no experts until the next start; the file holds the sheet.
+    QCOMPARE(app.store().expertMsg.count(), 0);
+    const QStringList stored = storedExperts(app.paths);
+    QCOMPARE(stored.size(), 3);
+    QVERIFY(stored.at(0).startsWith(QStringLiteral("000001|张伟|启用|正式|★★★★★|男|1965-03-01|02|12|03|")));
+    QVERIFY(stored.at(1).startsWith(QStringLiteral("000002|李娜|")));
+    QVERIFY(stored.at(2).contains(QStringLiteral("|管理员甲|") + data::storedDate()));
+
+    // Only expert_msg changed: links and the log are as they were.
+    const QStringList after = dumpDatabase(app.paths.database());
+    auto without = [](QStringList rows) {
+        rows.removeIf([](const QString& r) { return r.startsWith(QStringLiteral("expert_msg|")); });
+        return rows;
+    };
+    QCOMPARE(without(after), without(before));
+}
+
+void TestDataInOutScreen::uploadRestartYesEndsProgram() {
+    TestApp app;
+    buildOldRegister(app);
+    shell::Screen* s = openScreen(app);
+    app.prompter.text(fixture("three.ods")).yes().yes();
+    clickNamed(s, "cmdUpExp");
+    QVERIFY(app.programEnded);
+    QCOMPARE(storedExperts(app.paths).size(), 3);
+}
+
+void TestDataInOutScreen::uploadFailuresKeepRegister_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("empty sheet") << fixture("empty.xlsx") << "专家数据导入表为空。" << "Quorva";
+    QTest::newRow("empty template") << builtTemplate() << "专家数据导入表为空。" << "Quorva";
+    QTest::newRow("bad code") << fixture("badcode.xlsx") << "第 3 行 K 列" << "上传初始专家数据";
+    QTest::newRow("not a workbook") << QStringLiteral(TRANSFER_FIXTURES "/make_fixtures.sh")
+                                    << "上传初始专家数据操作失败." << "上传初始专家数据";
+    QTest::newRow("missing file") << fixture("gone.xlsx") << "上传初始专家数据操作失败." << "上传初始专家数据";
+}
+
+void TestDataInOutScreen::uploadFailuresKeepRegister() {
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QFETCH(QString, caption);
+    TestApp app;
+    buildOldRegister(app);
+    const QByteArray before = fileHash(app.paths.database());
+    shell::Screen* s = openScreen(app);
+    app.prompter.text(file);
+    clickNamed(s, "cmdUpExp");
+    QCOMPARE(app.prompter.unexpected, 0);
+    QCOMPARE(app.prompter.shown.size(), 2);   // the dialog and one message, no question
+    QCOMPARE(app.prompter.lastIcon(), Icon::Critical);
+    QVERIFY2(app.prompter.lastText().contains(message), qPrintable(app.prompter.lastText()));
+    QCOMPARE(app.prompter.last().caption, caption);
+    QCOMPARE(fileHash(app.paths.database()), before);
+    QCOMPARE(app.store().expertMsg.count(), 2);
+    QVERIFY(child<QPushButton>(s, "cmdUpExp")->isEnabled());
+}
+
+void TestDataInOutScreen::uploadWriteFailureKeepsRegister() {
+    TestApp app;
+    buildOldRegister(app);
+    {
+        // The third row fails to be stored, after the old rows were deleted
+        // and two new ones written.
+        data::Database db(app.paths.database(), data::databaseKey());
+        db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON expert_msg WHEN NEW.Name = '王强' "
+                               "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+    }
+    const QStringList before = storedExperts(app.paths);
+    shell::Screen* s = openScreen(app);
+    app.prompter.text(fixture("three.xlsx")).yes();
+    clickNamed(s, "cmdUpExp");
+    QCOMPARE(app.prompter.lastIcon(), Icon::Critical);
+    QVERIFY(app.prompter.lastText().startsWith(QStringLiteral("上传初始专家数据操作失败.")));
+    QVERIFY(app.prompter.lastText().contains(QStringLiteral("原有的专家数据没有改变。")));
+    QCOMPARE(storedExperts(app.paths), before);
+    QCOMPARE(app.store().expertMsg.count(), 2);   // the cache was not hidden either
+}
+
+void TestDataInOutScreen::uploadCancelledChangesNothing() {
+    TestApp app;
+    buildOldRegister(app);
+    const QByteArray before = fileHash(app.paths.database());
+    shell::Screen* s = openScreen(app);
+    app.prompter.cancel();
+    clickNamed(s, "cmdUpExp");
+    app.prompter.text(fixture("three.xlsx")).no();   // declines the replacement
+    clickNamed(s, "cmdUpExp");
+    QCOMPARE(app.prompter.unexpected, 0);
+    QCOMPARE(app.prompter.shown.size(), 3);
+    QCOMPARE(fileHash(app.paths.database()), before);
+    QCOMPARE(app.store().expertMsg.count(), 2);
+}
+
+void TestDataInOutScreen::downloadCopiesTemplate() {
+    TestApp app;
+    buildOldRegister(app);
+    const QString plate = app.paths.file(data::AppPaths::importTemplateName());
+    QVERIFY(QFile::copy(builtTemplate(), plate));
+    shell::Screen* s = openScreen(app);
+    QTemporaryDir home;
+
+    // A name without the extension gets ".xlsx".
+    app.prompter.text(home.filePath("导入表"));
+    clickNamed(s, "cmdDownLoadExp");
+    const QString saved = home.filePath("导入表.xlsx");
+    QCOMPARE(app.prompter.shown.at(0).kind, Kind::SaveFile);
+    QCOMPARE(app.prompter.shown.at(0).caption, QStringLiteral("另存为"));
+    QVERIFY(app.prompter.shown.at(0).text.contains(QStringLiteral("*.xlsx")));
+    QCOMPARE(app.prompter.lastFolder, QDir::homePath());
+    QCOMPARE(app.prompter.lastIcon(), Icon::Information);
+    QCOMPARE(app.prompter.lastText(),
+             QStringLiteral("专家数据导入表下载成功！\n已下载到：") + QDir::toNativeSeparators(saved));
+    QCOMPARE(fileHash(saved), fileHash(plate));
+
+    // The same name again: the added extension makes an existing file, so it asks.
+    app.prompter.clear();
+    QFile::resize(saved, 10);
+    app.prompter.text(home.filePath("导入表")).no();
+    clickNamed(s, "cmdDownLoadExp");
+    QCOMPARE(QFileInfo(saved).size(), 10);
+    app.prompter.text(home.filePath("导入表")).yes();
+    clickNamed(s, "cmdDownLoadExp");
+    QCOMPARE(fileHash(saved), fileHash(plate));
+    QCOMPARE(app.prompter.unexpected, 0);
+    QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"导入表.xlsx"});
+}
+
+void TestDataInOutScreen::downloadRefusals() {
+    TestApp app;
+    buildOldRegister(app);
+    shell::Screen* s = openScreen(app);
+    QTemporaryDir home;
+
+    clickNamed(s, "cmdDownLoadExp");   // no template in the application folder
+    QCOMPARE(app.prompter.shown.size(), 1);
+    QCOMPARE(app.prompter.lastIcon(), Icon::Critical);
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("模板文件(专家数据导入表)“ExpertMsg_Plate.xlsx”不存在！"));
+
+    const QString plate = app.paths.file(data::AppPaths::importTemplateName());
+    QVERIFY(QFile::copy(builtTemplate(), plate));
+    const QByteArray original = fileHash(plate);
+    app.prompter.clear();
+    app.prompter.text(plate);   // the template itself
+    clickNamed(s, "cmdDownLoadExp");
+    QCOMPARE(app.prompter.lastIcon(), Icon::Critical);
+    QCOMPARE(fileHash(plate), original);
+
+    app.prompter.clear();
+    app.prompter.text(home.filePath("no/such/folder/表.xlsx"));
+    clickNamed(s, "cmdDownLoadExp");
+    QCOMPARE(app.prompter.last().caption, QStringLiteral("下载专家数据导入表"));
+    QVERIFY(app.prompter.lastText().startsWith(QStringLiteral("Error: ")));
+    QVERIFY(app.prompter.lastText().endsWith(QStringLiteral("  请先关闭模板文件及导入表。")));
+}
+
+void TestDataInOutScreen::backupThenReplaceRestoresBackup() {
+    TestApp app;
+    buildOldRegister(app);
+    const QStringList backedUp = dumpDatabase(app.paths.database());
+    shell::Screen* s = openScreen(app);
+    QTemporaryDir home;
+
+    app.prompter.text(home.filePath("备份1"));
+    clickNamed(s, "cmdDBBak");
+    const QString backup = home.filePath("备份1.mdb");
+    QCOMPARE(app.prompter.shown.at(0).kind, Kind::SaveFile);
+    QVERIFY(app.prompter.shown.at(0).text.contains(QStringLiteral("*.mdb")));
+    QCOMPARE(app.prompter.lastFolder, QDir::homePath());
+    QCOMPARE(app.prompter.lastIcon(), Icon::Information);
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("专家数据库备份成功！\n已备份到：") + QDir::toNativeSeparators(backup));
+    QCOMPARE(fileHash(backup), fileHash(app.paths.database()));
+
+    // The register changes after the backup.
+    {
+        data::Work w(app.store());
+        w.removeAll(data::tables::expertMsg);
+        w.update(data::tables::projectMsg, {{"Id", "0001"}}, {{"Status", "已撤项"}});
+        w.commit();
+    }
+    const QStringList changed = dumpDatabase(app.paths.database());
+    QVERIFY(changed != backedUp);
+
+    app.prompter.clear();
+    app.prompter.text(backup).yes().no();
+    clickNamed(s, "cmdDBUpd");
+    QCOMPARE(app.prompter.unexpected, 0);
+    QCOMPARE(app.prompter.shown.at(0).kind, Kind::OpenFile);
+    QCOMPARE(app.prompter.lastFolder, QDir::homePath());
+    QCOMPARE(app.prompter.shown.at(1).text, QStringLiteral("用所选的专家数据库更新现在的专家库时，现在的专家库中的全部信息将被覆盖。\n是否立即更新？"));
+    QVERIFY(app.prompter.lastText().startsWith(QStringLiteral("更新专家库处理完成！\n")));
+    QVERIFY(app.prompter.lastText().endsWith(QStringLiteral("现在是否关闭此软件？")));
+    QVERIFY(!app.programEnded);
+    QCOMPARE(dumpDatabase(app.paths.database()), backedUp);
+
+    // The replaced database was kept beside it, and nothing else was left there.
+    const QStringList kept = QDir(app.folder()).entryList({"ProSys_更新前备份_*.mdb"}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(app.prompter.lastText().contains(kept.first()));
+    QCOMPARE(dumpDatabase(app.paths.file(kept.first())), changed);
+    QCOMPARE(QDir(app.folder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    // The running program keeps its caches, and writes go to the new file.
+    QCOMPARE(app.store().expertMsg.count(), 2);
+    app.prompter.clear();
+    app.prompter.text(backup).yes().yes();
+    clickNamed(s, "cmdDBUpd");
+    QVERIFY(app.programEnded);
+}
+
+void TestDataInOutScreen::replacementRefusesBadFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not a database") << "text" << "无法打开";
+    QTest::newRow("wrong key") << "key" << "密码不正确";
+    QTest::newRow("missing table") << "table" << "project_msg";
+    QTest::newRow("empty file") << "empty" << "无法打开";
+}
+
+void TestDataInOutScreen::replacementRefusesBadFiles() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    TestApp app;
+    buildOldRegister(app);
+    QTemporaryDir home;
+    const QString chosen = home.filePath("chosen.mdb");
+    if (kind == "text") {
+        QFile f(chosen);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    } else if (kind == "empty") {
+        QFile f(chosen);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (kind == "key") {
+        sample::Builder b(chosen, QStringLiteral("999999"));
+        b.addExpert(QStringLiteral("别的专家"));
+        b.finish();
+    } else {
+        data::Database db(chosen, data::databaseKey(), true);
+        data::createSchema(db);
+        db.exec(QStringLiteral("DROP TABLE project_msg"));
+    }
+    const QByteArray before = fileHash(app.paths.database());
+    shell::Screen* s = openScreen(app);
+    app.prompter.text(chosen);
+    clickNamed(s, "cmdDBUpd");
+    QCOMPARE(app.prompter.unexpected, 0);
+    QCOMPARE(app.prompter.shown.size(), 2);   // no question was asked
+    QCOMPARE(app.prompter.lastIcon(), Icon::Critical);
+    QCOMPARE(app.prompter.last().caption, QStringLiteral("更新专家库"));
+    QVERIFY2(app.prompter.lastText().contains(reason), qPrintable(app.prompter.lastText()));
+    QVERIFY(app.prompter.lastText().contains(QStringLiteral("现在的专家库没有改变。")));
+    QCOMPARE(fileHash(app.paths.database()), before);
+    QCOMPARE(QDir(app.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"ProSys.mdb"});
+
+    // The same checks hold without the screen.
+    QVERIFY_THROWS_EXCEPTION(FileError, replaceDatabase(app.paths.database(), data::databaseKey(), chosen));
+    QCOMPARE(fileHash(app.paths.database()), before);
+}
+
+void TestDataInOutScreen::replacementWithCurrentFileChangesNothing() {
+    TestApp app;
+    buildOldRegister(app);
+    const QByteArray before = fileHash(app.paths.database());
+    shell::Screen* s = openScreen(app);
+    // Through another spelling of the same path, and through a link.
+    const QString link = app.paths.file("link.mdb");
+    QVERIFY(QFile::link(app.paths.database(), link));
+    for (const QString& chosen : {app.folder() + "/./ProSys.mdb", link}) {
+        app.prompter.clear();
+        app.prompter.text(chosen);
+        clickNamed(s, "cmdDBUpd");
+        QCOMPARE(app.prompter.unexpected, 0);
+        QCOMPARE(app.prompter.shown.size(), 2);
+        QCOMPARE(app.prompter.lastIcon(), Icon::Information);
+        QVERIFY(app.prompter.lastText().contains(QStringLiteral("无需更新")));
+    }
+    QCOMPARE(fileHash(app.paths.database()), before);
+    QCOMPARE(QDir(app.folder()).entryList({"ProSys*"}, QDir::Files | QDir::Hidden), QStringList{"ProSys.mdb"});
+
+    // Nor can the database be backed up onto itself.
+    app.prompter.clear();
+    app.prompter.text(link);
+    clickNamed(s, "cmdDBBak");
+    QCOMPARE(app.prompter.lastIcon(), Icon::Critical);
+    QCOMPARE(fileHash(app.paths.database()), before);
+}
+
+void TestDataInOutScreen::replacementDeclinedOrCancelled() {
+    TestApp app;
+    buildOldRegister(app);
+    QTemporaryDir home;
+    const QString other = home.filePath("other.mdb");
+    {
+        sample::Builder b(other);
+        b.addExpert(QStringLiteral("别的专家"));
+        b.finish();
+    }
+    const QByteArray before = fileHash(app.paths.database());
+    shell::Screen* s = openScreen(app);
+    app.prompter.cancel();
+    clickNamed(s, "cmdDBUpd");
+    app.prompter.text(other).no();
+    clickNamed(s, "cmdDBUpd");
+    app.prompter.cancel();
+    clickNamed(s, "cmdDBBak");
+    QCOMPARE(app.prompter.unexpected, 0);
+    QCOMPARE(app.prompter.remainingAnswers(), 0);
+    for (const auto& shown : app.prompter.shown)
+        QVERIFY(shown.kind != Kind::Message);
+    QCOMPARE(fileHash(app.paths.database()), before);
+    QCOMPARE(QDir(app.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"ProSys.mdb"});
+    QVERIFY(QDir(home.path()).entryList(QDir::Files).size() == 1);
+}
+
+void TestDataInOutScreen::missingDatabase() {
+    TestApp app;
+    buildOldRegister(app);
+    shell::Screen* s = openScreen(app);
+    QVERIFY(QFile::remove(app.paths.database()));
+    clickNamed(s, "cmdDBBak");
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("专家数据库“ProSys.mdb”不存在！"));
+    QCOMPARE(app.prompter.lastIcon(), Icon::Critical);
+    clickNamed(s, "cmdDBUpd");
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("当前专家数据库“ProSys.mdb”不存在！"));
+    QCOMPARE(app.prompter.shown.size(), 2);   // no dialog was opened
+    QCOMPARE(app.prompter.unexpected, 0);
+}
+
+// ---- An import killed while it writes --------------------------------------
+
+class TestImportKilled : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void killedWhileWritingKeepsOldRegister();
+};
+
+// The child: imports `sheet` into the database of `folder` and, half way
+// through writing, says so and waits to be killed.
+int runImportChild(const QString& folder, const QString& sheet) {
+    data::DataStore store{data::AppPaths(folder)};
+    const ImportRows rows = readImportSheet(sheet, importStamp(QStringLiteral("子进程")));
+    if (!rows.ok())
+        return 2;
+    bool told = false;
+    replaceRegister(store, rows.records, [&](qsizetype done, qsizetype total) {
+        if (!told && done >= total / 2) {
+            std::printf("WRITING %lld\n", static_cast<long long>(done));
+            std::fflush(stdout);
+            told = true;
+            std::this_thread::sleep_for(std::chrono::minutes(5));
+        }
+        return true;
+    });
+    return 0;
+}
+
+void TestImportKilled::killedWhileWritingKeepsOldRegister() {
+    TestApp app;
+    {
+        auto b = app.builder();
+        TestApp::addStandardUsers(*b);
+        for (int i = 1; i <= 3000; ++i)
+            b->addExpert(QStringLiteral("旧专家%1").arg(i),
+                         {{"Resume", QStringLiteral("旧的工作简历").repeated(20)}, {"Address", QString(200, 'a')}});
+        b->finish();
+    }
+    const QStringList before = storedExperts(app.paths);
+    QCOMPARE(before.size(), 3000);
+    const QByteArray fileBefore = fileHash(app.paths.database());
+    const QString sheet = app.paths.file("large.xlsx");
+    QVERIFY(transfer_fixtures::writeLargeSheet(sheet, 12000, importHeadings()));
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {"--import-child", app.folder(), sheet});
+    QVERIFY(child.waitForStarted());
+    QByteArray said;
+    while (!said.contains("WRITING") && child.state() == QProcess::Running)
+        if (child.waitForReadyRead(60000))
+            said += child.readAllStandardOutput();
+    QVERIFY2(said.contains("WRITING"), said.constData());
+    child.kill();   // SIGKILL: no handler, no rollback of its own
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    // The file was being written: the deletion and the first new rows reached
+    // it, and the journal of the interrupted piece of work lies beside it.
+    QVERIFY(QFileInfo::exists(app.paths.database() + "-journal"));
+    QVERIFY(fileHash(app.paths.database()) != fileBefore);
+
+    // The database opens with the old register complete.
+    QCOMPARE(storedExperts(app.paths), before);
+    data::DataStore store(app.paths);
+    store.LoadAll();
+    QCOMPARE(store.loginPwd.count(), 3);
+    data::Database db(app.paths.database(), data::databaseKey());
+    QString problem;
+    QVERIFY2(data::hasSchema(db, &problem), qPrintable(problem));
+    data::Statement check = db.prepare(QStringLiteral("PRAGMA integrity_check"));
+    QVERIFY(check.step());
+    QCOMPARE(check.text(0), QStringLiteral("ok"));
+}
+
+int main(int argc, char** argv) {
+    QApplication qapp(argc, argv);
+    const QStringList args = qapp.arguments();
+    if (args.size() == 4 && args.at(1) == QStringLiteral("--import-child"))
+        return runImportChild(args.at(2), args.at(3));
+    int status = 0;
+    TestImportRows rows;
+    TestImportFiles files;
+    TestDataInOutScreen screen;
+    TestImportKilled killed;
+    for (QObject* t : std::initializer_list<QObject*>{&rows, &files, &screen, &killed})
+        status |= QTest::qExec(t, argc, argv);
+    return status;
+}
+
+#include "test_transfer.moc"
