@@ -3,6 +3,7 @@
 #include "lists/LinkLabel.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 
 TestApp::TestApp() : paths(dir.path()) {}
 
@@ -52,7 +53,19 @@ void typeInto(QObject* root, const QString& name, const QString& text) {
     QWidget* w = child<QWidget>(root, name);
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         e->clear();
-        QTest::keyClicks(e, text);
+        // QTest::keyClicks takes Latin-1 only; other characters (Chinese
+        // names) arrive as key events that carry their text, as an input
+        // method delivers them, so validators and change signals still run.
+        for (const QChar ch : text) {
+            if (ch.unicode() < 0x80) {
+                QTest::keyClick(e, ch.toLatin1());
+            } else {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                QCoreApplication::sendEvent(e, &press);
+                QCoreApplication::sendEvent(e, &release);
+            }
+        }
     } else if (auto* c = qobject_cast<QComboBox*>(w)) {
         c->setCurrentText(text);
     } else if (w) {
