@@ -236,10 +236,10 @@ public:
     // The sheet at `index`, or nullptr when out of range.
     Sheet *sheetAt(int index);
     const Sheet *sheetAt(int index) const;
-    // The sheet with this name, or nullptr.
+    // The sheet with this name (ignoring case, as Excel does), or nullptr.
     Sheet *sheetByName(const QString &name);
     const Sheet *sheetByName(const QString &name) const;
-    // Index of the sheet with this name, or -1.
+    // Index of the sheet with this name (ignoring case), or -1.
     int indexOf(const QString &name) const;
     // Appends a sheet; references to other sheets stay valid.
     Sheet &addSheet(const QString &name);

@@ -215,8 +215,8 @@ private Q_SLOTS:
         }
     }
 
-    // 10,000 rows x 24 columns: saved, paginated, painted and read back. Prints
-    // the times; the bounds only catch something gone badly wrong.
+    // 10,000 rows x 24 columns: saved, paginated, partly painted and read back.
+    // Prints the times; the bounds only catch something gone badly wrong.
     void largeSheet()
     {
         const Workbook wb = rosterWorkbook(10000, 24);
@@ -229,13 +229,21 @@ private Q_SLOTS:
         SheetRenderer renderer(*wb.sheetAt(0));
         const int pages = renderer.pageCount();
         const qint64 layoutMs = t.restart();
+        int rowsLaidOut = 0;
+        for (int i = 0; i < pages; ++i)
+            if (renderer.pageInfo(i).firstCol == 0)
+                rowsLaidOut += renderer.pageInfo(i).lastRow - renderer.pageInfo(i).firstRow + 1;
+        QCOMPARE(rowsLaidOut, 10000);
+        // Painting is measured on a sample of full pages; a preview paints on demand.
+        const int painted = std::min(pages, 20);
         QImage page(794, 1123, QImage::Format_RGB32);
-        for (int i = 0; i < pages; ++i) {
+        t.restart();
+        for (int i = 0; i < painted; ++i) {
             page.fill(Qt::white);
             QPainter p(&page);
             renderer.paintPage(p, i, QRectF(page.rect()));
         }
-        const qint64 renderMs = t.restart();
+        const double paintMsPerPage = double(t.restart()) / std::max(1, painted);
 
         int progressCalls = 0;
         const auto rows = readFirstSheetValues(file, [&](int) { ++progressCalls; });
@@ -245,8 +253,8 @@ private Q_SLOTS:
         QCOMPARE(rows.value().constLast().constLast(), QStringLiteral("专家9999-23"));
         QVERIFY(progressCalls >= 10000 / 256);
 
-        qInfo("10000 x 24: save %lld ms, layout %lld ms, paint of %d pages %lld ms, read %lld ms",
-              saveMs, layoutMs, pages, renderMs, readMs);
+        qInfo("10000 x 24: save %lld ms, layout of %d pages %lld ms, paint %.1f ms a page, read %lld ms",
+              saveMs, pages, layoutMs, paintMsPerPage, readMs);
         QVERIFY(readMs < 5000);
         QVERIFY(saveMs < 10000);
     }

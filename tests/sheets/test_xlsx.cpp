@@ -83,10 +83,15 @@ private Q_SLOTS:
             s.setValue(i, i % 3, texts[i]);
         s.setValue(200, 30, QStringLiteral("远处"));
         wb.addSheet(QStringLiteral("Sheet2")).setValue(0, 0, QStringLiteral("第二张"));
+        // The longest name and header Excel takes, counted in characters, not bytes.
+        Sheet &longest = wb.addSheet(QString(31, QChar(u'名')));
+        longest.pageSetup().header = QString(255, QChar(u'页'));
 
         const auto back = roundTrip(wb);
         QVERIFY(back);
-        QCOMPARE(back->sheetCount(), 2);
+        QCOMPARE(back->sheetCount(), 3);
+        QCOMPARE(back->sheetAt(2)->name(), QString(31, QChar(u'名')));
+        QCOMPARE(back->sheetAt(2)->pageSetup().header, QString(255, QChar(u'页')));
         QCOMPARE(back->sheetAt(0)->name(), QStringLiteral("专家名单"));
         QCOMPARE(back->sheetAt(1)->name(), QStringLiteral("Sheet2"));
         const Sheet &r = *back->sheetAt(0);
