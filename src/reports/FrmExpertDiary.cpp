@@ -22,7 +22,8 @@ FrmExpertDiary::FrmExpertDiary(shell::Session& s) : Screen(s, QStringLiteral("fr
     labName->setObjectName(QStringLiteral("labName"));
     m_txtName = new QLineEdit(this);
     m_txtName->setObjectName(QStringLiteral("txtName"));
-    m_txtName->setMinimumWidth(160);
+    m_txtName->setMinimumWidth(200);
+    m_txtName->setMaximumWidth(320);
     auto* labKind = new QLabel(QStringLiteral("抽取状态："), this);
     labKind->setObjectName(QStringLiteral("labOPSelDel"));
     m_kind = new QComboBox(this);
@@ -51,7 +52,7 @@ FrmExpertDiary::FrmExpertDiary(shell::Session& s) : Screen(s, QStringLiteral("fr
     m_list = new lists::PagedList(cfg, this);
     m_list->setObjectName(QStringLiteral("list"));
     m_list->setRedRules({{7, QStringLiteral("停用")}, {8, QStringLiteral("临时")}, {10, QStringLiteral("被删除")}});
-    body()->addWidget(m_list, 1);
+    body()->addWidget(m_list);
 
     auto* commands = new QHBoxLayout();
     m_del = new QPushButton(QStringLiteral("删除"), this);
@@ -66,7 +67,9 @@ FrmExpertDiary::FrmExpertDiary(shell::Session& s) : Screen(s, QStringLiteral("fr
     commands->addWidget(m_excel);
     for (QPushButton* b : {m_del, m_preview, m_excel})
         b->setMinimumWidth(90);
+    body()->addSpacing(6);
     body()->addLayout(commands);
+    body()->addStretch(1);
 
     connect(m_search, &QPushButton::clicked, this, [this] { guard([this] { search(); }); });
     connect(m_txtName, &QLineEdit::returnPressed, m_search, &QPushButton::click);

@@ -30,7 +30,8 @@ FrmMyPro::FrmMyPro(shell::Session& s) : Screen(s, QStringLiteral("frmMyPro")) {
     labName->setObjectName(QStringLiteral("labName"));
     m_txtName = new QLineEdit(this);
     m_txtName->setObjectName(QStringLiteral("txtName"));
-    m_txtName->setMinimumWidth(180);
+    m_txtName->setMinimumWidth(220);
+    m_txtName->setMaximumWidth(360);
     auto* labStatus = new QLabel(QStringLiteral("项目状态："), this);
     labStatus->setObjectName(QStringLiteral("labStatus"));
     m_status = new QComboBox(this);
@@ -50,6 +51,7 @@ FrmMyPro::FrmMyPro(shell::Session& s) : Screen(s, QStringLiteral("frmMyPro")) {
     filter->addWidget(m_status);
     filter->addSpacing(12);
     filter->addWidget(m_search);
+    filter->addStretch(1);
     body()->addLayout(filter);
     body()->addSpacing(8);
 

@@ -45,6 +45,7 @@ FrmMyProFinished::FrmMyProFinished(shell::Session& s) : Screen(s, QStringLiteral
         m_txt[i]->setObjectName(QStringLiteral("txtDis(%1)").arg(i));
         m_txt[i]->setReadOnly(true);
         m_txt[i]->setPalette(readOnly);
+        m_txt[i]->setFocusPolicy(Qt::ClickFocus);
     }
     grid->addWidget(disLabel(this, 0, captions[0]), 0, 0);
     grid->addWidget(m_txt[0], 0, 1, 1, 3);
@@ -58,6 +59,7 @@ FrmMyProFinished::FrmMyProFinished(shell::Session& s) : Screen(s, QStringLiteral
     m_description->setObjectName(QStringLiteral("txtDis(9)"));
     m_description->setReadOnly(true);
     m_description->setPalette(readOnly);
+    m_description->setFocusPolicy(Qt::ClickFocus);
     m_description->setFixedHeight(56);
     grid->addWidget(disLabel(this, 9, captions[9]), 5, 0, Qt::AlignTop);
     grid->addWidget(m_description, 5, 1, 1, 3);
@@ -96,6 +98,8 @@ FrmMyProFinished::FrmMyProFinished(shell::Session& s) : Screen(s, QStringLiteral
     m_comment->setTabChangesFocus(true);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("labCount"));
+    m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(QStringLiteral("00000/000 字节")));
 
     auto* choices = new QHBoxLayout();
     choices->setSpacing(8);
@@ -139,6 +143,8 @@ FrmMyProFinished::FrmMyProFinished(shell::Session& s) : Screen(s, QStringLiteral
 void FrmMyProFinished::activate() {
     auto* myPro = qobject_cast<FrmMyPro*>(session.host->find(QStringLiteral("frmMyPro")));
     loadProject(myPro ? myPro->chosenProjectId() : QString());
+    if (m_comment->isEnabled())
+        m_comment->setFocus();
 }
 
 void FrmMyProFinished::loadProject(const QString& projectId) {
