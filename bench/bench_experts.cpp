@@ -68,29 +68,35 @@ int main(int argc, char** argv) {
     app.start(QStringLiteral("0001"));
     experts::registerExpertsScreens(app.host());
     std::printf("caches loaded in %.2f s\n\n", build.elapsed() / 1000.0);
-    const data::CachedTable experts = app.store().expertMsg;
+    using namespace experts;
+    QElapsedTimer indexing;
+    indexing.start();
+    const ExpertIndex index(app.store().expertMsg);
+    std::printf("index of the register built in %.1f ms (once per snapshot, when a list comes to the front)\n\n",
+                double(indexing.nsecsElapsed()) / 1e6);
 
     std::printf("Expert list filter (row numbers over the cache):\n");
-    measure("  all experts", [&] { return qsizetype(experts::filterExperts(experts, {}, experts::allItem()).size()); });
-    measure("  status 停用", [&] { return qsizetype(experts::filterExperts(experts, {}, QStringLiteral("停用")).size()); });
-    measure("  name contains 张", [&] { return qsizetype(experts::filterExperts(experts, QStringLiteral("张"), experts::allItem()).size()); });
-    measure("  name 王? and 启用", [&] { return qsizetype(experts::filterExperts(experts, QStringLiteral("王?"), QStringLiteral("启用")).size()); });
-    measure("  name [!张王]强 (no match in most rows)", [&] { return qsizetype(experts::filterExperts(experts, QStringLiteral("[!张王]强"), experts::allItem()).size()); });
+    measure("  all experts", [&] { return qsizetype(filterExperts(index, {}, allItem()).size()); });
+    measure("  status 停用", [&] { return qsizetype(filterExperts(index, {}, QStringLiteral("停用")).size()); });
+    measure("  name contains 张", [&] { return qsizetype(filterExperts(index, QStringLiteral("张"), allItem()).size()); });
+    measure("  name 王? and 启用", [&] { return qsizetype(filterExperts(index, QStringLiteral("王?"), QStringLiteral("启用")).size()); });
+    measure("  name [!张王]强 (no match in most rows)", [&] { return qsizetype(filterExperts(index, QStringLiteral("[!张王]强"), allItem()).size()); });
 
     std::printf("\nAdvanced search (row numbers over the cache):\n");
-    using namespace experts;
     const std::vector<std::pair<const char*, QStringList>> searches{
         {"  no criterion (every expert)", criteria({})},
         {"  name 李", criteria({{CName, "李"}})},
+        {"  name 张*强", criteria({{CName, "张*强"}})},
         {"  四星及以上 + 启用 + 女", criteria({{CStar, "3"}, {CStatus, "启用"}, {CSex, "女"}})},
         {"  area 03 + province 14 + title 02", criteria({{CArea, "03"}, {CProvince, "14"}, {CTitle, "02"}})},
+        {"  name 王 + 三星及以上 + area 02", criteria({{CName, "王"}, {CStar, "2"}, {CArea, "02"}})},
         {"  all twelve criteria", criteria({{CName, "张"}, {CStatus, "启用"}, {CNature, "正式"}, {CStar, "1"},
                                              {CSex, "男"}, {CDegree, "02"}, {CArea, "02"}, {CProvince, "07"},
                                              {CCategory, "0001"}, {CEvalType, "0001"}, {CIndustry, "0003"},
                                              {CTitle, "02"}})},
     };
     for (const auto& [what, c] : searches)
-        measure(what, [&, c = c] { return qsizetype(searchExperts(experts, c).size()); });
+        measure(what, [&, c = c] { return qsizetype(searchExperts(index, c).size()); });
 
     std::printf("\nWhole click: filter, working list and the first page drawn:\n");
     shell::Screen* list = app.host().open(QStringLiteral("frmExpertList"), 5);

@@ -6,8 +6,10 @@
 #include "data/DataStore.h"
 #include "lists/WorkingList.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <vector>
 
 namespace experts {
@@ -16,10 +18,6 @@ using RowNumbers = std::vector<qsizetype>;
 
 inline QString allItem() { return QStringLiteral("全部"); }
 
-// The expert list's filter: names containing `name` (wildcards work, "*" +
-// name + "*"), and `status` unless it is "全部". Empty name: every name.
-RowNumbers filterExperts(const data::CachedTable& experts, const QString& name, const QString& status);
-
 // The twelve criteria of the advanced search, in their order.
 enum Criterion {
     CName, CStatus, CNature, CStar, CSex, CDegree, CArea, CProvince, CCategory, CEvalType, CIndustry, CTitle,
@@ -27,16 +25,51 @@ enum Criterion {
 };
 // A criterion text that no expert meets (the search starts with it everywhere).
 inline QString noRecord() { return QStringLiteral("NoRecord"); }
-// Criteria texts by number; an empty text sets no criterion. CStar holds the
-// chosen level "0".."4" (one star and above .. five stars); CName the name
-// part; the others the text or code an expert's field must equal.
-RowNumbers searchExperts(const data::CachedTable& experts, const QStringList& criteria);
 // The expert_msg field a criterion compares.
 QString criterionField(int criterion);
 
+// The compared columns of one cache snapshot in compact form: each distinct
+// text of a compared column gets a small number, stored row by row, and the
+// names lie one after the other in one text. A filter then reads a short run
+// of memory per expert instead of texts scattered over the heap. Built once
+// per snapshot; it keeps its snapshot alive.
+class ExpertIndex {
+public:
+    explicit ExpertIndex(const data::CachedTable& experts);
+    // True while `experts` is the snapshot this index was built from.
+    bool covers(const data::CachedTable& experts) const;
+    const data::CachedTable& experts() const { return m_experts; }
+    qsizetype count() const { return m_experts.count(); }
+
+    // The number of a criterion's text in its column; -1 when no row holds it.
+    qint64 idOf(int criterion, const QString& text) const;
+    quint32 id(qsizetype row, int criterion) const { return m_ids[size_t(row * kSlots + criterion - 1)]; }
+    QStringView name(qsizetype row) const {
+        return QStringView(m_names).mid(m_nameStart[size_t(row)], m_nameStart[size_t(row) + 1] - m_nameStart[size_t(row)]);
+    }
+
+private:
+    static constexpr int kSlots = CriterionCount - 1;   // every criterion but the name
+    data::CachedTable m_experts;
+    std::vector<quint32> m_ids;
+    std::vector<QHash<QString, quint32>> m_numbers;
+    QString m_names;
+    std::vector<qsizetype> m_nameStart;
+};
+
+// Criteria texts by number; an empty text sets no criterion. CName is the part
+// of the name ("*" + part + "*", wildcards work); CStar holds the chosen level
+// "0".."4" (one star and above .. five stars), any other text meets nobody;
+// the others hold the text or code the expert's field must equal.
+RowNumbers searchExperts(const ExpertIndex& index, const QStringList& criteria);
+
+// The expert list's filter: names containing `name`, and `status` unless it is
+// "全部". An empty name sets no condition.
+RowNumbers filterExperts(const ExpertIndex& index, const QString& name, const QString& status);
+
 // The rows of the expert list and the search: Id, Name, Sex, province name,
 // field of work, title name, Status, Is_temp, star_number.
-lists::WorkingList expertWorkingList(const data::DataStore& store, RowNumbers rows);
+lists::WorkingList expertWorkingList(const data::DataStore& store, const data::CachedTable& experts, RowNumbers rows);
 
 // The cached link_pro_appraise rows of an expert, in cache order.
 RowNumbers participationLinks(const data::CachedTable& links, const QString& expertId);

@@ -1,9 +1,13 @@
 #pragma once
 // What the expert screens hand one another besides the navigation state: the
 // expert chosen in the list (for the details or the modify screen) and the one
-// chosen in the advanced search. One context per screen host.
+// chosen in the advanced search; and the index of the register that the list
+// and the search filter through. One context per screen host.
+
+#include "experts/ExpertQuery.h"
 
 #include <QString>
+#include <memory>
 
 namespace experts {
 
@@ -21,6 +25,14 @@ struct ExpertsContext {
             return fromSearch;
         return QString();
     }
+
+    // The index of this snapshot of the register, built when it changed.
+    const ExpertIndex& indexOf(const data::CachedTable& experts) {
+        if (!index || !index->covers(experts))
+            index = std::make_shared<const ExpertIndex>(experts);
+        return *index;
+    }
+    std::shared_ptr<const ExpertIndex> index;
 };
 
 } // namespace experts

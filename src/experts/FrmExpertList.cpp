@@ -82,7 +82,8 @@ void FrmExpertList::activate() {
 }
 
 void FrmExpertList::runFilter(const QString& name, const QString& status) {
-    m_list->RenderList(expertWorkingList(store(), filterExperts(store().expertMsg, name, status)));
+    const ExpertIndex& index = m_context->indexOf(store().expertMsg);
+    m_list->RenderList(expertWorkingList(store(), index.experts(), filterExperts(index, name, status)));
 }
 
 void FrmExpertList::Search() { runFilter(m_name->text().trimmed(), m_status->currentText()); }

@@ -229,6 +229,8 @@ QStringList FrmSearchExpert::criteria() const {
 
 void FrmSearchExpert::activate() {
     Clear();
+    // Index the register now, so the searches themselves stay quick.
+    m_context->indexOf(store().expertMsg);
     // The list starts empty: no expert meets "NoRecord".
     QStringList none;
     for (int k = 0; k < CriterionCount; ++k)
@@ -239,7 +241,8 @@ void FrmSearchExpert::activate() {
 void FrmSearchExpert::Search() { runSearch(criteria()); }
 
 void FrmSearchExpert::runSearch(const QStringList& criteria) {
-    m_list->RenderList(expertWorkingList(store(), searchExperts(store().expertMsg, criteria)));
+    const ExpertIndex& index = m_context->indexOf(store().expertMsg);
+    m_list->RenderList(expertWorkingList(store(), index.experts(), searchExperts(index, criteria)));
 }
 
 } // namespace experts

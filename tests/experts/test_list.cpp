@@ -50,6 +50,10 @@ void TestList::filter_data() {
     QTest::newRow("followed by one more") << "张?" << "全部" << QStringList{"张伟", "李张三", "张三丰"};
     QTest::newRow("name and status") << "张" << "启用" << QStringList{"张伟", "张", "赵张"};
     QTest::newRow("bracket list") << "[王赵]" << "全部" << QStringList{"王强", "赵张"};
+    QTest::newRow("star between literals") << "张*丰" << "全部" << QStringList{"张三丰"};
+    QTest::newRow("question mark first") << "?三" << "全部" << QStringList{"李张三", "张三丰"};
+    QTest::newRow("star alone") << "*" << "全部" << all;
+    QTest::newRow("digit") << "张#" << "全部" << QStringList{};
     QTest::newRow("negated list") << "张[!伟三]" << "全部" << QStringList{};
     QTest::newRow("blanks around are trimmed") << "  三丰 " << "全部" << QStringList{"张三丰"};
     QTest::newRow("lone bracket is literal") << "[" << "全部" << QStringList{};
