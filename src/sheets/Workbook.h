@@ -84,7 +84,9 @@ struct RowSpan
 struct PageSetup
 {
     Orientation orientation = Orientation::Portrait;
-    int paperSize = 9; // Excel paper code: 9 = A4, 8 = A3, 11 = A5, 1 = Letter
+    // Excel paper code: 9 = A4, 8 = A3, 11 = A5, 1 = Letter. Files that name no
+    // paper are taken as A4.
+    int paperSize = 9;
     PageMargins margins;
     int scale = 100; // percent, used when fitToPage is false
     // When fitToPage is set the sheet is shrunk to at most fitToWidth pages across
@@ -190,7 +192,8 @@ public:
     // Deletes `count` rows starting at `at`. Merges wholly inside disappear; merges
     // partly inside shrink.
     void deleteRows(int at, int count = 1);
-    // Gives row `dst` the cell formats and height of row `src`; values stay.
+    // Gives row `dst` the cell formats, height and single-row merges of row `src`;
+    // values stay.
     void copyRowFormat(int src, int dst);
 
 private:

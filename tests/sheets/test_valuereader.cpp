@@ -72,7 +72,12 @@ QString convertWithSoffice(const QString &soffice, const QString &source, const 
     p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
                       QStringLiteral("-env:UserInstallation=file://") + outDir + QStringLiteral("/profile"),
                       QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir, source});
-    if (!p.waitForFinished(180000) || p.exitCode() != 0)
+    if (!p.waitForFinished(90000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return {};
+    }
+    if (p.exitCode() != 0)
         return {};
     const QString out = outDir + u'/' + QFileInfo(source).completeBaseName() + u'.'
         + format.section(u':', 0, 0);
