@@ -1,0 +1,66 @@
+#include "org/OrgWidgets.h"
+
+namespace org {
+
+QLabel* namedLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QLineEdit* namedEdit(const QString& name, QWidget* parent, bool password) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    if (password)
+        e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+QComboBox* namedChoice(const QString& name, QWidget* parent) {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setEditable(false);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(8);
+    return c;
+}
+
+QPushButton* namedButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setMinimumWidth(88);
+    return b;
+}
+
+void addPair(QGridLayout* grid, int row, int pair, QLabel* label, QWidget* field, int fieldSpan) {
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(label, row, pair * 2);
+    grid->addWidget(field, row, pair * 2 + 1, 1, fieldSpan * 2 - 1);
+}
+
+void setEditCaption(QGroupBox* frame, QPushButton* button, bool modifying) {
+    const QString caption = modifying ? QStringLiteral("修改") : QStringLiteral("增加");
+    frame->setTitle(caption);
+    button->setText(caption);
+}
+
+void focusAndSelect(QLineEdit* edit) {
+    edit->setFocus();
+    edit->selectAll();
+}
+
+ChoiceFiller::ChoiceFiller(QComboBox* combo) : m_combo(combo), m_blocked(combo->blockSignals(true)) {
+    m_combo->clear();
+}
+
+ChoiceFiller::~ChoiceFiller() { m_combo->blockSignals(m_blocked); }
+
+void ChoiceFiller::select(const QString& id, bool firstWhenMissing) {
+    int index = id.isEmpty() ? -1 : m_combo->findData(id);
+    if (index < 0 && firstWhenMissing && m_combo->count() > 0)
+        index = 0;
+    m_combo->setCurrentIndex(index);
+}
+
+} // namespace org
