@@ -1,0 +1,300 @@
+// The two spreadsheet reports: the written workbooks read back, the preview
+// rendered, the export-name rules, and failures that leave nothing behind.
+#include "TestApp.h"
+#include "reports/ExportName.h"
+#include "reports/Reports.h"
+#include "sheets/CellRef.h"
+#include "sheets/SheetRenderer.h"
+#include "sheets/XlsxReader.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+
+using namespace reports;
+using sheets::cellRef;
+
+namespace {
+QString templateSource() { return qEnvironmentVariable("QUORVA_TEMPLATE_DIR") + QStringLiteral("/ProExpert_Plate.xlsx"); }
+
+QByteArray fileHash(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+lists::WorkingList logList(int rows) {
+    std::vector<QStringList> out;
+    for (int r = 0; r < rows; ++r)
+        out.push_back({QStringLiteral("%1").arg(r + 1, 6, 10, QLatin1Char('0')), QStringLiteral("专家%1").arg(r + 1),
+                       QStringLiteral("男"), QStringLiteral("北京"), QStringLiteral("结构设计"), QStringLiteral("高级工程师"),
+                       QStringLiteral("启用"), QStringLiteral("正式"),
+                       QStringLiteral("2026-01-%1 09:05:07").arg(r % 28 + 1, 2, 10, QLatin1Char('0')),
+                       r % 5 ? QStringLiteral("被抽取") : QStringLiteral("被删除")});
+    return lists::WorkingList::of(std::move(out));
+}
+
+ProjectReportInput projectInput(int experts) {
+    ProjectReportInput in;
+    in.values = {QStringLiteral("城市道路改造工程"), QStringLiteral("第二标段"), QStringLiteral("2026-03-01"),
+                 QStringLiteral("2026-04-30"), QStringLiteral("0002"), QStringLiteral("张明"), QStringLiteral("0001"),
+                 QStringLiteral("市建设局"), QStringLiteral("道路与排水"), QStringLiteral("进行中"), QStringLiteral("完成")};
+    in.departmentName = QStringLiteral("招标代理部");
+    in.creatorName = QStringLiteral("经理乙");
+    for (int k = 1; k <= experts; ++k)
+        in.experts.push_back({QStringLiteral("%1").arg(k, 6, 10, QLatin1Char('0')), QStringLiteral("专家%1").arg(k),
+                              QStringLiteral("女"), QStringLiteral("上海"), QStringLiteral("技术专家"),
+                              QStringLiteral("给排水"), k % 2 ? QStringLiteral("正式") : QStringLiteral("临时"),
+                              QStringLiteral("021-1234%1").arg(k), QStringLiteral("1390000%1").arg(k)});
+    return in;
+}
+
+// Share of non-white pixels in a rectangle of the image.
+double inkIn(const QImage& img, const QRect& r) {
+    qsizetype dark = 0, all = 0;
+    for (int y = r.top(); y <= r.bottom() && y < img.height(); ++y)
+        for (int x = r.left(); x <= r.right() && x < img.width(); ++x, ++all)
+            if (qGray(img.pixel(x, y)) < 200)
+                ++dark;
+    return all ? double(dark) / double(all) : 0;
+}
+} // namespace
+
+class TestReports : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void logExportReadsBack();
+    void logPreviewPagesAndTitle();
+    void projectReport_data();
+    void projectReport();
+    void projectPreviewRendersNamesAndLeavesTemplate();
+    void exportNames_data();
+    void exportNames();
+    void overwriteAsksFirst();
+    void failuresLeaveNothing_data();
+    void failuresLeaveNothing();
+};
+
+void TestReports::logExportReadsBack() {
+    TestApp app;
+    app.builder()->finish();
+    app.start();
+    const QString path = app.paths.file(QStringLiteral("log.xlsx"));
+    QVERIFY(RunLogReport(app.session(), ReportMode::Export, path, logList(3)));
+    QCOMPARE(app.prompter.lastText(), path + QStringLiteral("文件生成成功。"));
+    QCOMPARE(app.prompter.lastIcon(), shell::Prompter::Icon::Information);
+    auto book = sheets::openXlsx(path);
+    QVERIFY2(book.ok(), qPrintable(book.error()));
+    const sheets::Sheet* s = book->sheetAt(0);
+    QCOMPARE(s->value(cellRef(u"E1")), QString(20, QLatin1Char(' ')) + QStringLiteral("专家详细日志表"));
+    QVERIFY(s->format(cellRef(u"E1")).bold);
+    QCOMPARE(s->format(cellRef(u"E1")).fontSize, 14.0);
+    QCOMPARE(s->value(cellRef(u"A3")), QStringLiteral("序号"));
+    QCOMPARE(s->value(cellRef(u"J3")), QStringLiteral("操作内容"));
+    QVERIFY(s->format(cellRef(u"C3")).bold);
+    QCOMPARE(s->format(cellRef(u"C3")).bottom.style, sheets::BorderStyle::Thin);
+    QCOMPARE(s->value(cellRef(u"A4")), QStringLiteral("1"));
+    QCOMPARE(s->value(cellRef(u"B6")), QStringLiteral("专家3"));
+    QCOMPARE(s->value(cellRef(u"I4")), QStringLiteral("2026-01-01 09:05:07"));
+    QCOMPARE(s->value(cellRef(u"J4")), QStringLiteral("被删除"));
+    QCOMPARE(s->value(cellRef(u"A7")), QString());
+    for (int r = 2; r <= 5; ++r)
+        QCOMPARE(s->format(r, 8).numberFormat, QStringLiteral("@"));
+    QCOMPARE(s->format(4, 3).hAlign, sheets::HAlign::Center);
+    const double widths[] = {6, 12, 6, 12, 24, 12, 6, 6, 19.38, 9.63};
+    for (int c = 0; c < 10; ++c)
+        QVERIFY2(qAbs(s->columnWidth(c) - widths[c]) < 0.2, qPrintable(QStringLiteral("%1: %2").arg(c).arg(s->columnWidth(c))));
+    QCOMPARE(s->rowHeight(0), 30.75);
+}
+
+void TestReports::logPreviewPagesAndTitle() {
+    TestApp app;
+    app.builder()->finish();
+    app.start();
+    QVERIFY(RunLogReport(app.session(), ReportMode::Preview, QString(), logList(100)));
+    QCOMPARE(app.prompter.last().kind, ScriptedPrompter::Kind::Preview);
+    QCOMPARE(app.prompter.lastLayout.orientation(), QPageLayout::Landscape);
+    // The preview paints on a printer; a PDF printer shows what it printed.
+    const QString pdf = app.paths.file(QStringLiteral("preview.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    app.prompter.lastPaint(&printer);
+    QVERIFY(QFileInfo(pdf).size() > 1000);
+
+    // 100 rows on A4 landscape: 31 lines fit a page, the headings repeat.
+    const sheets::Workbook book = buildLogWorkbook(logList(100), true);
+    const sheets::SheetRenderer renderer(*book.sheetAt(0));
+    QCOMPARE(renderer.pageCount(), 4);
+    QCOMPARE(renderer.pageInfo(3).lastRow, 102);
+    QVERIFY(renderer.pageInfo(1).repeatsTitleRows);
+    const QImage first = renderer.renderPage(0, 72);
+    QVERIFY(!first.isNull());
+    // Title band (top of the page, centre) and the table carry ink.
+    QVERIFY(inkIn(first, QRect(first.width() / 3, 30, first.width() / 3, 40)) > 0.005);
+    QVERIFY(inkIn(first, QRect(30, 100, first.width() - 60, first.height() - 200)) > 0.01);
+}
+
+void TestReports::projectReport_data() {
+    QTest::addColumn<int>("experts");
+    QTest::addColumn<int>("signatureRow");   // 1-based row of "抽取人（签字）："
+    QTest::newRow("3 experts") << 3 << 19;
+    QTest::newRow("10 experts") << 10 << 26;
+    QTest::newRow("12 experts") << 12 << 28;
+    QTest::newRow("1 expert") << 1 << 17;
+}
+
+void TestReports::projectReport() {
+    QFETCH(int, experts);
+    QFETCH(int, signatureRow);
+    TestApp app;
+    app.builder()->finish();
+    QVERIFY(QFile::copy(templateSource(), app.paths.file(data::AppPaths::projectTemplateName())));
+    app.start(QStringLiteral("0002"));
+    const QString tpl = app.paths.file(data::AppPaths::projectTemplateName());
+    const QByteArray before = fileHash(tpl);
+    const QString path = app.paths.file(QStringLiteral("project.xlsx"));
+    QVERIFY(RunProjectReport(app.session(), ReportMode::Export, path, projectInput(experts)));
+    QCOMPARE(fileHash(tpl), before);
+    auto book = sheets::openXlsx(path);
+    QVERIFY2(book.ok(), qPrintable(book.error()));
+    const sheets::Sheet* s = book->sheetAt(0);
+    const std::pair<const char16_t*, QString> cells[] = {
+        {u"D3", "城市道路改造工程"}, {u"D4", "第二标段"}, {u"D5", "市建设局"}, {u"D6", "2026-03-01"},
+        {u"I6", "2026-04-30"},      {u"D7", "招标代理部"}, {u"I7", "张明"},   {u"N7", "经理乙"},
+        {u"D8", "道路与排水"}};
+    for (const auto& [ref, text] : cells)
+        QCOMPARE(s->value(cellRef(ref)), text);
+    for (int k = 1; k <= experts; ++k) {
+        const int row = 13 + k;   // 0-based row of Excel row 14 + k
+        QCOMPARE(s->value(row, 1), QString::number(k));
+        QCOMPARE(s->value(row, 2), QStringLiteral("专家%1").arg(k));
+        QCOMPARE(s->value(row, 4), QStringLiteral("女"));
+        QCOMPARE(s->value(row, 5), QStringLiteral("上海"));
+        QCOMPARE(s->value(row, 7), QStringLiteral("技术专家"));
+        QCOMPARE(s->value(row, 10), QStringLiteral("给排水"));
+        QCOMPARE(s->value(row, 15), k % 2 ? QStringLiteral("正式") : QStringLiteral("临时"));
+        QCOMPARE(s->value(row, 16), QStringLiteral("021-1234%1").arg(k));
+        QCOMPARE(s->value(row, 18), QStringLiteral("1390000%1").arg(k));
+        // Every expert row looks like the first prepared row (borders, merges, height).
+        for (int c = 1; c <= 19; ++c)
+            QCOMPARE(s->format(row, c), s->format(14, c));
+        QCOMPARE(s->rowHeight(row), s->rowHeight(14));
+        QVERIFY(s->mergeAt(row, 2).has_value());
+    }
+    // The table ends with the last expert: the row below is the gap, then the signatures.
+    QCOMPARE(s->value(14 + experts, 2), QString());
+    QVERIFY(s->format(14 + experts, 2).left.style == sheets::BorderStyle::None);
+    QCOMPARE(s->value(signatureRow - 1, 1), QStringLiteral("抽取人（签字）："));
+    QCOMPARE(s->value(13, 2), QStringLiteral("姓名"));
+}
+
+void TestReports::projectPreviewRendersNamesAndLeavesTemplate() {
+    TestApp app;
+    app.builder()->finish();
+    QVERIFY(QFile::copy(templateSource(), app.paths.file(data::AppPaths::projectTemplateName())));
+    app.start(QStringLiteral("0002"));
+    QVERIFY(RunProjectReport(app.session(), ReportMode::Preview, QString(), projectInput(5)));
+    QVERIFY(app.prompter.lastPaint);
+    QCOMPARE(app.prompter.lastLayout.orientation(), QPageLayout::Landscape);
+    auto built = buildProjectWorkbook(app.paths.file(data::AppPaths::projectTemplateName()), projectInput(5));
+    QVERIFY(built.ok());
+    const sheets::SheetRenderer renderer(*built->sheetAt(0));
+    QCOMPARE(renderer.pageCount(), 1);
+    const QImage page = renderer.renderPage(0, 96);
+    QVERIFY(inkIn(page, QRect(0, 0, page.width(), page.height() / 8)) > 0.002);   // title
+    QVERIFY(inkIn(page, QRect(0, page.height() / 3, page.width(), page.height() / 4)) > 0.01);   // names
+    QStringList files = QDir(app.folder()).entryList(QDir::Files);
+    files.sort();
+    QCOMPARE(files, (QStringList{"ProExpert_Plate.xlsx", "ProSys.mdb"}));
+}
+
+void TestReports::exportNames_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("verdict");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain name") << " aa " << int(ExportName::Ok) << "aa.xlsx";
+    QTest::newRow("with extension") << "报表.xlsx" << int(ExportName::Ok) << "报表.xlsx";
+    QTest::newRow("capital extension") << "aa.XLSX" << int(ExportName::Ok) << "aa.XLSX.xlsx";
+    QTest::newRow("old extension") << "aa.xls" << int(ExportName::Ok) << "aa.xls.xlsx";
+    QTest::newRow("empty") << "   " << int(ExportName::Empty) << "";
+    QTest::newRow("slash") << "sub/aa" << int(ExportName::PathRefused) << "sub/aa.xlsx";
+    QTest::newRow("backslash") << "..\\aa" << int(ExportName::PathRefused) << "..\\aa.xlsx";
+    QTest::newRow("dot dot") << "..aa" << int(ExportName::PathRefused) << "..aa.xlsx";
+    QTest::newRow("template") << "ProExpert_Plate.xlsx" << int(ExportName::TemplateRefused) << "ProExpert_Plate.xlsx";
+    QTest::newRow("template lower, no ext") << "proexpert_plate" << int(ExportName::TemplateRefused) << "proexpert_plate.xlsx";
+    QTest::newRow("import template") << "EXPERTMSG_PLATE" << int(ExportName::TemplateRefused) << "EXPERTMSG_PLATE.xlsx";
+}
+
+void TestReports::exportNames() {
+    QFETCH(QString, typed);
+    QFETCH(int, verdict);
+    QFETCH(QString, name);
+    const data::AppPaths paths(QStringLiteral("/srv/quorva"));
+    const ExportName n = checkExportName(paths, typed);
+    QCOMPARE(int(n.verdict), verdict);
+    QCOMPARE(n.name, name);
+    QCOMPARE(n.path, verdict == ExportName::Ok ? QStringLiteral("/srv/quorva/") + name : QString());
+}
+
+void TestReports::overwriteAsksFirst() {
+    TestApp app;
+    app.builder()->finish();
+    app.start();
+    const QString path = app.paths.file(QStringLiteral("aa.xlsx"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("old");
+    f.close();
+    app.prompter.text(QStringLiteral("aa")).no();
+    QCOMPARE(askExportPath(app.session()), QString());
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("aa.xlsx文件已经存在，是否覆盖？"));
+    QCOMPARE(app.prompter.last().caption, QStringLiteral("生成Excel文件"));
+    app.prompter.text(QStringLiteral("aa")).yes();
+    const QString target = askExportPath(app.session());
+    QCOMPARE(target, path);
+    QVERIFY(RunLogReport(app.session(), ReportMode::Export, target, logList(2)));
+    QVERIFY(sheets::openXlsx(path).ok());
+    app.prompter.text(QStringLiteral("ProExpert_Plate"));
+    QCOMPARE(askExportPath(app.session()), QString());
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("新文件名不能和模板文件名相同！"));
+    QCOMPARE(app.prompter.unexpected, 0);
+}
+
+void TestReports::failuresLeaveNothing_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("template missing") << "missing";
+    QTest::newRow("template damaged") << "damaged";
+    QTest::newRow("folder not writable") << "nofolder";
+    QTest::newRow("log into missing folder") << "lognofolder";
+}
+
+void TestReports::failuresLeaveNothing() {
+    QFETCH(QString, kind);
+    TestApp app;
+    app.builder()->finish();
+    const QString tpl = app.paths.file(data::AppPaths::projectTemplateName());
+    if (kind == QLatin1String("damaged")) {
+        QFile f(tpl);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("PK\x03\x04 not really a workbook").repeated(20));
+    } else if (kind != QLatin1String("missing")) {
+        QVERIFY(QFile::copy(templateSource(), tpl));
+    }
+    app.start(QStringLiteral("0002"));
+    const QStringList before = QDir(app.folder()).entryList(QDir::Files);
+    const QString target = kind.endsWith(QLatin1String("nofolder")) ? app.paths.file(QStringLiteral("gone/out.xlsx"))
+                                                                     : app.paths.file(QStringLiteral("out.xlsx"));
+    const bool ok = kind == QLatin1String("lognofolder")
+                        ? RunLogReport(app.session(), ReportMode::Export, target, logList(3))
+                        : RunProjectReport(app.session(), ReportMode::Export, target, projectInput(2));
+    QVERIFY(!ok);
+    QCOMPARE(app.prompter.lastIcon(), shell::Prompter::Icon::Critical);
+    QVERIFY(app.prompter.lastText().startsWith(QStringLiteral("系统错误。\r\n请确认打印机是否正确安装")));
+    QCOMPARE(QDir(app.folder()).entryList(QDir::Files), before);
+}
+
+QTEST_MAIN(TestReports)
+#include "test_reports.moc"
