@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 using namespace transfer;
@@ -955,10 +956,11 @@ void TestImportKilled::killedWhileWritingKeepsOldRegister() {
 }
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--import-child") == 0) {
+        QCoreApplication child(argc, argv);
+        return runImportChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
     QApplication qapp(argc, argv);
-    const QStringList args = qapp.arguments();
-    if (args.size() == 4 && args.at(1) == QStringLiteral("--import-child"))
-        return runImportChild(args.at(2), args.at(3));
     int status = 0;
     TestImportRows rows;
     TestImportFiles files;
