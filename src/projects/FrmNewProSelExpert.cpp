@@ -1,0 +1,319 @@
+#include "projects/FrmNewProSelExpert.h"
+
+#include "data/ValueHelpers.h"
+#include "projects/ProjectData.h"
+#include "shell/ScreenHost.h"
+
+#include <QHBoxLayout>
+#include <QRegularExpressionValidator>
+
+namespace projects {
+
+namespace {
+const QString kStart = QStringLiteral("开始抽取");
+const QString kRollStart = QStringLiteral("开 始");
+const QString kRollStop = QStringLiteral("结 束");
+const QString kPickOne = QStringLiteral("请您至少选择一条记录！");
+
+// Condition text of a lookup pick-list: empty at position 0, else the position as a code.
+QString positionCondition(const QComboBox* combo, int width) {
+    const int at = combo->currentIndex();
+    return at <= 0 ? QString() : data::PositionCode(at, width);
+}
+} // namespace
+
+FrmNewProSelExpert::FrmNewProSelExpert(shell::Session& s, QWidget* parent)
+    : Screen(s, QStringLiteral("frmNewProSelExpert"), parent) {
+    static const QStringList captions{
+        QStringLiteral("专家姓名："), QStringLiteral("专家类别："), QStringLiteral("参评类别："),
+        QStringLiteral("参评专业："), QStringLiteral("省    份："), QStringLiteral("专家性质："),
+        QStringLiteral("专家星级："), QStringLiteral("抽取类型："), QStringLiteral("抽取个数："),
+        QStringLiteral("专家编号：")};
+    for (int n = 0; n < 10; ++n)
+        m_labDis[size_t(n)] = namedLabel(indexedName(QStringLiteral("labDis"), n), captions.at(n), this);
+
+    auto* where = namedLabel(QStringLiteral("labWhere"), QStringLiteral("检索条件："), this);
+    QFont wf = where->font();
+    wf.setBold(true);
+    where->setFont(wf);
+    body()->addWidget(where);
+
+    m_txtName = namedEdit(indexedName(QStringLiteral("txtDis"), 0), this);
+    m_comEType = namedChoice(QStringLiteral("com_EType"), this);
+    m_comPType = namedChoice(QStringLiteral("com_PType"), this);
+    m_comIndustry = namedChoice(QStringLiteral("com_Industry"), this);
+    m_comProvince = namedChoice(QStringLiteral("com_Province"), this);
+    m_comLin = namedChoice(QStringLiteral("com_Lin"), this);
+    m_comStar = namedChoice(QStringLiteral("com_Star"), this);
+    m_comType = namedChoice(QStringLiteral("com_Type"), this);
+    m_txtNum = namedEdit(QStringLiteral("txtNum"), this);
+    m_txtNum->setMaxLength(5);
+    m_txtNum->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), m_txtNum));
+    m_txtNum->setFixedWidth(80);
+    m_labExpertID = namedLabel(QStringLiteral("labExpertID"), QString(), this);
+    QFont idFont = m_labExpertID->font();
+    idFont.setBold(true);
+    idFont.setPointSizeF(idFont.pointSizeF() * 1.4);
+    m_labExpertID->setFont(idFont);
+    m_labExpertID->setMinimumWidth(90);
+    lists::setLabelColor(m_labExpertID, lists::kRedColor);
+
+    auto* grid = fieldGrid(3);
+    auto place = [grid, this](int row, int pair, int n, QWidget* input) {
+        grid->addWidget(m_labDis[size_t(n)], row, pair * 2, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(input, row, pair * 2 + 1);
+    };
+    place(0, 0, 0, m_txtName);
+    place(0, 1, 1, m_comEType);
+    place(0, 2, 2, m_comPType);
+    place(1, 0, 3, m_comIndustry);
+    place(1, 1, 4, m_comProvince);
+    place(1, 2, 5, m_comLin);
+    place(2, 0, 6, m_comStar);
+    place(2, 1, 7, m_comType);
+    // Count and rolling number share the last place; only one shows at a time.
+    auto* extra = new QHBoxLayout();
+    extra->setSpacing(8);
+    extra->addWidget(m_labDis[8]);
+    extra->addWidget(m_txtNum);
+    extra->addWidget(m_labDis[9]);
+    extra->addWidget(m_labExpertID);
+    extra->addStretch(1);
+    grid->addLayout(extra, 2, 4, 1, 2);
+    body()->addLayout(grid);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(8);
+    m_cmdSearch = namedButton(QStringLiteral("cmdSearch"), kStart, this);
+    m_cmdClear = namedButton(QStringLiteral("cmd_Clear"), QStringLiteral("清 空"), this);
+    m_cmdOK = namedButton(QStringLiteral("cmd_OK"), QStringLiteral("确 定"), this);
+    m_cmdBack = namedButton(QStringLiteral("cmd_Back"), QStringLiteral("返 回"), this);
+    buttons->addStretch(1);
+    for (QPushButton* b : {m_cmdSearch, m_cmdClear, m_cmdOK, m_cmdBack})
+        buttons->addWidget(b);
+    body()->addLayout(buttons);
+    body()->addSpacing(6);
+
+    lists::ListConfig cfg;
+    cfg.columns = 9;
+    cfg.checks = true;
+    cfg.header = QStringLiteral(
+        " 序号     姓名        专家类别        参评类别         参评专业        省份      性质     手机号码        星级");
+    cfg.stretch = {1, 2, 3, 3, 3, 2, 1, 3, 2};
+    m_list = new lists::PagedList(cfg, this);
+    m_list->setRedRules({{7, QStringLiteral("临时")}});
+    body()->addWidget(m_list, 1);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("tmeSelExp"));
+    m_timer->setInterval(50);
+
+    connect(m_comType, &QComboBox::currentIndexChanged, this, [this](int at) { typeChosen(at); });
+    connect(m_cmdSearch, &QPushButton::clicked, this, [this] { guard([this] { search(); }); });
+    connect(m_cmdClear, &QPushButton::clicked, this, [this] { clearInputs(); });
+    connect(m_cmdOK, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(m_cmdBack, &QPushButton::clicked, this, [this] { back(); });
+    connect(m_timer, &QTimer::timeout, this, [this] { tick(); });
+}
+
+void FrmNewProSelExpert::load() {
+    setTitle(QStringLiteral("抽取专家详细"));
+    fillChoice(m_comEType, QStringList{QStringLiteral("所有类别")} + namesOf(store().expertType));
+    fillChoice(m_comPType, namesOf(store().resourceType));
+    fillChoice(m_comIndustry, namesOf(store().resourceIndustry));
+    fillChoice(m_comProvince, namesOf(store().resourceProvince));
+    fillChoice(m_comLin, {QStringLiteral("全部"), QStringLiteral("正式"), QStringLiteral("临时")});
+    fillChoice(m_comStar, {QStringLiteral("一星及以上"), QStringLiteral("两星及以上"), QStringLiteral("三星及以上"),
+                           QStringLiteral("四星及以上"), QStringLiteral("五星")});
+    fillChoice(m_comType, {QStringLiteral("手工抽取"), QStringLiteral("随机抽取"), QStringLiteral("滚动按停")});
+    typeChosen(Manual);
+}
+
+void FrmNewProSelExpert::activate() {
+    m_txtName->setFocus();
+    endRoll();
+    m_comType->setCurrentIndex(Manual);
+    typeChosen(Manual);
+    clearInputs();
+    showCandidates({});
+}
+
+void FrmNewProSelExpert::typeChosen(int type) {
+    m_drawType = type;
+    m_labDis[8]->setVisible(type == Random);
+    m_txtNum->setVisible(type == Random);
+    m_labDis[9]->setVisible(type == Roll);
+    m_labExpertID->setVisible(type == Roll);
+    if (type == Random)
+        m_txtNum->clear();
+    if (type == Roll)
+        m_labExpertID->clear();
+    m_cmdSearch->setText(type == Roll ? kRollStart : kStart);
+}
+
+void FrmNewProSelExpert::clearInputs() {
+    m_txtName->clear();
+    for (QComboBox* c : {m_comEType, m_comPType, m_comIndustry, m_comProvince, m_comLin, m_comStar})
+        c->setCurrentIndex(c->count() ? 0 : -1);
+    m_txtNum->clear();
+}
+
+DrawConditions FrmNewProSelExpert::conditions() const {
+    DrawConditions c;
+    c.name = m_txtName->text().trimmed();
+    // "所有类别" stands first, so the position is the category's type_Id.
+    c.expertType = positionCondition(m_comEType, 4);
+    c.evalType = positionCondition(m_comPType, 4);
+    c.industry = positionCondition(m_comIndustry, 4);
+    c.province = positionCondition(m_comProvince, 2);
+    c.nature = m_comLin->currentIndex() <= 0 ? QString() : m_comLin->currentText();
+    c.minStars = qMax(0, m_comStar->currentIndex());
+    return c;
+}
+
+void FrmNewProSelExpert::showCandidates(std::vector<qsizetype> rows, const data::CachedTable& experts) {
+    m_shown = std::make_shared<const std::vector<qsizetype>>(std::move(rows));
+    m_list->RenderList(candidateList(store(), experts, m_shown));
+}
+
+void FrmNewProSelExpert::search() {
+    qsizetype wanted = 0;
+    if (m_drawType == Random) {
+        const QString typed = m_txtNum->text().trimmed();
+        bool number = false;
+        wanted = typed.toLongLong(&number);
+        QString refusal;
+        bool critical = true;
+        if (typed.isEmpty() || !number) {
+            refusal = QStringLiteral("请输入抽取个数！");
+            critical = false;
+        } else if (wanted < 1) {
+            refusal = QStringLiteral("抽取个数至少为1。");
+        } else if (wanted > store().expertMsg.count()) {
+            refusal = QStringLiteral("抽取个数已超过本数据库所存的专家人数。");
+        }
+        if (!refusal.isEmpty()) {
+            if (critical)
+                prompter().critical(refusal);
+            else
+                prompter().information(refusal);
+            m_txtNum->setFocus();
+            m_txtNum->selectAll();
+            return;
+        }
+    }
+    const DrawConditions c = conditions();
+    switch (m_drawType) {
+    case Manual:
+        showCandidates(buildCandidates(store(), c));
+        break;
+    case Random:
+        showCandidates(drawRandom(buildCandidates(store(), c), wanted, session.rng));
+        break;
+    case Roll:
+        if (m_rolling)
+            stopRoll();
+        else {
+            m_rollExperts = store().expertMsg;
+            m_rollRows = buildCandidates(store(), c);
+            startRoll();
+        }
+        break;
+    }
+}
+
+void FrmNewProSelExpert::startRoll() {
+    m_cmdSearch->setText(kRollStop);
+    for (QWidget* w : {static_cast<QWidget*>(m_comType), static_cast<QWidget*>(m_cmdClear),
+                       static_cast<QWidget*>(m_cmdOK), static_cast<QWidget*>(m_cmdBack)})
+        w->setEnabled(false);
+    // A number left from an earlier roll must not be taken for this one.
+    m_rollIndex = -1;
+    m_labExpertID->clear();
+    m_rolling = true;
+    m_timer->start();
+}
+
+void FrmNewProSelExpert::endRoll() {
+    m_timer->stop();
+    m_rolling = false;
+    for (QWidget* w : {static_cast<QWidget*>(m_comType), static_cast<QWidget*>(m_cmdClear),
+                       static_cast<QWidget*>(m_cmdOK), static_cast<QWidget*>(m_cmdBack)})
+        w->setEnabled(true);
+}
+
+void FrmNewProSelExpert::stopRoll() {
+    endRoll();
+    m_cmdSearch->setText(kRollStart);
+    const auto n = qsizetype(m_rollRows.size());
+    if (n == 0) {
+        // Nothing could roll: the list shows nothing rather than a row without an expert.
+        showCandidates({});
+        return;
+    }
+    if (m_rollIndex < 0 || m_rollIndex >= n) {
+        // Stopped before the first tick: draw once now and show it.
+        m_rollIndex = drawRow(n, session.rng);
+        m_labExpertID->setText(m_rollExperts.value(m_rollRows[size_t(m_rollIndex)], QStringLiteral("Id")));
+    }
+    showCandidates({m_rollRows[size_t(m_rollIndex)]}, m_rollExperts);
+}
+
+void FrmNewProSelExpert::tick() {
+    const auto n = qsizetype(m_rollRows.size());
+    if (!m_rolling || n == 0)
+        return;
+    m_rollIndex = drawRow(n, session.rng);
+    m_labExpertID->setText(m_rollExperts.value(m_rollRows[size_t(m_rollIndex)], QStringLiteral("Id")));
+}
+
+void FrmNewProSelExpert::confirm() {
+    const QList<qsizetype> rows = m_list->checkedRows();
+    if (rows.isEmpty()) {
+        prompter().information(kPickOne);
+        return;
+    }
+    const lists::WorkingList& list = m_list->list();
+    const data::CachedTable& experts = store().expertMsg;
+    shell::DrawnList picked;
+    QStringList ids;
+    for (qsizetype row : rows) {
+        const QString id = list.key(row);
+        const qsizetype r = findExpertRow(experts, id);
+        auto field = [&](const char* name) { return r < 0 ? QString() : experts.value(r, QString::fromLatin1(name)); };
+        picked.push_back({id, list.cell(row, 1), field("Sex"), list.cell(row, 5), list.cell(row, 2),
+                          field("cong_shi_zhuanye"), list.cell(row, 6), field("Telephone"), field("Mobile")});
+        ids << id;
+    }
+    try {
+        writeLogRows(session.store, ids, kDrawn);
+    } catch (const data::DbError&) {
+        prompter().critical(kLogError);
+        return;
+    }
+    // Merge by Id into the caller's list: a drawn expert is refreshed, not doubled.
+    const int state = session.navState;
+    if (state == 15 || state == 25) {
+        shell::DrawnList& target = state == 15 ? session.drawnNew : session.drawnUpd;
+        for (const QStringList& row : picked) {
+            auto same = std::find_if(target.begin(), target.end(),
+                                     [&](const QStringList& t) { return t.value(0) == row.value(0); });
+            if (same != target.end())
+                *same = row;
+            else
+                target.push_back(row);
+        }
+    }
+    back();
+}
+
+void FrmNewProSelExpert::back() {
+    if (!session.host)
+        return;
+    if (session.navState == 25)
+        session.host->open(QStringLiteral("frmProListUpd"), 23);
+    else if (session.navState == 15)
+        session.host->open(QStringLiteral("frmNewPro"), 13);
+}
+
+} // namespace projects

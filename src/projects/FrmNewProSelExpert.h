@@ -1,0 +1,72 @@
+#pragma once
+// frmNewProSelExpert: draws experts for the project screen that opened it
+// (navigation state 15: new project, 25: modification) by hand, at random,
+// or by a rolling display the operator stops. Confirmed experts are logged
+// as drawn and merged into the caller's drawn-expert list.
+
+#include "lists/PagedList.h"
+#include "projects/Drawing.h"
+#include "projects/ProjectWidgets.h"
+#include "shell/Screen.h"
+
+#include <QTimer>
+
+namespace projects {
+
+class FrmNewProSelExpert : public shell::Screen {
+    Q_OBJECT
+public:
+    enum DrawType { Manual = 0, Random = 1, Roll = 2 };
+
+    explicit FrmNewProSelExpert(shell::Session& session, QWidget* parent = nullptr);
+
+    bool rolling() const { return m_rolling; }
+    QTimer* timer() const { return m_timer; }
+    lists::PagedList* candidates() const { return m_list; }
+
+protected:
+    void load() override;
+    void activate() override;
+
+private:
+    void typeChosen(int type);
+    void clearInputs();
+    DrawConditions conditions() const;
+    void search();
+    void startRoll();
+    void stopRoll();
+    void endRoll();
+    void tick();
+    void confirm();
+    void back();
+    void showCandidates(std::vector<qsizetype> rows, const data::CachedTable& experts);
+    void showCandidates(std::vector<qsizetype> rows) { showCandidates(std::move(rows), store().expertMsg); }
+
+    std::array<QLabel*, 10> m_labDis{};
+    QLineEdit* m_txtName = nullptr;
+    QComboBox* m_comEType = nullptr;
+    QComboBox* m_comPType = nullptr;
+    QComboBox* m_comIndustry = nullptr;
+    QComboBox* m_comProvince = nullptr;
+    QComboBox* m_comLin = nullptr;
+    QComboBox* m_comStar = nullptr;
+    QComboBox* m_comType = nullptr;
+    QLineEdit* m_txtNum = nullptr;
+    QLabel* m_labExpertID = nullptr;
+    QPushButton* m_cmdSearch = nullptr;
+    QPushButton* m_cmdClear = nullptr;
+    QPushButton* m_cmdOK = nullptr;
+    QPushButton* m_cmdBack = nullptr;
+    QTimer* m_timer = nullptr;
+    lists::PagedList* m_list = nullptr;
+
+    int m_drawType = Manual;
+    bool m_rolling = false;
+    qsizetype m_rollIndex = -1;   // candidate row shown last; -1 before the first tick
+    // Register rows behind the list on screen, and the rows a roll draws from.
+    std::shared_ptr<const std::vector<qsizetype>> m_shown;
+    std::vector<qsizetype> m_rollRows;
+    data::CachedTable m_rollExperts;   // the register the roll's rows belong to
+};
+
+} // namespace projects

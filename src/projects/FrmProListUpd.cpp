@@ -1,0 +1,75 @@
+#include "projects/FrmProListUpd.h"
+
+#include "projects/ProjectData.h"
+#include "shell/ScreenHost.h"
+
+namespace projects {
+
+FrmProListUpd::FrmProListUpd(shell::Session& s, QWidget* parent)
+    : ProjectEditor(s, QStringLiteral("frmProListUpd"), Kind::Modification, parent) {
+    connect(m_cmdBack, &QPushButton::clicked, this, [this] { back(); });
+}
+
+void FrmProListUpd::load() {
+    ProjectEditor::load();
+    m_cmdClear->setEnabled(false);
+    m_fields.setReadOnly(true);
+}
+
+void FrmProListUpd::activate() {
+    showProject();
+    renderDrawn();
+}
+
+void FrmProListUpd::showProject() {
+    const data::CachedTable& p = store().projectMsg;
+    const qsizetype r = p.find(QStringLiteral("Id"), session.chosenProjectId);
+    if (r < 0)
+        return;
+    m_fields.setText(0, p.value(r, QStringLiteral("Project_name")));
+    m_fields.setText(1, p.value(r, QStringLiteral("biaoduan_name")));
+    m_fields.setText(2, p.value(r, QStringLiteral("client_name")));
+    m_fields.setText(3, p.value(r, QStringLiteral("create_time")));
+    m_fields.setText(4, p.value(r, QStringLiteral("finish_time")));
+    m_fields.setText(5, p.value(r, QStringLiteral("Status")));
+    // A creator or department without a row shows empty rather than what an
+    // earlier project left in the box.
+    m_fields.setText(6, store().orgUser.lookup(QStringLiteral("Id"), p.value(r, QStringLiteral("creator")),
+                                               QStringLiteral("Name")));
+    fillPickLists();
+    const QString manager = p.value(r, QStringLiteral("Manager")).trimmed();
+    int at = m_fields.comJingLi->findText(manager);
+    if (at < 0 && !manager.isEmpty()) {
+        // No longer a project manager: still show whom the project names.
+        m_fields.comJingLi->addItem(manager);
+        at = m_fields.comJingLi->count() - 1;
+    }
+    m_fields.comJingLi->setCurrentIndex(at);
+    m_fields.comPart->setCurrentIndex(m_fields.comPart->findData(p.value(r, QStringLiteral("department_id"))));
+    m_fields.setText(9, p.value(r, QStringLiteral("Description")).trimmed());
+}
+
+void FrmProListUpd::save() {
+    if (!checkName())
+        return;
+    if (drawn().empty()) {
+        prompter().information(QStringLiteral("请进行专家抽取。"));
+        return;
+    }
+    bool found = false;
+    if (!guard([&] { found = completeProject(session.store, session.chosenProjectId, drawn()); }))
+        return;
+    if (!found) {
+        prompter().critical(QStringLiteral("没有匹配的记录！"));
+        return;
+    }
+    prompter().information(QStringLiteral("增加成功。"));
+    back();
+}
+
+void FrmProListUpd::back() {
+    if (session.host)
+        session.host->open(QStringLiteral("frmProList"), 11);
+}
+
+} // namespace projects

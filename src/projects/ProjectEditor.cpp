@@ -1,0 +1,202 @@
+#include "projects/ProjectEditor.h"
+
+#include "data/ValueHelpers.h"
+#include "projects/ProjectData.h"
+#include "reports/ExportName.h"
+#include "shell/ScreenHost.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+
+namespace projects {
+
+namespace {
+const QString kId = QStringLiteral("Id");
+const QString kName = QStringLiteral("Name");
+} // namespace
+
+ProjectEditor::ProjectEditor(shell::Session& s, const QString& name, Kind kind, QWidget* parent)
+    : Screen(s, name, parent), m_kind(kind) {
+    auto* grid = fieldGrid(2);
+    m_fields = ProjectFields::build(this, grid, true);
+    body()->addLayout(grid);
+    body()->addSpacing(10);
+
+    lists::ListConfig cfg;
+    cfg.columns = 9;
+    cfg.op1 = QStringLiteral("[删除]");
+    cfg.header = QStringLiteral(
+        "序号    姓名     性别    省份     专家类别               从事专业              性质      电话号码      手机号码     操作");
+    cfg.stretch = {1, 2, 1, 2, 3, 3, 1, 3, 3};
+    m_list = new lists::PagedList(cfg, this);
+    m_list->setRedRules({{7, QStringLiteral("临时")}});
+    body()->addWidget(m_list, 1);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(8);
+    m_cmdSelExpert = namedButton(QStringLiteral("cmdSelExpert"), QStringLiteral("抽取专家"), this);
+    m_cmdNewLinExp = namedButton(QStringLiteral("cmdNewLinExp"), QStringLiteral("新建临时专家"), this);
+    m_cmdClear = namedButton(QStringLiteral("cmdClear"), QStringLiteral("清空"), this);
+    if (kind == Kind::NewProject)
+        m_cmdLinSave = namedButton(QStringLiteral("cmdLinSave"), QStringLiteral("保存"), this);
+    m_cmdSave = namedButton(QStringLiteral("cmdSave"), QStringLiteral("完成"), this);
+    m_cmdPreview = namedButton(QStringLiteral("cmdPreview"), QStringLiteral("打印预览"), this);
+    m_cmdExcel = namedButton(QStringLiteral("cmdExcel"), QStringLiteral("导出Excel"), this);
+    if (kind == Kind::Modification)
+        m_cmdBack = namedButton(QStringLiteral("cmdBack"), QStringLiteral("返回"), this);
+    buttons->addWidget(m_cmdSelExpert);
+    buttons->addWidget(m_cmdNewLinExp);
+    buttons->addStretch(1);
+    for (QPushButton* b : {m_cmdClear, m_cmdLinSave, m_cmdSave, m_cmdPreview, m_cmdExcel, m_cmdBack})
+        if (b)
+            buttons->addWidget(b);
+    body()->addLayout(buttons);
+
+    connect(m_list, &lists::PagedList::operation1, this, [this](qsizetype row) { removeDrawn(row); });
+    connect(m_cmdSelExpert, &QPushButton::clicked, this, [this] { openDrawing(); });
+    connect(m_cmdNewLinExp, &QPushButton::clicked, this, [this] { openTemporaryExpert(); });
+    connect(m_cmdSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_cmdPreview, &QPushButton::clicked, this, [this] { preview(); });
+    connect(m_cmdExcel, &QPushButton::clicked, this, [this] { exportExcel(); });
+}
+
+shell::DrawnList& ProjectEditor::drawn() const {
+    return m_kind == Kind::NewProject ? session.drawnNew : session.drawnUpd;
+}
+
+void ProjectEditor::load() {
+    setTitle(QStringLiteral("抽取专家"));
+    m_fields.setText(3, data::storedDate());
+    m_fields.setText(5, QStringLiteral("进行中"));
+    m_fields.setText(6, session.operatorName());
+    m_fields.txtDis[5]->setEnabled(false);
+    m_fields.txtDis[6]->setEnabled(false);
+    fillPickLists();
+}
+
+void ProjectEditor::fillPickLists() {
+    // Managers: staff whose account has the project-manager role, in account order.
+    QStringList managers;
+    const data::CachedTable& accounts = store().loginPwd;
+    for (qsizetype r = 0; r < accounts.count(); ++r) {
+        if (accounts.value(r, QStringLiteral("Limits")) != QStringLiteral("1"))
+            continue;
+        const qsizetype staff = store().orgUser.find(kId, accounts.value(r, kId));
+        if (staff >= 0)
+            managers << store().orgUser.value(staff, kName);
+    }
+    fillChoice(m_fields.comJingLi, managers);
+    fillDepartments();
+}
+
+void ProjectEditor::fillDepartments() {
+    // The department's Id travels with its name, so a reload of the cache in
+    // between cannot make the position name another department.
+    QComboBox* combo = m_fields.comPart;
+    fillChoice(combo, {});
+    const QSignalBlocker block(combo);
+    const data::CachedTable& departments = store().orgDepartment;
+    for (qsizetype r = 0; r < departments.count(); ++r)
+        combo->addItem(departments.value(r, kName), departments.value(r, kId));
+    combo->setCurrentIndex(combo->count() ? 0 : -1);
+}
+
+void ProjectEditor::renderDrawn() {
+    m_list->RenderList(lists::WorkingList::of(drawn()));
+}
+
+QStringList ProjectEditor::SetProTemp() const {
+    QStringList v(11, QStringLiteral(" "));
+    auto takeIfSet = [&](int value, int box) {
+        const QString t = m_fields.text(box);
+        if (!t.isEmpty())
+            v[value] = t;
+    };
+    v[0] = m_fields.text(0);
+    takeIfSet(1, 1);    // biaoduan_name
+    takeIfSet(2, 3);    // create_time
+    takeIfSet(3, 4);    // finish_time
+    if (!m_fields.text(6).isEmpty())
+        v[4] = session.account;   // creator
+    takeIfSet(5, 7);    // Manager, by name
+    const QString dept = m_fields.comPart->currentIndex() >= 0 ? m_fields.comPart->currentData().toString() : QString();
+    v[6] = dept.isEmpty() ? QStringLiteral("0000") : dept;
+    takeIfSet(7, 2);    // client_name
+    takeIfSet(8, 9);    // Description
+    takeIfSet(9, 5);    // Status
+    v[10] = drawn().empty() ? QStringLiteral("未完成") : QStringLiteral("完成");
+    return v;
+}
+
+bool ProjectEditor::checkName() {
+    if (!m_fields.text(0).isEmpty())
+        return true;
+    prompter().information(QStringLiteral("请输入项目名称！"));
+    m_fields.txtDis[0]->setFocus();
+    return false;
+}
+
+void ProjectEditor::removeDrawn(qsizetype row) {
+    shell::DrawnList& list = drawn();
+    if (row < 0 || row >= qsizetype(list.size()))
+        return;
+    if (!prompter().ask(QStringLiteral("您确定删除吗？")))
+        return;
+    try {
+        writeLogRows(store(), {list[size_t(row)].value(0)}, kRemoved);
+    } catch (const data::DbError&) {
+        prompter().critical(kLogError);
+        return;
+    }
+    list.erase(list.begin() + row);
+    renderDrawn();
+}
+
+bool ProjectEditor::checkForReport() {
+    if (!checkName())
+        return false;
+    if (drawn().empty()) {
+        prompter().information(QStringLiteral("请进行专家抽取。"));
+        return false;
+    }
+    const QString plate = data::AppPaths::projectTemplateName();
+    if (!QFile::exists(store().paths().file(plate))) {
+        prompter().critical(QStringLiteral("模板文件“%1”不存在！").arg(plate));
+        return false;
+    }
+    return true;
+}
+
+void ProjectEditor::preview() {
+    if (checkForReport())
+        runReport(reports::ReportMode::Preview, QString());
+}
+
+void ProjectEditor::exportExcel() {
+    if (!checkForReport())
+        return;
+    const QString path = reports::askExportPath(session);
+    if (!path.isEmpty())
+        runReport(reports::ReportMode::Export, path);
+}
+
+void ProjectEditor::runReport(reports::ReportMode mode, const QString& path) {
+    reports::ProjectReportInput input;
+    input.values = SetProTemp();
+    input.departmentName = m_fields.comPart->currentText();
+    input.creatorName = m_fields.txtDis[6]->text();
+    input.experts = drawn();
+    busy([&] { reports::RunProjectReport(session, mode, path, input); });
+}
+
+void ProjectEditor::openDrawing() {
+    if (session.host)
+        session.host->open(QStringLiteral("frmNewProSelExpert"), m_kind == Kind::NewProject ? 15 : 25);
+}
+
+void ProjectEditor::openTemporaryExpert() {
+    if (session.host)
+        session.host->open(QStringLiteral("frmNewExpert"), m_kind == Kind::NewProject ? 14 : 24);
+}
+
+} // namespace projects

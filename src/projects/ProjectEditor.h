@@ -1,0 +1,60 @@
+#pragma once
+// The layout and behaviour the new-project screen and the project
+// modification screen share: the ten project fields, the drawn-expert list
+// with "[删除]", and the buttons to draw, create temporary experts, save,
+// preview and export.
+
+#include "lists/PagedList.h"
+#include "projects/ProjectWidgets.h"
+#include "reports/Reports.h"
+#include "shell/Screen.h"
+
+namespace projects {
+
+class ProjectEditor : public shell::Screen {
+    Q_OBJECT
+public:
+    enum class Kind { NewProject, Modification };
+
+    ProjectEditor(shell::Session& session, const QString& name, Kind kind, QWidget* parent = nullptr);
+
+    // The eleven values of a project_msg row after Id, from what the screen shows.
+    QStringList SetProTemp() const;
+    // This screen's drawn-expert list (kept in the session).
+    shell::DrawnList& drawn() const;
+    lists::PagedList* drawnList() const { return m_list; }
+
+protected:
+    void load() override;
+    // Shows the drawn-expert list from its first page.
+    void renderDrawn();
+    // Department and manager pick-lists from the caches, first items shown.
+    void fillPickLists();
+    void fillDepartments();
+    bool checkName();
+
+    virtual void save() = 0;   // "完成"
+
+    ProjectFields m_fields;
+    lists::PagedList* m_list = nullptr;
+    QPushButton* m_cmdSelExpert = nullptr;
+    QPushButton* m_cmdNewLinExp = nullptr;
+    QPushButton* m_cmdClear = nullptr;
+    QPushButton* m_cmdLinSave = nullptr;   // new-project screen only
+    QPushButton* m_cmdSave = nullptr;
+    QPushButton* m_cmdPreview = nullptr;
+    QPushButton* m_cmdExcel = nullptr;
+    QPushButton* m_cmdBack = nullptr;      // modification screen only
+    const Kind m_kind;
+
+private:
+    void removeDrawn(qsizetype row);
+    bool checkForReport();
+    void preview();
+    void exportExcel();
+    void runReport(reports::ReportMode mode, const QString& path);
+    void openDrawing();
+    void openTemporaryExpert();
+};
+
+} // namespace projects

@@ -1,0 +1,151 @@
+#include "projects/ProjectWidgets.h"
+
+#include <QSignalBlocker>
+
+namespace projects {
+
+QString indexedName(const QString& base, int index) { return QStringLiteral("%1(%2)").arg(base).arg(index); }
+
+QLabel* namedLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QLineEdit* namedEdit(const QString& name, QWidget* parent) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    // Disabled boxes show stored values: keep them readable.
+    QPalette p = e->palette();
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(50, 50, 50));
+    p.setColor(QPalette::Disabled, QPalette::Base, QColor(244, 244, 246));
+    e->setPalette(p);
+    return e;
+}
+
+QComboBox* namedChoice(const QString& name, QWidget* parent) {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setEditable(false);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(8);
+    QPalette p = c->palette();
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(50, 50, 50));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(50, 50, 50));
+    c->setPalette(p);
+    return c;
+}
+
+QPushButton* namedButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setMinimumWidth(88);
+    return b;
+}
+
+QGridLayout* fieldGrid(int pairs) {
+    auto* grid = new QGridLayout();
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+    for (int p = 0; p < pairs; ++p)
+        grid->setColumnStretch(p * 2 + 1, 1);
+    return grid;
+}
+
+void fillChoice(QComboBox* combo, const QStringList& items) {
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->addItems(items);
+    combo->setCurrentIndex(items.isEmpty() ? -1 : 0);
+}
+
+QStringList namesOf(const data::CachedTable& table, const QString& field) {
+    QStringList names;
+    const int col = table.column(field);
+    for (qsizetype r = 0; r < table.count(); ++r)
+        names << table.at(r, col);
+    return names;
+}
+
+ProjectFields ProjectFields::build(QWidget* parent, QGridLayout* grid, bool pickLists) {
+    static const QStringList captions{
+        QStringLiteral("项目名称："), QStringLiteral("标段名称："), QStringLiteral("业主名称："),
+        QStringLiteral("创建时间："), QStringLiteral("完成时间："), QStringLiteral("项目状态："),
+        QStringLiteral("建 项 人："), QStringLiteral("部门经理："), QStringLiteral("部门名称："),
+        QStringLiteral("描    述：")};
+    ProjectFields f;
+    for (int n = 0; n < 10; ++n)
+        f.labDis[size_t(n)] = namedLabel(indexedName(QStringLiteral("labDis"), n), captions.at(n), parent);
+    for (int n = 0; n < 9; ++n) {
+        if (pickLists && (n == 7 || n == 8))
+            continue;
+        f.txtDis[size_t(n)] = namedEdit(indexedName(QStringLiteral("txtDis"), n), parent);
+    }
+    f.description = new QPlainTextEdit(parent);
+    f.description->setObjectName(indexedName(QStringLiteral("txtDis"), 9));
+    f.description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    f.description->setFixedHeight(64);
+    f.description->setTabChangesFocus(true);
+    QPalette dp = f.description->palette();
+    dp.setColor(QPalette::Disabled, QPalette::Text, QColor(50, 50, 50));
+    dp.setColor(QPalette::Disabled, QPalette::Base, QColor(244, 244, 246));
+    f.description->setPalette(dp);
+    QWidget* seven = f.txtDis[7];
+    QWidget* eight = f.txtDis[8];
+    if (pickLists) {
+        f.comJingLi = namedChoice(QStringLiteral("comJingLi"), parent);
+        f.comPart = namedChoice(QStringLiteral("comPart"), parent);
+        seven = f.comJingLi;
+        eight = f.comPart;
+    }
+    auto place = [&](int row, int pair, int n, QWidget* input, int span = 1) {
+        grid->addWidget(f.labDis[size_t(n)], row, pair * 2, Qt::AlignRight | (n == 9 ? Qt::AlignTop : Qt::AlignVCenter));
+        grid->addWidget(input, row, pair * 2 + 1, 1, span);
+    };
+    place(0, 0, 0, f.txtDis[0], 3);
+    place(1, 0, 1, f.txtDis[1]);
+    place(1, 1, 2, f.txtDis[2]);
+    place(2, 0, 3, f.txtDis[3]);
+    place(2, 1, 4, f.txtDis[4]);
+    place(3, 0, 5, f.txtDis[5]);
+    place(3, 1, 6, f.txtDis[6]);
+    place(4, 0, 7, seven);
+    place(4, 1, 8, eight);
+    place(5, 0, 9, f.description, 3);
+    return f;
+}
+
+QString ProjectFields::text(int n) const {
+    if (n == 9)
+        return description->toPlainText().trimmed();
+    if (n == 7 && comJingLi)
+        return comJingLi->currentText().trimmed();
+    if (n == 8 && comPart)
+        return comPart->currentText().trimmed();
+    QLineEdit* e = n >= 0 && n < 9 ? txtDis[size_t(n)] : nullptr;
+    return e ? e->text().trimmed() : QString();
+}
+
+void ProjectFields::setText(int n, const QString& text) {
+    if (n == 9) {
+        description->setPlainText(text);
+        return;
+    }
+    if (QLineEdit* e = n >= 0 && n < 9 ? txtDis[size_t(n)] : nullptr) {
+        e->setText(text);
+        e->setCursorPosition(0);
+    }
+}
+
+void ProjectFields::setReadOnly(bool readOnly) {
+    for (QLineEdit* e : txtDis)
+        if (e)
+            e->setEnabled(!readOnly);
+    description->setEnabled(!readOnly);
+    if (comJingLi)
+        comJingLi->setEnabled(!readOnly);
+    if (comPart)
+        comPart->setEnabled(!readOnly);
+}
+
+} // namespace projects
