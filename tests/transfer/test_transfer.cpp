@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QPushButton>
 #include <cstdio>
 #include <cstring>
@@ -475,6 +477,7 @@ private Q_SLOTS:
     void uploadFailuresKeepRegister();
     void uploadWriteFailureKeepsRegister();
     void uploadCancelledChangesNothing();
+    void largeUploadShowsProgress();
     void downloadCopiesTemplate();
     void downloadRefusals();
     void backupThenReplaceRestoresBackup();
@@ -643,6 +646,42 @@ void TestDataInOutScreen::uploadCancelledChangesNothing() {
     QCOMPARE(app.prompter.shown.size(), 3);
     QCOMPARE(fileHash(app.paths.database()), before);
     QCOMPARE(app.store().expertMsg.count(), 2);
+}
+
+void TestDataInOutScreen::largeUploadShowsProgress() {
+    TestApp app;
+    buildOldRegister(app);
+    const QString sheet = app.paths.file("large.xlsx");
+    QVERIFY(transfer_fixtures::writeLargeSheet(sheet, 12000, importHeadings()));
+    shell::Screen* s = openScreen(app);
+    s->window()->show();
+
+    // Watch the progress window while the upload runs.
+    QStringList labels;
+    bool buttonsDisabled = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dlg = qobject_cast<QProgressDialog*>(w);
+            if (!dlg || !dlg->isVisible())
+                continue;
+            labels << dlg->labelText();
+            buttonsDisabled = !child<QPushButton>(s, "cmdUpExp")->isEnabled();
+            const QString shot = qEnvironmentVariable("QUORVA_PROGRESS_SCREENSHOT");
+            if (!shot.isEmpty() && labels.size() == 5)
+                dlg->grab().save(shot);
+        }
+    });
+    watch.start();
+    app.prompter.text(sheet).yes().no();
+    clickNamed(s, "cmdUpExp");
+    watch.stop();
+    QVERIFY(!labels.isEmpty());
+    QVERIFY(buttonsDisabled);
+    QVERIFY(labels.last().contains(QStringLiteral("/ 12000")));
+    QVERIFY(child<QPushButton>(s, "cmdUpExp")->isEnabled());
+    QCOMPARE(storedExperts(app.paths).size(), 12000);
 }
 
 void TestDataInOutScreen::downloadCopiesTemplate() {
