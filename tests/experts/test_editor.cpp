@@ -27,6 +27,8 @@ private Q_SLOTS:
     void modifyOfVanishedExpertWritesNothing();
     void codesNamingNoRow_data();
     void codesNamingNoRow();
+    void savesCheckTheRole_data();
+    void savesCheckTheRole();
 };
 
 namespace {
@@ -396,6 +398,35 @@ void TestEditor::codesNamingNoRow() {
     QCOMPARE(details->objectName(), QStringLiteral("frmExpertListDis"));
     QCOMPARE(child<QLineEdit>(details, QStringLiteral("txtDis(%1)").arg(pos))->text(), shown);
     QCOMPARE(child<QLineEdit>(details, "txtDis(0)")->text(), QStringLiteral("甲"));
+}
+
+void TestEditor::savesCheckTheRole_data() {
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<int>("state");
+    QTest::newRow("leader adds no expert") << kLeader << "frmNewExpert" << 8;
+    QTest::newRow("leader adds no temporary expert") << kLeader << "frmNewExpert" << 14;
+    QTest::newRow("manager changes no expert") << kManager << "frmExpertListUpd" << 6;
+}
+
+// The navigation offers these screens only to the roles that may save; a
+// screen reached any other way still refuses.
+void TestEditor::savesCheckTheRole() {
+    QFETCH(QString, account);
+    QFETCH(QString, screen);
+    QFETCH(int, state);
+    TestApp app;
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    b->addExpert(QStringLiteral("甲"));
+    start(app, *b, account);
+    auto* s = app.host().open(screen, state);
+    enter(s, "txtDis(0)", QStringLiteral("乙"));
+    clickNamed(s, "cmd_Save");
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("您没有此操作的权限！"));
+    QCOMPARE(storedExpert(app, QStringLiteral("000001")).value(1), QStringLiteral("甲"));
+    QVERIFY(storedExpert(app, QStringLiteral("000002")).isEmpty());
+    QCOMPARE(app.store().linkExpertSeldel.count(), 0);
 }
 
 int runEditorTests(int argc, char** argv) {
