@@ -1,0 +1,91 @@
+// Drawing experts from a large register: building the candidate list under
+// the search conditions, the random draw of 15, and the same through the
+// drawing screen (search button to first page shown).
+#include "TestApp.h"
+#include "projects/Drawing.h"
+#include "projects/FrmNewProSelExpert.h"
+#include "projects/ProjectsScreens.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+// Median and best of `runs` timings of `work`, in milliseconds.
+template <class F>
+void measure(const char* what, int runs, F work) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("  %-58s median %8.3f ms  best %8.3f ms  (%d runs)\n", what, ms[ms.size() / 2], ms.front(), runs);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    const qsizetype experts = 100000;
+
+    TestApp app;
+    QElapsedTimer t;
+    t.start();
+    sample::Options o;
+    o.experts = experts;
+    o.projects = 50;
+    sample::writeSample(app.paths.database(), o);
+    const qint64 write = t.restart();
+    app.start(QStringLiteral("0002"));
+    std::printf("register of %lld experts (sample written in %lld ms, caches loaded in %lld ms)\n",
+                (long long)experts, (long long)write, (long long)t.elapsed());
+
+    data::DataStore& store = app.store();
+    std::mt19937_64 rng(1);
+    std::vector<qsizetype> all;
+    projects::DrawConditions none;
+    measure("candidates, no condition", 21, [&] { all = projects::buildCandidates(store, none); });
+    std::printf("    -> %zu candidates (enabled experts)\n", all.size());
+
+    projects::DrawConditions some;
+    some.name = QStringLiteral("王");
+    some.minStars = 2;
+    std::vector<qsizetype> named;
+    measure("candidates, name *王* and three stars or more", 21, [&] { named = projects::buildCandidates(store, some); });
+    std::printf("    -> %zu candidates\n", named.size());
+
+    projects::DrawConditions coded;
+    coded.province = QStringLiteral("07");
+    coded.industry = QStringLiteral("0003");
+    coded.nature = QStringLiteral("正式");
+    std::vector<qsizetype> narrow;
+    measure("candidates, province, specialty and nature", 21, [&] { narrow = projects::buildCandidates(store, coded); });
+    std::printf("    -> %zu candidates\n", narrow.size());
+
+    std::vector<qsizetype> picked;
+    measure("random draw of 15 from all candidates", 1001, [&] { picked = projects::drawRandom(all, 15, rng); });
+    measure("candidates + random draw of 15", 21,
+            [&] { picked = projects::drawRandom(projects::buildCandidates(store, none), 15, rng); });
+    measure("random draw of 90000 from all candidates", 5, [&] { picked = projects::drawRandom(all, 90000, rng); });
+
+    // The screen: search button to first page shown.
+    projects::registerProjectsScreens(app.host());
+    app.host().open(QStringLiteral("frmNewPro"), 13);
+    auto* screen = static_cast<projects::FrmNewProSelExpert*>(
+        app.host().open(QStringLiteral("frmNewProSelExpert"), 15));
+    auto* type = screen->findChild<QComboBox*>(QStringLiteral("com_Type"));
+    auto* search = screen->findChild<QPushButton*>(QStringLiteral("cmdSearch"));
+    type->setCurrentIndex(projects::FrmNewProSelExpert::Manual);
+    measure("screen: manual search, all candidates listed", 11, [&] { search->click(); });
+    std::printf("    -> %lld rows, page %s\n", (long long)screen->candidates()->list().count(),
+                qPrintable(screen->findChild<QLabel*>(QStringLiteral("labPage"))->text()));
+    type->setCurrentIndex(projects::FrmNewProSelExpert::Random);
+    screen->findChild<QLineEdit*>(QStringLiteral("txtNum"))->setText(QStringLiteral("15"));
+    measure("screen: random draw of 15 listed", 11, [&] { search->click(); });
+    std::printf("    -> %lld rows\n", (long long)screen->candidates()->list().count());
+    return 0;
+}
