@@ -27,13 +27,18 @@ const QString kReplaceCaption = QStringLiteral("更新专家库");
 const QString kRestartQuestion = QStringLiteral("为了使数据得到更新，请先关闭此软件后再重新运行。\n现在是否关闭此软件？");
 const QString kRegisterKept = QStringLiteral("原有的专家数据没有改变。");
 
+// Sheets this large always show their progress.
+constexpr qint64 kLargeSheetBytes = 512 * 1024;
+constexpr size_t kLargeSheetRows = 2000;
+
 QString shownPath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
 
-// The progress window of a long import: shown only when a step takes more
-// than a moment, with a button to stop while nothing has been changed.
+// The progress window of a long import: shown at once for a large sheet, or
+// when a step takes more than a moment, with a button to stop while nothing
+// has been changed.
 class ImportProgressWindow {
 public:
-    explicit ImportProgressWindow(QWidget* owner) : m_dialog(owner) {
+    ImportProgressWindow(QWidget* owner, bool large) : m_dialog(owner), m_large(large) {
         m_dialog.setWindowTitle(kUploadCaption);
         m_dialog.setObjectName(QStringLiteral("dlgImportProgress"));
         m_dialog.setWindowModality(Qt::WindowModal);
@@ -47,7 +52,7 @@ public:
 
     ImportProgress step(const QString& reading, const QString& writing) {
         return [this, reading, writing](qsizetype done, qsizetype total) {
-            if (!m_dialog.isVisible() && m_clock.elapsed() > 300)
+            if (!m_dialog.isVisible() && (m_large || m_clock.elapsed() > 300))
                 m_dialog.show();
             if (total <= 0) {
                 m_dialog.setRange(0, 0);
@@ -66,6 +71,7 @@ public:
 
 private:
     QProgressDialog m_dialog;
+    bool m_large;
     QElapsedTimer m_clock;
 };
 
@@ -204,7 +210,7 @@ void FrmDataInOut::cmdUpExp_Click() {
 
     ImportRows rows;
     busy([&] {
-        ImportProgressWindow window(this);
+        ImportProgressWindow window(this, QFileInfo(path).size() > kLargeSheetBytes);
         rows = readImportSheet(path, importStamp(session.operatorName()),
                                window.step(QStringLiteral("正在读取专家数据导入表……\n已读取 %1 行。"), QString()));
         window.finish();
@@ -232,7 +238,7 @@ void FrmDataInOut::cmdUpExp_Click() {
     bool written = false;
     QString failure;
     busy([&] {
-        ImportProgressWindow window(this);
+        ImportProgressWindow window(this, rows.records.size() >= kLargeSheetRows);
         try {
             written = replaceRegister(store(), rows.records,
                                       window.step(QString(), QStringLiteral("正在写入专家数据……\n%1 / %2")));
