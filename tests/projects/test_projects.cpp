@@ -115,6 +115,8 @@ private Q_SLOTS:
     void exitRoutine();
     void reportChecks_data();
     void reportChecks();
+    void reportRunsAfterChecks_data();
+    void reportRunsAfterChecks();
     void listByRole_data();
     void listByRole();
     void listFilter_data();
@@ -492,6 +494,49 @@ void TestProjects::reportChecks() {
     QCOMPARE(QFile::exists(f.app.paths.file(data::AppPaths::projectTemplateName())), plate);
     QVERIFY(child<QPushButton>(s, button)->isEnabled());
     QCOMPARE(Stored(f.app).store.projectMsg.count(), 5);   // a report stores nothing
+}
+
+void TestProjects::reportRunsAfterChecks_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("new project, preview") << kNewPro << "cmdPreview";
+    QTest::newRow("new project, export") << kNewPro << "cmdExcel";
+    QTest::newRow("modification, export") << kUpd << "cmdExcel";
+}
+
+void TestProjects::reportRunsAfterChecks() {
+    QFETCH(QString, screen);
+    QFETCH(QString, button);
+    const QString plate = qEnvironmentVariable("QUORVA_TEMPLATE_DIR") + QStringLiteral("/ProExpert_Plate.xlsx");
+    if (!QFile::exists(plate))
+        QSKIP("the template workbook is built with the application (QUORVA_TEMPLATE_DIR)");
+    Fixture f;
+    QVERIFY(QFile::copy(plate, f.app.paths.file(data::AppPaths::projectTemplateName())));
+    shell::Screen* s = nullptr;
+    if (screen == kNewPro) {
+        s = f.newPro();
+        typeInto(s, QStringLiteral("txtDis(0)"), QStringLiteral("项目"));
+        f.drawNew(QStringLiteral("000001"));
+    } else {
+        f.app.session().chosenProjectId = QStringLiteral("0005");
+        s = f.open(kUpd, 23);
+        f.app.session().drawnUpd.push_back({QStringLiteral("000003"), QStringLiteral("陈临")});
+    }
+    const bool exporting = button == QStringLiteral("cmdExcel");
+    if (exporting)
+        f.app.prompter.text(QStringLiteral("项目表"));
+    clickNamed(s, button);
+    QCOMPARE(f.app.prompter.unexpected, 0);
+    if (exporting) {
+        const QString path = f.app.paths.file(QStringLiteral("项目表.xlsx"));
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(f.app.prompter.lastText(), path + QStringLiteral("文件生成成功。"));
+    } else {
+        QCOMPARE(f.app.prompter.last().kind, ScriptedPrompter::Kind::Preview);
+    }
+    // The buttons come back after the report; the modification screen's "清空" stays off.
+    for (QPushButton* b : s->findChildren<QPushButton*>())
+        QCOMPARE(b->isEnabled(), b->objectName() != QStringLiteral("cmdClear") || screen == kNewPro);
 }
 
 // ---- project list -----------------------------------------------------------
