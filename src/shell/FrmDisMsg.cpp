@@ -32,6 +32,10 @@ FrmDisMsg::FrmDisMsg(Session& s) : Screen(s, QStringLiteral("frmDisMsg")) {
 
 void FrmDisMsg::load() { showGroup(0); }
 
+// The description panel is opened without a navigation state of its own, so
+// it shows no path.
+void FrmDisMsg::activate() { setPath(QString()); }
+
 void FrmDisMsg::showGroup(int headingIndex) {
     setTitle(QString());
     for (int i = 0; i < 3; ++i) {

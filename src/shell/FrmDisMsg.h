@@ -14,6 +14,7 @@ public:
 
 protected:
     void load() override;
+    void activate() override;
 
 private:
     QLabel* m_sub[3];

@@ -7,6 +7,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 
 namespace shell {
 
@@ -65,6 +66,9 @@ bool QtPrompter::printPreview(const QString& caption, const QPageLayout& layout,
     printer.setPageLayout(layout);
     QPrintPreviewDialog dlg(&printer, owner());
     dlg.setWindowTitle(caption);
+    // Sized explicitly as well: without a window manager "maximized" means nothing.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        dlg.resize(screen->availableSize() * 0.9);
     dlg.setWindowState(Qt::WindowMaximized);
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [&paint](QPrinter* p) { paint(p); });
     dlg.exec();

@@ -60,6 +60,8 @@ Screen::Screen(Session& s, const QString& name, QWidget* parent) : QWidget(paren
 
 void Screen::setTitle(const QString& title) { m_title->setText(title); }
 
+void Screen::setPath(const QString& path) { m_path->setText(path); }
+
 void Screen::runLoad() {
     m_statusText->setText(data::loginDateText());
     m_loaded = true;

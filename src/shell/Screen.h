@@ -33,6 +33,8 @@ protected:
     virtual void activate() {}
 
     void setTitle(const QString& title);
+    // Replaces the navigation path shown at the top right.
+    void setPath(const QString& path);
     // The area between the title and the status bar.
     QVBoxLayout* body() const { return m_body; }
     QStatusBar* statusBar() const { return m_status; }
