@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScreen>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
         login.close();
     });
     QObject::connect(&login, &shell::FrmLogin::cancelled, &app, [] { QApplication::exit(0); });
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        login.move(screen->availableGeometry().center() - login.rect().center());
     login.show();
+    login.activate();
     return app.exec();
 }

@@ -6,6 +6,7 @@
 #include "shell/FrmLeft.h"
 #include "shell/FrmLogo.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -59,6 +60,8 @@ void MDIFrm::load() {
     m_session.navState = 1;
     m_session.navLevel = 1;
     setWindowTitle(kCaption);
+    // Reading a large register takes a moment: show the busy pointer meanwhile.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         m_left->load();
         m_host->open(QStringLiteral("frmDisMsg"), 0);
@@ -71,8 +74,11 @@ void MDIFrm::load() {
         s.LoadLinkExpertSeldel();
         s.LoadLookups();
     } catch (const data::DbError& e) {
+        QApplication::restoreOverrideCursor();
         m_session.prompter.critical(e.message() + QStringLiteral("\n") + e.detail());
+        return;
     }
+    QApplication::restoreOverrideCursor();
 }
 
 void MDIFrm::showHeading(int index) {
