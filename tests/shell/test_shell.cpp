@@ -5,6 +5,7 @@
 #include "shell/FrmDisMsg.h"
 #include "shell/FrmLeft.h"
 #include "shell/FrmLogin.h"
+#include "shell/FrmNewDatabase.h"
 #include "shell/MDIFrm.h"
 #include "shell/Navigation.h"
 
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void exitRoutine_data();
     void exitRoutine();
     void mainWindowLoadsCachesAndSurvivesMissingDatabase();
+    void newDatabaseDialog_data();
+    void newDatabaseDialog();
 };
 
 void TestShell::login_data() {
@@ -305,6 +308,54 @@ void TestShell::mainWindowLoadsCachesAndSurvivesMissingDatabase() {
     QCOMPARE(app.prompter.lastIcon(), Prompter::Icon::Critical);
     QVERIFY(app.prompter.lastText().contains(QStringLiteral("不存在")));
     main.host().closeAll();
+}
+
+void TestShell::newDatabaseDialog_data() {
+    QTest::addColumn<QString>("staff");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("again");
+    QTest::addColumn<QString>("message");   // empty: created and logs in
+    QTest::newRow("complete") << "王五" << "wang" << "pw 1" << "pw 1" << "";
+    QTest::newRow("no staff name") << "  " << "wang" << "pw" << "pw" << "请输入员工姓名！";
+    QTest::newRow("no user name") << "王五" << "" << "pw" << "pw" << "请输入用户名！";
+    QTest::newRow("no password") << "王五" << "wang" << " " << " " << "请输入密码！";
+    QTest::newRow("typed differently") << "王五" << "wang" << "pw1" << "pw2" << "两次输入的密码不一致，请重新输入！";
+}
+
+void TestShell::newDatabaseDialog() {
+    QFETCH(QString, staff);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, again);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const data::AppPaths paths(dir.path());
+    ScriptedPrompter prompter;
+    FrmNewDatabase dialog(prompter, paths.database(), data::databaseKey());
+    typeInto(&dialog, "txtStaffName", staff);
+    typeInto(&dialog, "txtUserName", user);
+    typeInto(&dialog, "txtPassword", password);
+    typeInto(&dialog, "txtPassword2", again);
+    clickNamed(&dialog, "cmdOK");
+    QCOMPARE(QFile::exists(paths.database()), message.isEmpty());
+    if (!message.isEmpty()) {
+        QCOMPARE(prompter.lastText(), message);
+        return;
+    }
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    // The first administrator logs in with what was typed; nothing else can.
+    data::DataStore store(paths);
+    Session session(store, prompter);
+    FrmLogin login(session);
+    QSignalSpy spy(&login, &FrmLogin::loggedIn);
+    login.activate();
+    typeInto(&login, "Text1", user);
+    typeInto(&login, "Text2", password);
+    clickNamed(&login, "cmdOK");
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(session.role, 0);
+    QCOMPARE(store.loginPwd.count(), 1);
 }
 
 QTEST_MAIN(TestShell)
