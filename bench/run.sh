@@ -7,6 +7,7 @@ install_packages
 build_all
 export QT_QPA_PLATFORM=offscreen QUORVA_TEMPLATE_DIR="$BUILD/bin"
 for b in "$BUILD"/bench/bench_*; do
+    [[ -f "$b" && -x "$b" ]] || continue
     echo "== $(basename "$b")"
     "$b"
 done
