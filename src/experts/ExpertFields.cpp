@@ -116,18 +116,4 @@ QString shownValue(const ExpertField& f, const DataStore& store, qsizetype exper
     return stored;
 }
 
-QStringList drawnRow(const DataStore& store, const QStringList& values) {
-    const data::TableDef& t = data::tables::expertMsg;
-    auto v = [&](const char* field) { return values.value(t.fieldIndex(QString::fromLatin1(field))); };
-    return {v("Id"),
-            v("Name"),
-            v("Sex"),
-            data::nameAtCode(store.resourceProvince, v("province_id")),
-            data::nameAtCode(store.expertType, v("type_Id"), 1),
-            v("cong_shi_zhuanye"),
-            v("Is_temp"),
-            v("Telephone"),
-            v("Mobile")};
-}
-
 } // namespace experts

@@ -51,9 +51,6 @@ int itemForCode(const ExpertField& f, const QString& code, int itemCount);
 // code stands for (empty when it names no row).
 QString shownValue(const ExpertField& f, const data::DataStore& store, qsizetype expertRow);
 
-// Rows of the drawn-expert list of a project screen for a saved expert.
-QStringList drawnRow(const data::DataStore& store, const QStringList& expertValues);
-
 // The status, nature, sex and star items of the editor.
 const QStringList& statusItems();
 const QStringList& natureItems();

@@ -1,5 +1,7 @@
 #include "experts/FrmNewExpert.h"
 
+#include "data/LogRows.h"
+
 #include "data/ValueHelpers.h"
 #include "experts/ExpertForm.h"
 #include "experts/ExpertScreenParts.h"
@@ -74,15 +76,14 @@ void FrmNewExpert::Save() {
             data::Work work(store());
             work.insert(expertMsg, values);
             if (temporary()) {
-                log = QStringList{data::NextId(store().linkExpertSeldel, 6), values[0], data::storedTime(),
-                                  QStringLiteral("被抽取")};
+                log = data::newLogRows(store().linkExpertSeldel, {values[0]}, QStringLiteral("被抽取")).front();
                 work.insert(data::tables::linkExpertSeldel, log);
             }
             work.commit();
         }
         if (temporary()) {
             store().appendLog(log);
-            session.drawnFor(m_mode == Mode::TemporaryForUpdate ? 24 : 14).push_back(drawnRow(store(), values));
+            session.drawnFor(m_mode == Mode::TemporaryForUpdate ? 24 : 14).push_back(shell::drawnRow(store(), values));
         }
         prompter().information(QStringLiteral("增加成功。"));
         store().LoadExpertMsg();

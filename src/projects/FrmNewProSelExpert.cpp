@@ -280,9 +280,11 @@ void FrmNewProSelExpert::confirm() {
     for (qsizetype row : rows) {
         const QString id = list.key(row);
         const qsizetype r = findExpertRow(experts, id);
-        auto field = [&](const char* name) { return r < 0 ? QString() : experts.value(r, QString::fromLatin1(name)); };
-        picked.push_back({id, list.cell(row, 1), field("Sex"), list.cell(row, 5), list.cell(row, 2),
-                          field("cong_shi_zhuanye"), list.cell(row, 6), field("Telephone"), field("Mobile")});
+        if (r >= 0)
+            picked.push_back(shell::drawnRow(store(), experts.row(r)));
+        else   // gone from the register since the list was built: what the list showed
+            picked.push_back({id, list.cell(row, 1), QString(), list.cell(row, 5), list.cell(row, 2), QString(),
+                              list.cell(row, 6), QString(), QString()});
         ids << id;
     }
     try {

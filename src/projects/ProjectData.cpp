@@ -1,6 +1,7 @@
 #include "projects/ProjectData.h"
 
 #include "data/Like.h"
+#include "data/LogRows.h"
 #include "data/ValueHelpers.h"
 
 #include <memory>
@@ -52,19 +53,6 @@ qsizetype findExpertRow(const CachedTable& experts, const QString& id) {
     return experts.find(kId, id);
 }
 
-QStringList drawnRowOf(const data::DataStore& store, qsizetype r) {
-    const CachedTable& e = store.expertMsg;
-    return {e.value(r, kId),
-            e.value(r, kName),
-            e.value(r, QStringLiteral("Sex")),
-            data::nameAtCode(store.resourceProvince, e.value(r, QStringLiteral("province_id"))),
-            data::nameAtCode(store.expertType, e.value(r, QStringLiteral("type_Id")), 1),
-            e.value(r, QStringLiteral("cong_shi_zhuanye")),
-            e.value(r, QStringLiteral("Is_temp")),
-            e.value(r, QStringLiteral("Telephone")),
-            e.value(r, QStringLiteral("Mobile"))};
-}
-
 QString saveNewProject(data::DataStore& store, const QStringList& values, const shell::DrawnList& drawn) {
     const QString id = data::NextId(store.projectMsg, 4);
     {
@@ -102,14 +90,9 @@ bool completeProject(data::DataStore& store, const QString& projectId, const she
 }
 
 std::vector<QStringList> writeLogRows(data::DataStore& store, const QStringList& expertIds, const QString& event) {
-    std::vector<QStringList> rows;
     if (expertIds.isEmpty())
-        return rows;
-    // Identifiers follow the cached log, one after the other.
-    qint64 next = data::NextId(store.linkExpertSeldel, 6).toLongLong();
-    const QString now = data::storedTime();
-    for (const QString& expert : expertIds)
-        rows.push_back({QString::number(next++).rightJustified(6, QLatin1Char('0')), expert, now, event});
+        return {};
+    const std::vector<QStringList> rows = data::newLogRows(store.linkExpertSeldel, expertIds, event);
     {
         data::Work work(store);
         data::Statement insert = work.insertStatement(data::tables::linkExpertSeldel);

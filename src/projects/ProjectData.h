@@ -22,10 +22,6 @@ inline const QString kLogError =
 // kept in numeric Id order, so this is a binary search.
 qsizetype findExpertRow(const data::CachedTable& experts, const QString& id);
 
-// A drawn-expert row (Id, name, sex, province, category, field of work,
-// nature, telephone, mobile) for a register row.
-QStringList drawnRowOf(const data::DataStore& store, qsizetype expertRow);
-
 // Stores a new project (the eleven values after Id) and one link row per drawn
 // expert in one piece of work, then reloads the project and link caches.
 // Returns the new project's Id. Throws data::DbError.

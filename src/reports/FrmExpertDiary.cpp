@@ -190,12 +190,7 @@ void FrmExpertDiary::runReport(ReportMode mode) {
         if (path.isEmpty())
             return;
     }
-    const QList<QWidget*> controls{m_txtName, m_kind, m_search, m_del, m_preview, m_excel};
-    for (QWidget* w : controls)
-        w->setEnabled(false);
     busy([&] { RunLogReport(session, mode, path, log); });
-    for (QWidget* w : controls)
-        w->setEnabled(true);
 }
 
 } // namespace reports

@@ -5,6 +5,9 @@
 #include "shell/Navigation.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QHBoxLayout>
 
@@ -89,21 +92,22 @@ bool Screen::guard(const std::function<void()>& work) {
 }
 
 bool Screen::busy(const std::function<void()>& work) {
-    QList<QAbstractButton*> enabled;
-    for (QAbstractButton* b : findChildren<QAbstractButton*>())
-        if (b->isEnabled()) {
-            enabled << b;
-            b->setEnabled(false);
+    // Buttons and inputs are disabled while the work runs; only those that
+    // were enabled come back, so read-only fields stay as they were.
+    QList<QWidget*> enabled;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                             qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractScrollArea*>(w);
+        if (control && w->isEnabled()) {
+            enabled << w;
+            w->setEnabled(false);
         }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool ok = false;
-    try {
-        ok = guard(work);
-    } catch (...) {
     }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = guard(work);
     QApplication::restoreOverrideCursor();
-    for (QAbstractButton* b : enabled)
-        b->setEnabled(true);
+    for (QWidget* w : enabled)
+        w->setEnabled(true);
     return ok;
 }
 

@@ -42,7 +42,7 @@ protected:
     // Runs a piece of work; a database failure is reported to the user and
     // false returned instead of letting the exception leave the handler.
     bool guard(const std::function<void()>& work);
-    // Busy pointer and disabled buttons while a long piece of work runs.
+    // Busy pointer and disabled buttons and inputs while a long piece of work runs.
     bool busy(const std::function<void()>& work);
 
     Session& session;

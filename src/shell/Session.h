@@ -4,6 +4,7 @@
 // flag, chosen project, drawn-expert lists). Handed to every screen.
 
 #include "data/DataStore.h"
+#include "shell/DrawnList.h"
 #include "shell/Prompter.h"
 
 #include <QStringList>
@@ -15,9 +16,6 @@ namespace shell {
 
 class ScreenHost;
 
-// Rows of nine texts per drawn expert: Id, name, sex, province, category,
-// field of work, nature, telephone, mobile.
-using DrawnList = std::vector<QStringList>;
 
 enum Role { Administrator = 0, ProjectManager = 1, CompanyLeader = 2 };
 
