@@ -36,8 +36,8 @@ void measure(const char* what, const std::function<qsizetype()>& run) {
     const bool ok = ms.back() < kLimitMs;
     if (!ok)
         ++failures;
-    std::printf("%-52s %7lld found  median %6.2f ms  worst %6.2f ms  %s\n", what, static_cast<long long>(found),
-                median, ms.back(), ok ? "ok" : "OVER 30 ms");
+    std::printf("%-52s %7lld found  median %6.2f ms  worst %6.2f ms  %s\n", what, static_cast<long long>(found), median,
+                ms.back(), ok ? "ok" : "OVER 30 ms");
 }
 
 QStringList criteria(std::initializer_list<std::pair<int, const char*>> set) {
@@ -53,7 +53,8 @@ QStringList criteria(std::initializer_list<std::pair<int, const char*>> set) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication qapp(argc, argv);
 
     TestApp app;
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
     options.experts = kExperts;
     options.projects = 50;
     sample::writeSample(app.paths.database(), options);
-    std::printf("sample of %lld experts written in %.1f s\n", static_cast<long long>(kExperts), build.elapsed() / 1000.0);
+    std::printf("sample of %lld experts written in %.1f s\n", static_cast<long long>(kExperts),
+                build.elapsed() / 1000.0);
     build.restart();
     app.start(QStringLiteral("0001"));
     experts::registerExpertsScreens(app.host());
@@ -78,9 +80,12 @@ int main(int argc, char** argv) {
     std::printf("Expert list filter (row numbers over the cache):\n");
     measure("  all experts", [&] { return qsizetype(filterExperts(index, {}, allItem()).size()); });
     measure("  status 停用", [&] { return qsizetype(filterExperts(index, {}, QStringLiteral("停用")).size()); });
-    measure("  name contains 张", [&] { return qsizetype(filterExperts(index, QStringLiteral("张"), allItem()).size()); });
-    measure("  name 王? and 启用", [&] { return qsizetype(filterExperts(index, QStringLiteral("王?"), QStringLiteral("启用")).size()); });
-    measure("  name [!张王]强 (no match in most rows)", [&] { return qsizetype(filterExperts(index, QStringLiteral("[!张王]强"), allItem()).size()); });
+    measure("  name contains 张",
+            [&] { return qsizetype(filterExperts(index, QStringLiteral("张"), allItem()).size()); });
+    measure("  name 王? and 启用",
+            [&] { return qsizetype(filterExperts(index, QStringLiteral("王?"), QStringLiteral("启用")).size()); });
+    measure("  name [!张王]强 (no match in most rows)",
+            [&] { return qsizetype(filterExperts(index, QStringLiteral("[!张王]强"), allItem()).size()); });
 
     std::printf("\nAdvanced search (row numbers over the cache):\n");
     const std::vector<std::pair<const char*, QStringList>> searches{
@@ -90,10 +95,18 @@ int main(int argc, char** argv) {
         {"  四星及以上 + 启用 + 女", criteria({{CStar, "3"}, {CStatus, "启用"}, {CSex, "女"}})},
         {"  area 03 + province 14 + title 02", criteria({{CArea, "03"}, {CProvince, "14"}, {CTitle, "02"}})},
         {"  name 王 + 三星及以上 + area 02", criteria({{CName, "王"}, {CStar, "2"}, {CArea, "02"}})},
-        {"  all twelve criteria", criteria({{CName, "张"}, {CStatus, "启用"}, {CNature, "正式"}, {CStar, "1"},
-                                             {CSex, "男"}, {CDegree, "02"}, {CArea, "02"}, {CProvince, "07"},
-                                             {CCategory, "0001"}, {CEvalType, "0001"}, {CIndustry, "0003"},
-                                             {CTitle, "02"}})},
+        {"  all twelve criteria", criteria({{CName, "张"},
+                                            {CStatus, "启用"},
+                                            {CNature, "正式"},
+                                            {CStar, "1"},
+                                            {CSex, "男"},
+                                            {CDegree, "02"},
+                                            {CArea, "02"},
+                                            {CProvince, "07"},
+                                            {CCategory, "0001"},
+                                            {CEvalType, "0001"},
+                                            {CIndustry, "0003"},
+                                            {CTitle, "02"}})},
     };
     for (const auto& [what, c] : searches)
         measure(what, [&, c = c] { return qsizetype(searchExperts(index, c).size()); });

@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
     sample::writeSample(app.paths.database(), o);
     const qint64 write = t.restart();
     app.start(QStringLiteral("0002"));
-    std::printf("register of %lld experts (sample written in %lld ms, caches loaded in %lld ms)\n",
-                (long long)experts, (long long)write, (long long)t.elapsed());
+    std::printf("register of %lld experts (sample written in %lld ms, caches loaded in %lld ms)\n", (long long)experts,
+                (long long)write, (long long)t.elapsed());
 
     data::DataStore& store = app.store();
     std::mt19937_64 rng(1);
@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     some.name = QStringLiteral("王");
     some.minStars = 2;
     std::vector<qsizetype> named;
-    measure("candidates, name *王* and three stars or more", 21, [&] { named = projects::buildCandidates(store, some); });
+    measure("candidates, name *王* and three stars or more", 21,
+            [&] { named = projects::buildCandidates(store, some); });
     std::printf("    -> %zu candidates\n", named.size());
 
     projects::DrawConditions coded;
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
     coded.industry = QStringLiteral("0003");
     coded.nature = QStringLiteral("正式");
     std::vector<qsizetype> narrow;
-    measure("candidates, province, specialty and nature", 21, [&] { narrow = projects::buildCandidates(store, coded); });
+    measure("candidates, province, specialty and nature", 21,
+            [&] { narrow = projects::buildCandidates(store, coded); });
     std::printf("    -> %zu candidates\n", narrow.size());
 
     std::vector<qsizetype> picked;
@@ -75,8 +77,8 @@ int main(int argc, char** argv) {
     // The screen: search button to first page shown.
     projects::registerProjectsScreens(app.host());
     app.host().open(QStringLiteral("frmNewPro"), 13);
-    auto* screen = static_cast<projects::FrmNewProSelExpert*>(
-        app.host().open(QStringLiteral("frmNewProSelExpert"), 15));
+    auto* screen =
+        static_cast<projects::FrmNewProSelExpert*>(app.host().open(QStringLiteral("frmNewProSelExpert"), 15));
     auto* type = screen->findChild<QComboBox*>(QStringLiteral("com_Type"));
     auto* search = screen->findChild<QPushButton*>(QStringLiteral("cmdSearch"));
     type->setCurrentIndex(projects::FrmNewProSelExpert::Manual);

@@ -15,10 +15,10 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     std::vector<QStringList> rows;
     for (int r = 0; r < 10000; ++r)
-        rows.push_back({QString::number(r), QStringLiteral("专家%1").arg(r), QStringLiteral("男"), QStringLiteral("北京"),
-                        QStringLiteral("结构设计"), QStringLiteral("高级工程师"), QStringLiteral("启用"),
-                        QStringLiteral("正式"), QStringLiteral("2026-01-05 09:%1:00").arg(r % 60, 2, 10, QLatin1Char('0')),
-                        QStringLiteral("被抽取")});
+        rows.push_back(
+            {QString::number(r), QStringLiteral("专家%1").arg(r), QStringLiteral("男"), QStringLiteral("北京"),
+             QStringLiteral("结构设计"), QStringLiteral("高级工程师"), QStringLiteral("启用"), QStringLiteral("正式"),
+             QStringLiteral("2026-01-05 09:%1:00").arg(r % 60, 2, 10, QLatin1Char('0')), QStringLiteral("被抽取")});
     const lists::WorkingList log = lists::WorkingList::of(rows);
 
     QElapsedTimer t;
@@ -32,14 +32,16 @@ int main(int argc, char** argv) {
     reports::ProjectReportInput in;
     in.values = QStringList(11, QStringLiteral("项目"));
     for (int k = 0; k < 30; ++k)
-        in.experts.push_back(QStringList{QString::number(k), QStringLiteral("专家"), QStringLiteral("男"), QStringLiteral("北京"),
-                                         QStringLiteral("技术专家"), QStringLiteral("给排水"), QStringLiteral("正式"),
-                                         QStringLiteral("010-1"), QStringLiteral("139")});
-    const QString tpl = qEnvironmentVariable("QUORVA_TEMPLATE_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"))
-                        + QStringLiteral("/ProExpert_Plate.xlsx");
+        in.experts.push_back(QStringList{QString::number(k), QStringLiteral("专家"), QStringLiteral("男"),
+                                         QStringLiteral("北京"), QStringLiteral("技术专家"), QStringLiteral("给排水"),
+                                         QStringLiteral("正式"), QStringLiteral("010-1"), QStringLiteral("139")});
+    const QString tpl =
+        qEnvironmentVariable("QUORVA_TEMPLATE_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"))
+        + QStringLiteral("/ProExpert_Plate.xlsx");
     t.restart();
     auto project = reports::buildProjectWorkbook(tpl, in);
-    const bool projectSaved = project.ok() && sheets::saveXlsx(project.value(), dir.filePath(QStringLiteral("p.xlsx"))).ok();
+    const bool projectSaved =
+        project.ok() && sheets::saveXlsx(project.value(), dir.filePath(QStringLiteral("p.xlsx"))).ok();
     std::printf("project report, 30 experts: %lld ms%s\n", qint64(t.elapsed()), projectSaved ? "" : " FAILED");
 
     const sheets::Workbook printable = reports::buildLogWorkbook(log, true);

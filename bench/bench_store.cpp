@@ -31,8 +31,9 @@ int main(int argc, char** argv) {
         t.restart();
         store.LoadLoginPwd();
         const qint64 small = t.elapsed();
-        std::printf("experts=%lld  write sample %lld ms  LoadAll %lld ms  LoadExpertMsg %lld ms  LoadLoginPwd %lld ms\n",
-                    (long long)experts, write, all, experts1, small);
+        std::printf(
+            "experts=%lld  write sample %lld ms  LoadAll %lld ms  LoadExpertMsg %lld ms  LoadLoginPwd %lld ms\n",
+            (long long)experts, write, all, experts1, small);
     }
     return 0;
 }

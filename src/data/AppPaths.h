@@ -10,10 +10,10 @@ class AppPaths {
 public:
     AppPaths() = default;
     explicit AppPaths(QString folder);
-    static AppPaths ofExecutable();   // the folder of the running program
+    static AppPaths ofExecutable(); // the folder of the running program
 
     const QString& folder() const { return m_folder; }
-    QString file(const QString& name) const;   // folder + "/" + name
+    QString file(const QString& name) const; // folder + "/" + name
     QString database() const { return file(databaseName()); }
 
     static QString databaseName() { return QStringLiteral("ProSys.mdb"); }

@@ -61,8 +61,7 @@ qsizetype Work::removeAll(const TableDef& table) { return remove(table, {}); }
 
 std::vector<std::pair<QString, qsizetype>> Work::countBy(const TableDef& table, const QString& field) {
     const QString column = checkedField(table, field);
-    Statement st = m_db.prepare(
-        QStringLiteral("SELECT %1, COUNT(*) FROM \"%2\" GROUP BY %1").arg(column, table.name));
+    Statement st = m_db.prepare(QStringLiteral("SELECT %1, COUNT(*) FROM \"%2\" GROUP BY %1").arg(column, table.name));
     std::vector<std::pair<QString, qsizetype>> out;
     while (st.step())
         out.emplace_back(st.text(0), st.text(1).toLongLong());
@@ -82,15 +81,21 @@ Database DataStore::OpenProSys() const { return Database(m_paths.database(), m_k
 
 CachedTable& DataStore::cacheOf(const TableDef& t) {
     namespace T = tables;
-    const std::pair<const TableDef*, CachedTable*> map[] = {
-        {&T::loginPwd, &loginPwd},           {&T::orgDepartment, &orgDepartment},
-        {&T::orgUser, &orgUser},             {&T::expertType, &expertType},
-        {&T::expertMsg, &expertMsg},         {&T::projectMsg, &projectMsg},
-        {&T::linkProAppraise, &linkProAppraise}, {&T::linkExpertSeldel, &linkExpertSeldel},
-        {&T::resourceType, &resourceType},   {&T::resourceIndustry, &resourceIndustry},
-        {&T::resourceZhicheng, &resourceZhicheng}, {&T::resourceDegree, &resourceDegree},
-        {&T::resourceAssess, &resourceAssess}, {&T::resourceArea, &resourceArea},
-        {&T::resourceProvince, &resourceProvince}};
+    const std::pair<const TableDef*, CachedTable*> map[] = {{&T::loginPwd, &loginPwd},
+                                                            {&T::orgDepartment, &orgDepartment},
+                                                            {&T::orgUser, &orgUser},
+                                                            {&T::expertType, &expertType},
+                                                            {&T::expertMsg, &expertMsg},
+                                                            {&T::projectMsg, &projectMsg},
+                                                            {&T::linkProAppraise, &linkProAppraise},
+                                                            {&T::linkExpertSeldel, &linkExpertSeldel},
+                                                            {&T::resourceType, &resourceType},
+                                                            {&T::resourceIndustry, &resourceIndustry},
+                                                            {&T::resourceZhicheng, &resourceZhicheng},
+                                                            {&T::resourceDegree, &resourceDegree},
+                                                            {&T::resourceAssess, &resourceAssess},
+                                                            {&T::resourceArea, &resourceArea},
+                                                            {&T::resourceProvince, &resourceProvince}};
     for (const auto& [def, cache] : map)
         if (def == &t)
             return *cache;

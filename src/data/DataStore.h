@@ -24,7 +24,7 @@ class DataStore;
 class Work {
 public:
     explicit Work(const DataStore& store);
-    void insert(const TableDef& table, const QStringList& values);   // by position
+    void insert(const TableDef& table, const QStringList& values); // by position
     // A prepared insert for many rows: bindAll(values), run(), reset().
     Statement insertStatement(const TableDef& table);
     // Sets fields (by name) of every matching row; returns how many matched.
@@ -62,7 +62,7 @@ public:
     void LoadProjectMsg();
     void LoadLinkExpertSeldel();
     void LoadLookups();
-    void LoadAll();   // every loader, in start-up order
+    void LoadAll(); // every loader, in start-up order
     void reload(const TableDef& table);
 
     // The log screen's append: the row was written; the cache follows without a re-read.
@@ -70,9 +70,9 @@ public:
     // After an import the register shows no experts until the next start.
     void hideExperts();
 
-    CachedTable loginPwd, orgDepartment, orgUser, expertType, expertMsg, projectMsg, linkProAppraise,
-        linkExpertSeldel, resourceType, resourceIndustry, resourceZhicheng, resourceDegree, resourceAssess,
-        resourceArea, resourceProvince;
+    CachedTable loginPwd, orgDepartment, orgUser, expertType, expertMsg, projectMsg, linkProAppraise, linkExpertSeldel,
+        resourceType, resourceIndustry, resourceZhicheng, resourceDegree, resourceAssess, resourceArea,
+        resourceProvince;
 
     CachedTable& cacheOf(const TableDef& table);
 

@@ -11,8 +11,8 @@
 namespace data {
 
 DbError::DbError(const QString& message, const QString& detail)
-    : std::runtime_error((message + QStringLiteral(" ") + detail).toStdString()),
-      m_message(message), m_detail(detail) {}
+    : std::runtime_error((message + QStringLiteral(" ") + detail).toStdString()), m_message(message), m_detail(detail) {
+}
 
 namespace {
 
@@ -24,7 +24,7 @@ namespace {
 // milliseconds). Every piece of work opens the file anew, so the derived key
 // is kept per (passphrase, file salt) and later connections use the raw-key
 // form, which skips the derivation.
-constexpr int kKdfIterations = 64000;   // SQLCipher 3 default
+constexpr int kKdfIterations = 64000; // SQLCipher 3 default
 constexpr int kSaltBytes = 16;
 
 QByteArray fileSalt(const QString& path) {
@@ -46,8 +46,9 @@ QByteArray rawKeyFor(const QString& passphrase, const QByteArray& salt) {
         return *it;
     unsigned char out[32];
     if (PKCS5_PBKDF2_HMAC_SHA1(pass.constData(), int(pass.size()),
-                               reinterpret_cast<const unsigned char*>(salt.constData()),
-                               int(salt.size()), kKdfIterations, sizeof out, out) != 1)
+                               reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
+                               kKdfIterations, sizeof out, out)
+        != 1)
         return {};
     QByteArray raw = "x'" + QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex() + "'";
     cache.insert(cacheKey, raw);
@@ -72,9 +73,7 @@ Statement::Statement(sqlite3* db, const QString& sql) : m_db(db) {
 
 Statement::~Statement() { sqlite3_finalize(m_stmt); }
 
-Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt) {
-    other.m_stmt = nullptr;
-}
+Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt) { other.m_stmt = nullptr; }
 
 Statement& Statement::bind(int index, const QString& value) {
     const QByteArray utf8 = value.toUtf8();
@@ -99,7 +98,8 @@ bool Statement::step() {
 }
 
 void Statement::run() {
-    while (step()) {}
+    while (step()) {
+    }
 }
 
 void Statement::reset() {
@@ -109,9 +109,7 @@ void Statement::reset() {
 
 int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
 
-QString Statement::columnName(int col) const {
-    return QString::fromUtf8(sqlite3_column_name(m_stmt, col));
-}
+QString Statement::columnName(int col) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, col)); }
 
 QString Statement::text(int col) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
@@ -127,7 +125,8 @@ Database::Database(const QString& path, const QString& key, bool create) {
     if (!create && !info.exists())
         throw DbError(QStringLiteral("数据库文件“%1”不存在！").arg(info.fileName()));
     if (!create && info.size() == 0)
-        throw DbError(QStringLiteral("数据库文件“%1”无法打开：密码不正确，或者它不是本系统的数据库。").arg(info.fileName()));
+        throw DbError(
+            QStringLiteral("数据库文件“%1”无法打开：密码不正确，或者它不是本系统的数据库。").arg(info.fileName()));
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         const QString detail = QString::fromUtf8(sqlite3_errmsg(m_db));
@@ -152,8 +151,8 @@ Database::Database(const QString& path, const QString& key, bool create) {
     if (!keyed && !keyWorks(m_db, key.toUtf8())) {
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw DbError(QStringLiteral("数据库文件“%1”无法打开：密码不正确，或者它不是本系统的数据库。")
-                          .arg(info.fileName()));
+        throw DbError(
+            QStringLiteral("数据库文件“%1”无法打开：密码不正确，或者它不是本系统的数据库。").arg(info.fileName()));
     }
     sqlite3_exec(m_db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
 }

@@ -33,14 +33,14 @@ public:
     Statement& operator=(const Statement&) = delete;
     Statement(Statement&& other) noexcept;
 
-    Statement& bind(int index, const QString& value);   // 1-based
+    Statement& bind(int index, const QString& value); // 1-based
     Statement& bindAll(const QStringList& values);
-    bool step();                     // true while a row is available
-    void run();                      // step to completion, ignoring rows
-    void reset();                    // ready to bind and run again
+    bool step(); // true while a row is available
+    void run(); // step to completion, ignoring rows
+    void reset(); // ready to bind and run again
     int columnCount() const;
     QString columnName(int col) const;
-    QString text(int col) const;     // NULL reads as the empty text
+    QString text(int col) const; // NULL reads as the empty text
 
 private:
     sqlite3* m_db = nullptr;

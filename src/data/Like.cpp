@@ -24,7 +24,7 @@ LikePattern::LikePattern(const QString& pattern) {
             m_tokens.push_back({Token::Digit});
         } else if (c == U'[') {
             const size_t close = p.find(U']', i + 1);
-            if (close == std::u32string::npos) {   // unclosed: a literal "["
+            if (close == std::u32string::npos) { // unclosed: a literal "["
                 m_tokens.push_back({Token::Literal, c});
                 continue;
             }
@@ -54,9 +54,12 @@ LikePattern::LikePattern(const QString& pattern) {
 
 bool LikePattern::tokenMatches(const Token& t, char32_t c) const {
     switch (t.kind) {
-    case Token::Literal: return t.ch == c;
-    case Token::AnyOne: return true;
-    case Token::Digit: return c >= U'0' && c <= U'9';
+    case Token::Literal:
+        return t.ch == c;
+    case Token::AnyOne:
+        return true;
+    case Token::Digit:
+        return c >= U'0' && c <= U'9';
     case Token::Set: {
         bool in = false;
         for (size_t k = 0; k + 1 < t.set.size(); k += 2)
@@ -64,7 +67,8 @@ bool LikePattern::tokenMatches(const Token& t, char32_t c) const {
                 in = true;
         return in != t.negate;
     }
-    case Token::AnyRun: return true;
+    case Token::AnyRun:
+        return true;
     }
     return false;
 }

@@ -20,7 +20,7 @@ private:
         enum Kind { Literal, AnyOne, Digit, AnyRun, Set } kind;
         char32_t ch = 0;
         bool negate = false;
-        std::u32string set;   // pairs: lo, hi
+        std::u32string set; // pairs: lo, hi
     };
     std::vector<Token> m_tokens;
     bool tokenMatches(const Token& t, char32_t c) const;

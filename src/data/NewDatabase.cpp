@@ -18,14 +18,13 @@ const QStringList& deliveredLookupNames(const QString& table) {
          {QStringLiteral("全部"), QStringLiteral("建筑工程"), QStringLiteral("市政工程"), QStringLiteral("公路工程"),
           QStringLiteral("水利工程"), QStringLiteral("电力工程"), QStringLiteral("通信工程"),
           QStringLiteral("机电设备"), QStringLiteral("信息技术"), QStringLiteral("医疗设备"),
-          QStringLiteral("环境保护"), QStringLiteral("工程造价"), QStringLiteral("财务审计"),
-          QStringLiteral("法律"), QStringLiteral("其他")}},
+          QStringLiteral("环境保护"), QStringLiteral("工程造价"), QStringLiteral("财务审计"), QStringLiteral("法律"),
+          QStringLiteral("其他")}},
         {QStringLiteral("resource_zhicheng"),
          {QStringLiteral("全部"), QStringLiteral("教授级高级工程师"), QStringLiteral("高级工程师"),
           QStringLiteral("工程师"), QStringLiteral("助理工程师"), QStringLiteral("教授"), QStringLiteral("副教授"),
-          QStringLiteral("研究员"), QStringLiteral("副研究员"), QStringLiteral("高级经济师"),
-          QStringLiteral("经济师"), QStringLiteral("高级会计师"), QStringLiteral("会计师"),
-          QStringLiteral("律师"), QStringLiteral("其他")}},
+          QStringLiteral("研究员"), QStringLiteral("副研究员"), QStringLiteral("高级经济师"), QStringLiteral("经济师"),
+          QStringLiteral("高级会计师"), QStringLiteral("会计师"), QStringLiteral("律师"), QStringLiteral("其他")}},
         {QStringLiteral("resource_degree"),
          {QStringLiteral("全部"), QStringLiteral("博士研究生"), QStringLiteral("硕士研究生"),
           QStringLiteral("大学本科"), QStringLiteral("大学专科"), QStringLiteral("中专"), QStringLiteral("其他")}},
@@ -38,18 +37,14 @@ const QStringList& deliveredLookupNames(const QString& table) {
         // Grouped by area at the fixed positions 1-5, 6-12, 13-15, 16-20,
         // 21-25, 26-30.
         {QStringLiteral("resource_province"),
-         {QStringLiteral("全部"),
-          QStringLiteral("北京"), QStringLiteral("天津"), QStringLiteral("河北"), QStringLiteral("山西"),
-          QStringLiteral("内蒙古"),
-          QStringLiteral("上海"), QStringLiteral("江苏"), QStringLiteral("浙江"), QStringLiteral("安徽"),
-          QStringLiteral("福建"), QStringLiteral("江西"), QStringLiteral("山东"),
-          QStringLiteral("辽宁"), QStringLiteral("吉林"), QStringLiteral("黑龙江"),
-          QStringLiteral("河南"), QStringLiteral("湖北"), QStringLiteral("湖南"), QStringLiteral("广东"),
-          QStringLiteral("广西"),
-          QStringLiteral("重庆"), QStringLiteral("四川"), QStringLiteral("贵州"), QStringLiteral("云南"),
-          QStringLiteral("西藏"),
-          QStringLiteral("陕西"), QStringLiteral("甘肃"), QStringLiteral("青海"), QStringLiteral("宁夏"),
-          QStringLiteral("新疆")}},
+         {QStringLiteral("全部"), QStringLiteral("北京"),   QStringLiteral("天津"), QStringLiteral("河北"),
+          QStringLiteral("山西"), QStringLiteral("内蒙古"), QStringLiteral("上海"), QStringLiteral("江苏"),
+          QStringLiteral("浙江"), QStringLiteral("安徽"),   QStringLiteral("福建"), QStringLiteral("江西"),
+          QStringLiteral("山东"), QStringLiteral("辽宁"),   QStringLiteral("吉林"), QStringLiteral("黑龙江"),
+          QStringLiteral("河南"), QStringLiteral("湖北"),   QStringLiteral("湖南"), QStringLiteral("广东"),
+          QStringLiteral("广西"), QStringLiteral("重庆"),   QStringLiteral("四川"), QStringLiteral("贵州"),
+          QStringLiteral("云南"), QStringLiteral("西藏"),   QStringLiteral("陕西"), QStringLiteral("甘肃"),
+          QStringLiteral("青海"), QStringLiteral("宁夏"),   QStringLiteral("新疆")}},
     };
     static const QStringList none;
     auto it = rows.constFind(table);
@@ -57,8 +52,7 @@ const QStringList& deliveredLookupNames(const QString& table) {
 }
 
 const QStringList& deliveredExpertTypes() {
-    static const QStringList types{QStringLiteral("技术专家"), QStringLiteral("经济专家"),
-                                   QStringLiteral("法律专家")};
+    static const QStringList types{QStringLiteral("技术专家"), QStringLiteral("经济专家"), QStringLiteral("法律专家")};
     return types;
 }
 

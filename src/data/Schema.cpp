@@ -45,44 +45,82 @@ TableDef numbered(QString name, std::vector<FieldDef> fields, int width) {
     return TableDef{std::move(name), std::move(fields), {QStringLiteral("Id")}, {QStringLiteral("Id")}, width, false};
 }
 TableDef lookupTable(QString name) {
-    return TableDef{std::move(name), {{QStringLiteral("Id")}, {QStringLiteral("Name")}},
-                    {QStringLiteral("Id")}, {QStringLiteral("Id")}, 0, true};
+    return TableDef{std::move(name),
+                    {{QStringLiteral("Id")}, {QStringLiteral("Name")}},
+                    {QStringLiteral("Id")},
+                    {QStringLiteral("Id")},
+                    0,
+                    true};
 }
 } // namespace
 
-#define F(n) FieldDef{QStringLiteral(n)}
-#define FL(n, l) FieldDef{QStringLiteral(n), l}
+#define F(n)                                                                                                           \
+    FieldDef { QStringLiteral(n) }
+#define FL(n, l)                                                                                                       \
+    FieldDef { QStringLiteral(n), l }
 
 const TableDef loginPwd{QStringLiteral("login_pwd"),
                         {FL("Id", 10), FL("User_name", 100), F("Password"), FL("Limits", 1)},
-                        {QStringLiteral("Id")}, {QStringLiteral("Id")}, 4, false};
-const TableDef orgDepartment = numbered(QStringLiteral("org_department"),
-                                        {F("Id"), FL("Name", 100), FL("Manage", 100), FL("Memo", 255)}, 4);
-const TableDef orgUser = numbered(QStringLiteral("org_user"),
-                                  {F("Id"), FL("Name", 100), FL("Sex", 50), FL("Age", 50), FL("depart_id", 10),
-                                   FL("Zhicheng_id", 50), FL("Telephone", 20), FL("Email", 50), FL("Mobile", 20),
-                                   FL("Address", 255)}, 4);
-const TableDef expertType = numbered(QStringLiteral("resource_expert_type"),
-                                     {F("Id"), FL("Name", 100), FL("Memo", 255)}, 4);
+                        {QStringLiteral("Id")},
+                        {QStringLiteral("Id")},
+                        4,
+                        false};
+const TableDef orgDepartment =
+    numbered(QStringLiteral("org_department"), {F("Id"), FL("Name", 100), FL("Manage", 100), FL("Memo", 255)}, 4);
+const TableDef orgUser =
+    numbered(QStringLiteral("org_user"),
+             {F("Id"), FL("Name", 100), FL("Sex", 50), FL("Age", 50), FL("depart_id", 10), FL("Zhicheng_id", 50),
+              FL("Telephone", 20), FL("Email", 50), FL("Mobile", 20), FL("Address", 255)},
+             4);
+const TableDef expertType =
+    numbered(QStringLiteral("resource_expert_type"), {F("Id"), FL("Name", 100), FL("Memo", 255)}, 4);
 const TableDef expertMsg = numbered(QStringLiteral("expert_msg"),
-                                    {F("Id"), F("Name"), F("Status"), F("Is_temp"), F("star_number"), F("Sex"),
-                                     F("birth_date"), F("area_id"), F("province_id"), F("degree_type_id"),
-                                     F("school_name"), F("graduate_date"), F("Profession"), F("Company_name"),
-                                     F("Position"), F("zhicheng_id"), F("cong_shi_zhuanye"), F("type_Id"),
-                                     F("resource_type_Id"), F("resource_industry_Id"), F("Telephone"),
-                                     F("Telefax"), F("Mobile"), FL("email", 50), FL("Address", 255),
-                                     FL("Zip_code", 10), FL("Resume", 255), FL("Main_project", 255),
-                                     FL("Zhu_zuo", 255), FL("creator", 255), FL("Reg_date", 50)}, 6);
-const TableDef projectMsg = numbered(QStringLiteral("project_msg"),
-                                     {F("Id"), F("Project_name"), F("biaoduan_name"), F("create_time"),
-                                      F("finish_time"), F("creator"), F("Manager"), F("department_id"),
-                                      F("client_name"), F("Description"), F("Status"), F("NewStatus")}, 4);
-const TableDef linkProAppraise{QStringLiteral("link_pro_appraise"),
-                               {F("pro_Id"), F("User_Id"), F("Sel_F_S"), FL("appraise_Id", 10),
-                                FL("Appraise_Msg", 255)},
-                               {}, {QStringLiteral("pro_Id"), QStringLiteral("User_Id")}, 0, false};
-const TableDef linkExpertSeldel = numbered(QStringLiteral("link_expert_seldel"),
-                                           {F("Id"), F("User_Id"), F("Time"), F("SelDel")}, 6);
+                                    {F("Id"),
+                                     F("Name"),
+                                     F("Status"),
+                                     F("Is_temp"),
+                                     F("star_number"),
+                                     F("Sex"),
+                                     F("birth_date"),
+                                     F("area_id"),
+                                     F("province_id"),
+                                     F("degree_type_id"),
+                                     F("school_name"),
+                                     F("graduate_date"),
+                                     F("Profession"),
+                                     F("Company_name"),
+                                     F("Position"),
+                                     F("zhicheng_id"),
+                                     F("cong_shi_zhuanye"),
+                                     F("type_Id"),
+                                     F("resource_type_Id"),
+                                     F("resource_industry_Id"),
+                                     F("Telephone"),
+                                     F("Telefax"),
+                                     F("Mobile"),
+                                     FL("email", 50),
+                                     FL("Address", 255),
+                                     FL("Zip_code", 10),
+                                     FL("Resume", 255),
+                                     FL("Main_project", 255),
+                                     FL("Zhu_zuo", 255),
+                                     FL("creator", 255),
+                                     FL("Reg_date", 50)},
+                                    6);
+const TableDef projectMsg =
+    numbered(QStringLiteral("project_msg"),
+             {F("Id"), F("Project_name"), F("biaoduan_name"), F("create_time"), F("finish_time"), F("creator"),
+              F("Manager"), F("department_id"), F("client_name"), F("Description"), F("Status"), F("NewStatus")},
+             4);
+const TableDef linkProAppraise{
+    QStringLiteral("link_pro_appraise"),
+    {F("pro_Id"), F("User_Id"), F("Sel_F_S"), FL("appraise_Id", 10), FL("Appraise_Msg", 255)},
+    {},
+    {QStringLiteral("pro_Id"), QStringLiteral("User_Id")},
+    0,
+    false};
+const TableDef linkExpertSeldel =
+    numbered(QStringLiteral("link_expert_seldel"), {F("Id"), F("User_Id"), F("Time"), F("SelDel")}, 6);
 const TableDef resourceType = lookupTable(QStringLiteral("resource_type"));
 const TableDef resourceIndustry = lookupTable(QStringLiteral("resource_industry"));
 const TableDef resourceZhicheng = lookupTable(QStringLiteral("resource_zhicheng"));
@@ -96,9 +134,9 @@ const TableDef resourceProvince = lookupTable(QStringLiteral("resource_province"
 
 const std::vector<const TableDef*>& all() {
     static const std::vector<const TableDef*> list{
-        &loginPwd, &orgDepartment, &orgUser, &expertType, &expertMsg, &projectMsg, &linkProAppraise,
-        &linkExpertSeldel, &resourceType, &resourceIndustry, &resourceZhicheng, &resourceDegree,
-        &resourceAssess, &resourceArea, &resourceProvince};
+        &loginPwd,         &orgDepartment,   &orgUser,          &expertType,   &expertMsg,
+        &projectMsg,       &linkProAppraise, &linkExpertSeldel, &resourceType, &resourceIndustry,
+        &resourceZhicheng, &resourceDegree,  &resourceAssess,   &resourceArea, &resourceProvince};
     return list;
 }
 

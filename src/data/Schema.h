@@ -10,21 +10,21 @@ namespace data {
 
 struct FieldDef {
     QString name;
-    int byteLimit = 0;   // limit the screens clip to; 0 = written as entered
+    int byteLimit = 0; // limit the screens clip to; 0 = written as entered
 };
 
 struct TableDef {
     QString name;
     std::vector<FieldDef> fields;
-    QStringList keyFields;     // primary key; empty for link_pro_appraise
-    QStringList orderFields;   // read order, numeric
-    int idWidth = 0;           // 4 or 6 for numbered tables, 0 otherwise
+    QStringList keyFields; // primary key; empty for link_pro_appraise
+    QStringList orderFields; // read order, numeric
+    int idWidth = 0; // 4 or 6 for numbered tables, 0 otherwise
     bool lookup = false;
 
-    int fieldIndex(const QString& field) const;   // -1 when unknown
+    int fieldIndex(const QString& field) const; // -1 when unknown
     QStringList fieldNames() const;
     QString createSql() const;
-    QString selectSql() const;                    // whole table in read order
+    QString selectSql() const; // whole table in read order
 };
 
 namespace tables {

@@ -48,10 +48,10 @@ QString ProvinceCode(int area, int k);
 int areaOfProvince(int province);
 
 // Date patterns.
-QString storedDate(const QDate& date = QDate::currentDate());                 // YYYY-MM-DD
-QString storedTime(const QDateTime& time = QDateTime::currentDateTime());     // YYYY-MM-DD hh:mm:ss
-QString shownDate(const QDate& date = QDate::currentDate());                  // yyyy/mm/dd
-QString loginDateText();   // "登录日期: " + shown date
+QString storedDate(const QDate& date = QDate::currentDate()); // YYYY-MM-DD
+QString storedTime(const QDateTime& time = QDateTime::currentDateTime()); // YYYY-MM-DD hh:mm:ss
+QString shownDate(const QDate& date = QDate::currentDate()); // yyyy/mm/dd
+QString loginDateText(); // "登录日期: " + shown date
 
 // Star ratings, best first.
 const QStringList& starRatings();

@@ -25,12 +25,13 @@ const std::vector<ExpertField>& expertFields() {
     using I = Input;
     auto text = [](int pos, const char16_t* caption, const char* field, int clip = 0, I kind = I::Text) {
         return ExpertField{pos, QString::fromUtf16(caption), kind, QStringLiteral("txtDis(%1)").arg(pos), {}, nullptr,
-                           0, QString::fromLatin1(field), clip};
+                           0,   QString::fromLatin1(field),  clip};
     };
     auto list = [](int pos, const char16_t* caption, I kind, const char* control, CacheMember source, int width,
                    const char* field, QStringList items = {}) {
-        return ExpertField{pos, QString::fromUtf16(caption), kind, QString::fromLatin1(control), std::move(items),
-                           source, width, QString::fromLatin1(field), 0};
+        return ExpertField{
+            pos,   QString::fromUtf16(caption), kind, QString::fromLatin1(control), std::move(items), source,
+            width, QString::fromLatin1(field),  0};
     };
     static const std::vector<ExpertField> fields{
         text(0, u"专家姓名：", "Name"),

@@ -13,27 +13,27 @@
 namespace experts {
 
 enum class Input {
-    Text,       // one-line text box txtDis(n)
-    LongText,   // several-line text box txtDis(n)
-    Fixed,      // fixed items, the item text is stored
-    Lookup,     // names of a lookup table from its second row; code = 1-based position
-    Area,       // like Lookup over resource_area; drives the province list
-    Province,   // provinces of the chosen area; code = the province's row number
-    Category,   // every expert category; code = 1-based position (row + 1)
+    Text, // one-line text box txtDis(n)
+    LongText, // several-line text box txtDis(n)
+    Fixed, // fixed items, the item text is stored
+    Lookup, // names of a lookup table from its second row; code = 1-based position
+    Area, // like Lookup over resource_area; drives the province list
+    Province, // provinces of the chosen area; code = the province's row number
+    Category, // every expert category; code = 1-based position (row + 1)
 };
 
 using CacheMember = data::CachedTable data::DataStore::*;
 
 struct ExpertField {
-    int pos;               // 0..28, also the index of labDis(n) / txtDis(n)
+    int pos; // 0..28, also the index of labDis(n) / txtDis(n)
     QString caption;
     Input input;
-    QString control;       // object name of the input
-    QStringList items;     // Fixed only
-    CacheMember source;    // Lookup, Area, Province, Category
-    int codeWidth;         // digits of the stored code
-    QString field;         // expert_msg field
-    int clip;              // byte limit; 0 = stored as entered
+    QString control; // object name of the input
+    QStringList items; // Fixed only
+    CacheMember source; // Lookup, Area, Province, Category
+    int codeWidth; // digits of the stored code
+    QString field; // expert_msg field
+    int clip; // byte limit; 0 = stored as entered
 };
 
 const std::vector<ExpertField>& expertFields();

@@ -9,8 +9,7 @@
 
 namespace experts {
 
-void buildExpertGrid(QWidget* parent, QGridLayout* grid,
-                     const std::function<QWidget*(const ExpertField&)>& makeInput) {
+void buildExpertGrid(QWidget* parent, QGridLayout* grid, const std::function<QWidget*(const ExpertField&)>& makeInput) {
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(6);
     int row = 0;

@@ -48,8 +48,8 @@ private:
     void areaChosen(int index);
 
     const data::DataStore& m_store;
-    std::vector<QWidget*> m_inputs;   // by position
-    bool m_loading = false;           // programmatic changes run no handlers
+    std::vector<QWidget*> m_inputs; // by position
+    bool m_loading = false; // programmatic changes run no handlers
 };
 
 } // namespace experts

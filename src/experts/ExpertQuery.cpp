@@ -61,8 +61,8 @@ private:
 
 QString criterionField(int criterion) {
     static const std::array<const char*, CriterionCount> fields{
-        "Name",    "Status",      "Is_temp", "star_number",      "Sex",                  "degree_type_id",
-        "area_id", "province_id", "type_Id", "resource_type_Id", "resource_industry_Id", "zhicheng_id"};
+        "Name",        "Status",  "Is_temp",          "star_number",          "Sex",        "degree_type_id", "area_id",
+        "province_id", "type_Id", "resource_type_Id", "resource_industry_Id", "zhicheng_id"};
     return criterion >= 0 && criterion < CriterionCount ? QString::fromLatin1(fields[size_t(criterion)]) : QString();
 }
 
@@ -133,7 +133,7 @@ RowNumbers searchExperts(const ExpertIndex& index, const QStringList& criteria) 
                 c.anyOf << quint32(id);
         }
         if (c.anyOf.isEmpty())
-            return rows;   // no expert holds the text
+            return rows; // no expert holds the text
         conditions.push_back(std::move(c));
     }
     // Single values first: they usually decide at once.
@@ -180,7 +180,7 @@ lists::WorkingList expertWorkingList(const data::DataStore& store, const CachedT
     s->provinces = store.resourceProvince;
     s->titles = store.resourceZhicheng;
     s->rows = std::move(rows);
-    const char* fields[] = {"Id", "Name", "Sex", "province_id", "cong_shi_zhuanye",
+    const char* fields[] = {"Id",          "Name",   "Sex",     "province_id", "cong_shi_zhuanye",
                             "zhicheng_id", "Status", "Is_temp", "star_number"};
     for (size_t c = 0; c < s->columns.size(); ++c)
         s->columns[c] = col(s->experts, fields[c]);
@@ -211,7 +211,7 @@ RowNumbers participationLinks(const CachedTable& links, const QString& expertId)
 lists::WorkingList participationList(const data::DataStore& store, const QString& expertId) {
     struct Source {
         CachedTable projects, staff, departments;
-        RowNumbers rows;   // project rows, one per link
+        RowNumbers rows; // project rows, one per link
     };
     auto s = std::make_shared<Source>();
     s->projects = store.projectMsg;
@@ -232,15 +232,24 @@ lists::WorkingList participationList(const data::DataStore& store, const QString
         const qsizetype p = s->rows[size_t(row)];
         auto field = [&](const char* name) { return s->projects.value(p, QString::fromLatin1(name)); };
         switch (c) {
-        case 0: return field("Id");
-        case 1: return field("Project_name");
-        case 2: return field("biaoduan_name");
-        case 3: return field("create_time");
-        case 4: return s->staff.lookup(QStringLiteral("Id"), field("creator"), QStringLiteral("Name"));
-        case 5: return field("Manager");
-        case 6: return s->departments.lookup(QStringLiteral("Id"), field("department_id"), QStringLiteral("Name"));
-        case 7: return field("Status");
-        default: return QString();
+        case 0:
+            return field("Id");
+        case 1:
+            return field("Project_name");
+        case 2:
+            return field("biaoduan_name");
+        case 3:
+            return field("create_time");
+        case 4:
+            return s->staff.lookup(QStringLiteral("Id"), field("creator"), QStringLiteral("Name"));
+        case 5:
+            return field("Manager");
+        case 6:
+            return s->departments.lookup(QStringLiteral("Id"), field("department_id"), QStringLiteral("Name"));
+        case 7:
+            return field("Status");
+        default:
+            return QString();
         }
     });
 }

@@ -20,7 +20,18 @@ inline QString allItem() { return QStringLiteral("全部"); }
 
 // The twelve criteria of the advanced search, in their order.
 enum Criterion {
-    CName, CStatus, CNature, CStar, CSex, CDegree, CArea, CProvince, CCategory, CEvalType, CIndustry, CTitle,
+    CName,
+    CStatus,
+    CNature,
+    CStar,
+    CSex,
+    CDegree,
+    CArea,
+    CProvince,
+    CCategory,
+    CEvalType,
+    CIndustry,
+    CTitle,
     CriterionCount
 };
 // A criterion text that no expert meets (the search starts with it everywhere).
@@ -45,11 +56,12 @@ public:
     qint64 idOf(int criterion, const QString& text) const;
     quint32 id(qsizetype row, int criterion) const { return m_ids[size_t(row * kSlots + criterion - 1)]; }
     QStringView name(qsizetype row) const {
-        return QStringView(m_names).mid(m_nameStart[size_t(row)], m_nameStart[size_t(row) + 1] - m_nameStart[size_t(row)]);
+        return QStringView(m_names).mid(m_nameStart[size_t(row)],
+                                        m_nameStart[size_t(row) + 1] - m_nameStart[size_t(row)]);
     }
 
 private:
-    static constexpr int kSlots = CriterionCount - 1;   // every criterion but the name
+    static constexpr int kSlots = CriterionCount - 1; // every criterion but the name
     data::CachedTable m_experts;
     std::vector<quint32> m_ids;
     std::vector<QHash<QString, quint32>> m_numbers;

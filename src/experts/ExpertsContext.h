@@ -12,9 +12,9 @@
 namespace experts {
 
 struct ExpertsContext {
-    QString fromList;     // "[查看]" in the expert list (navigation state 7)
-    QString fromSearch;   // "[查看]" in the advanced search (navigation state 10)
-    QString toModify;     // "[修改]" in the expert list (navigation state 6)
+    QString fromList; // "[查看]" in the expert list (navigation state 7)
+    QString fromSearch; // "[查看]" in the advanced search (navigation state 10)
+    QString toModify; // "[修改]" in the expert list (navigation state 6)
 
     // The expert the detail screens show in a navigation state: 7 and 21 come
     // from the list, 10 and 22 from the search; any other state shows none.

@@ -28,8 +28,8 @@ private:
     void Back();
 
     std::shared_ptr<ExpertsContext> m_context;
-    std::vector<QWidget*> m_boxes;   // txtDis(0..28)
-    RowNumbers m_participation;      // link rows of the expert shown
+    std::vector<QWidget*> m_boxes; // txtDis(0..28)
+    RowNumbers m_participation; // link rows of the expert shown
 };
 
 } // namespace experts

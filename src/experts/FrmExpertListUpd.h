@@ -27,7 +27,7 @@ private:
     void Back();
 
     std::shared_ptr<ExpertsContext> m_context;
-    QString m_id;   // the expert shown
+    QString m_id; // the expert shown
     ExpertForm* m_form = nullptr;
 };
 

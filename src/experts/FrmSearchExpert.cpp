@@ -14,18 +14,18 @@ namespace experts {
 namespace {
 
 enum class Kind {
-    NameLike,   // part of the name
-    Fixed,      // "全部" first, then the texts an expert's field may hold
-    Star,       // the minimum star level
-    Lookup,     // every row of a lookup table; row k ≠ 0 is the code k
-    Area,       // like Lookup; drives the province list
-    Province,   // the catch-all row, then the provinces of the chosen area
-    Category,   // "所有类别", then every expert category; item k ≠ 0 is the code k
+    NameLike, // part of the name
+    Fixed, // "全部" first, then the texts an expert's field may hold
+    Star, // the minimum star level
+    Lookup, // every row of a lookup table; row k ≠ 0 is the code k
+    Area, // like Lookup; drives the province list
+    Province, // the catch-all row, then the provinces of the chosen area
+    Category, // "所有类别", then every expert category; item k ≠ 0 is the code k
 };
 
 struct SearchField {
     int criterion;
-    int pos;   // the editor's position: caption labDis(pos)
+    int pos; // the editor's position: caption labDis(pos)
     QString control;
     Kind kind;
     QStringList items;
@@ -40,10 +40,14 @@ const std::vector<SearchField>& searchFields() {
         {CName, 0, QStringLiteral("txtDis(0)"), Kind::NameLike, {}, nullptr, 0},
         {CStatus, 1, QStringLiteral("com_Sta"), Kind::Fixed, QStringList{all} + statusItems(), nullptr, 0},
         {CNature, 2, QStringLiteral("com_Lin"), Kind::Fixed, QStringList{all} + natureItems(), nullptr, 0},
-        {CStar, 3, QStringLiteral("com_Star"), Kind::Star,
+        {CStar,
+         3,
+         QStringLiteral("com_Star"),
+         Kind::Star,
          {QStringLiteral("一星及以上"), QStringLiteral("两星及以上"), QStringLiteral("三星及以上"),
           QStringLiteral("四星及以上"), QStringLiteral("五星")},
-         nullptr, 0},
+         nullptr,
+         0},
         {CSex, 4, QStringLiteral("com_Sex"), Kind::Fixed, QStringList{all} + sexItems(), nullptr, 0},
         {CDegree, 8, QStringLiteral("com_Degree"), Kind::Lookup, {}, &DataStore::resourceDegree, 2},
         {CArea, 6, QStringLiteral("com_Area"), Kind::Area, {}, &DataStore::resourceArea, 2},

@@ -37,7 +37,7 @@ private:
 
     std::shared_ptr<ExpertsContext> m_context;
     QLineEdit* m_name = nullptr;
-    std::vector<QWidget*> m_inputs;   // by criterion number
+    std::vector<QWidget*> m_inputs; // by criterion number
     lists::PagedList* m_list = nullptr;
     bool m_loading = false;
 };

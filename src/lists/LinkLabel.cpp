@@ -12,9 +12,7 @@ void setLabelColor(QLabel* label, const QColor& color) {
 
 QColor labelColor(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
 
-LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
-    setCursor(Qt::PointingHandCursor);
-}
+LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) { setCursor(Qt::PointingHandCursor); }
 
 void LinkLabel::setTextColor(const QColor& color) { setLabelColor(this, color); }
 

@@ -119,9 +119,8 @@ PagedList::PagedList(const ListConfig& config, QWidget* parent) : QWidget(parent
     m_labPage->setObjectName(QStringLiteral("labPage"));
     m_next->setObjectName(QStringLiteral("labNext"));
     m_last->setObjectName(QStringLiteral("labLast"));
-    for (QWidget* w : {static_cast<QWidget*>(m_first), static_cast<QWidget*>(m_prev),
-                       static_cast<QWidget*>(m_labPage), static_cast<QWidget*>(m_next),
-                       static_cast<QWidget*>(m_last)}) {
+    for (QWidget* w : {static_cast<QWidget*>(m_first), static_cast<QWidget*>(m_prev), static_cast<QWidget*>(m_labPage),
+                       static_cast<QWidget*>(m_next), static_cast<QWidget*>(m_last)}) {
         footer->addWidget(w);
         footer->addSpacing(10);
     }

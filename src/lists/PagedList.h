@@ -25,12 +25,12 @@ inline const QColor kRedColor{255, 0, 0};
 inline const QColor kHeaderColor{220, 220, 220};
 
 struct ListConfig {
-    int columns = 3;        // n: lab1 (row number) .. lab<n>; working-list columns 0..n-1
-    QString op1;            // first operation text, empty for none
-    QString op2;            // second operation text, empty for none
-    bool checks = false;    // row check boxes with "全选"
-    QString header;         // header text; its words caption the columns in order
-    QList<int> stretch;     // relative widths of lab1..lab<n> (default: equal, row number narrow)
+    int columns = 3; // n: lab1 (row number) .. lab<n>; working-list columns 0..n-1
+    QString op1; // first operation text, empty for none
+    QString op2; // second operation text, empty for none
+    bool checks = false; // row check boxes with "全选"
+    QString header; // header text; its words caption the columns in order
+    QList<int> stretch; // relative widths of lab1..lab<n> (default: equal, row number narrow)
 };
 
 // A value shown in red in one label array (2..10), e.g. {7, "停用"}.
@@ -63,7 +63,7 @@ public:
     const WorkingList& list() const { return m_list; }
     int currentPage() const { return m_page; }
     int pageCount() const { return m_pageCount; }
-    qsizetype selectedRecord() const { return m_selected; }   // 1-based, 0 after a render
+    qsizetype selectedRecord() const { return m_selected; } // 1-based, 0 after a render
     bool firstEnabled() const { return m_firstOn; }
     bool prevEnabled() const { return m_prevOn; }
     bool nextEnabled() const { return m_nextOn; }
@@ -74,8 +74,8 @@ public:
     // First working-list row of the page shown.
     qsizetype pageStart() const { return m_page > 0 ? qsizetype(m_page - 1) * kPageSize : 0; }
 
-    QLabel* cellLabel(int array, int index) const;   // lab<array>(index), array 1..n
-    LinkLabel* opLabel(int op, int index) const;      // labOP_<op>(index)
+    QLabel* cellLabel(int array, int index) const; // lab<array>(index), array 1..n
+    LinkLabel* opLabel(int op, int index) const; // labOP_<op>(index)
     QCheckBox* rowCheck(int index) const;
 
 Q_SIGNALS:
@@ -103,7 +103,7 @@ private:
     int m_pageCount = 0;
     bool m_firstOn = false, m_prevOn = false, m_nextOn = false, m_lastOn = false;
 
-    std::vector<std::vector<QLabel*>> m_cells;   // [array-1][row]
+    std::vector<std::vector<QLabel*>> m_cells; // [array-1][row]
     std::vector<LinkLabel*> m_op1, m_op2;
     std::vector<QCheckBox*> m_chk;
     QCheckBox* m_chkAll = nullptr;

@@ -31,8 +31,8 @@ bool AccountInput::check(shell::Prompter& prompter) const {
     }
     // A user name cut to fit would never match what its owner types at login.
     if (data::byteLength(name) > kUserNameBytes) {
-        prompter.information(QStringLiteral("用户名不能超过%1个字节（一个汉字算两个字节），请输入较短的用户名。")
-                                 .arg(kUserNameBytes));
+        prompter.information(
+            QStringLiteral("用户名不能超过%1个字节（一个汉字算两个字节），请输入较短的用户名。").arg(kUserNameBytes));
         focusAndSelect(userEdit);
         return false;
     }

@@ -119,15 +119,24 @@ void FrmLimits::renderAccounts() {
     m_list->RenderList(lists::WorkingList(count, [=, rows = std::move(rows)](qsizetype i, int c) -> QString {
         const auto [account, person] = rows[size_t(i)];
         switch (c) {
-        case 0: return accounts.value(account, kId);
-        case 1: return staff.value(person, kName);
-        case 2: return accounts.value(account, QStringLiteral("User_name"));
-        case 3: return staff.value(person, QStringLiteral("Sex"));
-        case 4: return staff.value(person, QStringLiteral("Age"));
-        case 5: return departments.lookup(kId, staff.value(person, QStringLiteral("depart_id")), kName);
-        case 6: return data::nameAtCode(titles, staff.value(person, QStringLiteral("Zhicheng_id")));
-        case 7: return staff.value(person, QStringLiteral("Mobile"));
-        default: return {};
+        case 0:
+            return accounts.value(account, kId);
+        case 1:
+            return staff.value(person, kName);
+        case 2:
+            return accounts.value(account, QStringLiteral("User_name"));
+        case 3:
+            return staff.value(person, QStringLiteral("Sex"));
+        case 4:
+            return staff.value(person, QStringLiteral("Age"));
+        case 5:
+            return departments.lookup(kId, staff.value(person, QStringLiteral("depart_id")), kName);
+        case 6:
+            return data::nameAtCode(titles, staff.value(person, QStringLiteral("Zhicheng_id")));
+        case 7:
+            return staff.value(person, QStringLiteral("Mobile"));
+        default:
+            return {};
         }
     }));
 }
@@ -158,8 +167,8 @@ void FrmLimits::grant() {
 
     const int role = m_comSelLimits->currentIndex();
     data::Work work(store());
-    work.insert(data::tables::loginPwd, {data::ClipText(staffId, 10), user, data::hashPassword(input.password()),
-                                         QString::number(role)});
+    work.insert(data::tables::loginPwd,
+                {data::ClipText(staffId, 10), user, data::hashPassword(input.password()), QString::number(role)});
     work.commit();
 
     prompter().information(staffName + QStringLiteral("的权限已成功被设置为：") + m_comSelLimits->currentText());

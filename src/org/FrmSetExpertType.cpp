@@ -55,8 +55,8 @@ void FrmSetExpertType::load() {
 
 void FrmSetExpertType::renderCategories() {
     const data::CachedTable categories = store().expertType;
-    m_list->RenderList(lists::WorkingList(categories.count(),
-                                          [categories](qsizetype r, int c) { return categories.at(r, c); }));
+    m_list->RenderList(
+        lists::WorkingList(categories.count(), [categories](qsizetype r, int c) { return categories.at(r, c); }));
 }
 
 void FrmSetExpertType::backToAdding() {
@@ -124,7 +124,7 @@ void FrmSetExpertType::deleteRow(qsizetype row) {
     // after an import, and the check must see every expert.
     const auto codes = work.countBy(data::tables::expertMsg, kTypeId);
     qsizetype users = 0;
-    std::vector<std::pair<qsizetype, QString>> later;   // numeric code, stored text
+    std::vector<std::pair<qsizetype, QString>> later; // numeric code, stored text
     for (const auto& [stored, rows] : codes) {
         const qsizetype n = data::codeNumber(stored);
         if (n == code)
@@ -133,8 +133,8 @@ void FrmSetExpertType::deleteRow(qsizetype row) {
             later.emplace_back(n, stored);
     }
     if (users > 0) {
-        prompter().critical(QStringLiteral("此专家类别下还有%1位专家，请先修改这些专家的专家类别后再删除此类别。")
-                                .arg(users));
+        prompter().critical(
+            QStringLiteral("此专家类别下还有%1位专家，请先修改这些专家的专家类别后再删除此类别。").arg(users));
         return;
     }
     if (work.remove(data::tables::expertType, {{kId, id}}) == 0) {

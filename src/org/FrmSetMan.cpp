@@ -128,8 +128,8 @@ void FrmSetMan::renderStaff() {
         for (qsizetype r = 0; r < staff.count(); ++r)
             if (staff.value(r, kDepartId) == departmentId)
                 rows.push_back(r);
-    static const QStringList fields{kId, kName, QStringLiteral("Sex"), QStringLiteral("Age"), QString(), QString(),
-                                    QStringLiteral("Telephone"), QStringLiteral("Mobile")};
+    static const QStringList fields{kId,       kName,     QStringLiteral("Sex"),       QStringLiteral("Age"),
+                                    QString(), QString(), QStringLiteral("Telephone"), QStringLiteral("Mobile")};
     const qsizetype count = qsizetype(rows.size());
     m_list->RenderList(lists::WorkingList(count, [=, rows = std::move(rows)](qsizetype i, int c) {
         const qsizetype r = rows[size_t(i)];
@@ -183,10 +183,8 @@ void FrmSetMan::addOrModify() {
         const char* message;
         QWidget* focus;
     } required[] = {
-        {name.isEmpty(), "请输入姓名！", m_txtName},
-        {sex.isEmpty(), "请输入性别！", m_comSex},
-        {age.isEmpty(), "请输入年龄！", m_txtAge},
-        {department.isEmpty(), "请输入所属部门！", m_comSelPart},
+        {name.isEmpty(), "请输入姓名！", m_txtName},      {sex.isEmpty(), "请输入性别！", m_comSex},
+        {age.isEmpty(), "请输入年龄！", m_txtAge},        {department.isEmpty(), "请输入所属部门！", m_comSelPart},
         {title.isEmpty(), "请输入职称！", m_comZhiCheng},
     };
     for (const auto& check : required)

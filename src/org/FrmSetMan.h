@@ -49,7 +49,7 @@ private:
 
     bool m_modifying = false;
     QString m_chosenId;
-    QStringList m_shownDepartments;   // Id and Name of each department the choices offer
+    QStringList m_shownDepartments; // Id and Name of each department the choices offer
 };
 
 } // namespace org

@@ -53,8 +53,8 @@ void FrmSetPart::load() {
 void FrmSetPart::renderDepartments() {
     // Columns Id, Name, Manage, Memo are the table's own first four fields.
     const data::CachedTable departments = store().orgDepartment;
-    m_list->RenderList(lists::WorkingList(departments.count(),
-                                          [departments](qsizetype r, int c) { return departments.at(r, c); }));
+    m_list->RenderList(
+        lists::WorkingList(departments.count(), [departments](qsizetype r, int c) { return departments.at(r, c); }));
 }
 
 void FrmSetPart::backToAdding() {
@@ -97,11 +97,11 @@ void FrmSetPart::addOrModify() {
     const QString storedMemo = data::ClipText(memo, 255);
     data::Work work(store());
     if (!m_modifying) {
-        work.insert(data::tables::orgDepartment,
-                    {data::NextId(departments, 4), stored, storedManage, storedMemo});
-    } else if (work.update(data::tables::orgDepartment, {{kId, m_chosenId}},
-                           {{kName, stored}, {QStringLiteral("Manage"), storedManage},
-                            {QStringLiteral("Memo"), storedMemo}}) == 0) {
+        work.insert(data::tables::orgDepartment, {data::NextId(departments, 4), stored, storedManage, storedMemo});
+    } else if (work.update(
+                   data::tables::orgDepartment, {{kId, m_chosenId}},
+                   {{kName, stored}, {QStringLiteral("Manage"), storedManage}, {QStringLiteral("Memo"), storedMemo}})
+               == 0) {
         prompter().critical(QStringLiteral("没有匹配的记录！"));
         return;
     }

@@ -37,7 +37,7 @@ private:
     QPushButton* m_cmdAddUpd;
 
     bool m_modifying = false;
-    QString m_chosenId;   // the department "[修改]" was clicked on
+    QString m_chosenId; // the department "[修改]" was clicked on
 };
 
 } // namespace org

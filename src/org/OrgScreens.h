@@ -1,6 +1,8 @@
 #pragma once
 
-namespace shell { class ScreenHost; }
+namespace shell {
+class ScreenHost;
+} // namespace shell
 
 namespace org {
 // Makes the screens of this layer known to the screen host.

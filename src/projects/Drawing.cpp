@@ -44,9 +44,9 @@ std::vector<qsizetype> buildCandidates(const data::DataStore& store, const DrawC
     for (qsizetype r = 0; r < e.count(); ++r) {
         if (e.at(r, colStatus) != enabled)
             continue;
-        if (!equalOrAny(c.expertType, e.at(r, colType)) || !equalOrAny(c.evalType, e.at(r, colEval)) ||
-            !equalOrAny(c.industry, e.at(r, colIndustry)) || !equalOrAny(c.province, e.at(r, colProvince)) ||
-            !equalOrAny(c.nature, e.at(r, colNature)))
+        if (!equalOrAny(c.expertType, e.at(r, colType)) || !equalOrAny(c.evalType, e.at(r, colEval))
+            || !equalOrAny(c.industry, e.at(r, colIndustry)) || !equalOrAny(c.province, e.at(r, colProvince))
+            || !equalOrAny(c.nature, e.at(r, colNature)))
             continue;
         if (!starsPass(e.at(r, colStars), c.minStars))
             continue;
@@ -95,16 +95,26 @@ lists::WorkingList candidateList(const data::DataStore& store, const CachedTable
     return lists::WorkingList(count, [=](qsizetype row, int col) -> QString {
         const qsizetype r = (*rows)[size_t(row)];
         switch (col) {
-        case 0: return e.value(r, QStringLiteral("Id"));
-        case 1: return e.value(r, QStringLiteral("Name"));
-        case 2: return data::nameAtCode(types, e.value(r, QStringLiteral("type_Id")), 1);
-        case 3: return data::nameAtCode(evals, e.value(r, QStringLiteral("resource_type_Id")));
-        case 4: return data::nameAtCode(industries, e.value(r, QStringLiteral("resource_industry_Id")));
-        case 5: return data::nameAtCode(provinces, e.value(r, QStringLiteral("province_id")));
-        case 6: return e.value(r, QStringLiteral("Is_temp"));
-        case 7: return e.value(r, QStringLiteral("Mobile"));
-        case 8: return e.value(r, QStringLiteral("star_number"));
-        default: return QString();
+        case 0:
+            return e.value(r, QStringLiteral("Id"));
+        case 1:
+            return e.value(r, QStringLiteral("Name"));
+        case 2:
+            return data::nameAtCode(types, e.value(r, QStringLiteral("type_Id")), 1);
+        case 3:
+            return data::nameAtCode(evals, e.value(r, QStringLiteral("resource_type_Id")));
+        case 4:
+            return data::nameAtCode(industries, e.value(r, QStringLiteral("resource_industry_Id")));
+        case 5:
+            return data::nameAtCode(provinces, e.value(r, QStringLiteral("province_id")));
+        case 6:
+            return e.value(r, QStringLiteral("Is_temp"));
+        case 7:
+            return e.value(r, QStringLiteral("Mobile"));
+        case 8:
+            return e.value(r, QStringLiteral("star_number"));
+        default:
+            return QString();
         }
     });
 }

@@ -13,13 +13,13 @@ namespace projects {
 
 // The seven search conditions; an empty text does not filter.
 struct DrawConditions {
-    QString name;           // *name* on the expert's name
-    QString expertType;     // type_Id, four digits
-    QString evalType;       // resource_type_Id, four digits
-    QString industry;       // resource_industry_Id, four digits
-    QString province;       // province_id, two digits
-    QString nature;         // Is_temp
-    int minStars = 0;       // 0 any, 1..4: at least two..five stars ("0" lets blanks pass)
+    QString name; // *name* on the expert's name
+    QString expertType; // type_Id, four digits
+    QString evalType; // resource_type_Id, four digits
+    QString industry; // resource_industry_Id, four digits
+    QString province; // province_id, two digits
+    QString nature; // Is_temp
+    int minStars = 0; // 0 any, 1..4: at least two..five stars ("0" lets blanks pass)
 };
 
 // Whether a star rating passes the star condition.
@@ -33,8 +33,7 @@ qsizetype drawRow(qsizetype n, std::mt19937_64& rng);
 
 // The random draw: `wanted` distinct candidates in the order drawn, or all
 // candidates in register order when `wanted` is not below their number.
-std::vector<qsizetype> drawRandom(const std::vector<qsizetype>& candidates, qsizetype wanted,
-                                  std::mt19937_64& rng);
+std::vector<qsizetype> drawRandom(const std::vector<qsizetype>& candidates, qsizetype wanted, std::mt19937_64& rng);
 
 // The candidate list as the drawing screen shows it: Id, name, category,
 // evaluation category, specialty, province, nature, mobile, stars. Reads the

@@ -24,11 +24,11 @@ QString positionCondition(const QComboBox* combo, int width) {
 
 FrmNewProSelExpert::FrmNewProSelExpert(shell::Session& s, QWidget* parent)
     : Screen(s, QStringLiteral("frmNewProSelExpert"), parent) {
-    static const QStringList captions{
-        QStringLiteral("专家姓名："), QStringLiteral("专家类别："), QStringLiteral("参评类别："),
-        QStringLiteral("参评专业："), QStringLiteral("省    份："), QStringLiteral("专家性质："),
-        QStringLiteral("专家星级："), QStringLiteral("抽取类型："), QStringLiteral("抽取个数："),
-        QStringLiteral("专家编号：")};
+    static const QStringList captions{QStringLiteral("专家姓名："), QStringLiteral("专家类别："),
+                                      QStringLiteral("参评类别："), QStringLiteral("参评专业："),
+                                      QStringLiteral("省    份："), QStringLiteral("专家性质："),
+                                      QStringLiteral("专家星级："), QStringLiteral("抽取类型："),
+                                      QStringLiteral("抽取个数："), QStringLiteral("专家编号：")};
     for (int n = 0; n < 10; ++n)
         m_labDis[size_t(n)] = namedLabel(indexedName(QStringLiteral("labDis"), n), captions.at(n), this);
 
@@ -282,7 +282,7 @@ void FrmNewProSelExpert::confirm() {
         const qsizetype r = findExpertRow(experts, id);
         if (r >= 0)
             picked.push_back(shell::drawnRow(store(), experts.row(r)));
-        else   // gone from the register since the list was built: what the list showed
+        else // gone from the register since the list was built: what the list showed
             picked.push_back({id, list.cell(row, 1), QString(), list.cell(row, 5), list.cell(row, 2), QString(),
                               list.cell(row, 6), QString(), QString()});
         ids << id;

@@ -62,11 +62,11 @@ private:
 
     int m_drawType = Manual;
     bool m_rolling = false;
-    qsizetype m_rollIndex = -1;   // candidate row shown last; -1 before the first tick
+    qsizetype m_rollIndex = -1; // candidate row shown last; -1 before the first tick
     // Register rows behind the list on screen, and the rows a roll draws from.
     std::shared_ptr<const std::vector<qsizetype>> m_shown;
     std::vector<qsizetype> m_rollRows;
-    data::CachedTable m_rollExperts;   // the register the roll's rows belong to
+    data::CachedTable m_rollExperts; // the register the roll's rows belong to
 };
 
 } // namespace projects

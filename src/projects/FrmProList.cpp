@@ -94,8 +94,7 @@ void FrmProList::markNewStatus() {
 }
 
 bool FrmProList::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         for (int i = 0; i < lists::PagedList::kPageSize; ++i)
             if (watched == m_list->cellLabel(9, i)) {
                 modify(i);
@@ -134,8 +133,7 @@ void FrmProList::withdraw() {
     for (qsizetype row : rows) {
         const QString id = m_list->list().key(row);
         if (store().projectMsg.lookup(QStringLiteral("Id"), id, QStringLiteral("creator")) != session.account) {
-            prompter().critical(
-                QStringLiteral("项目经理只能撤自己所建立的项目。请您选择“建项人”是您的项目！"));
+            prompter().critical(QStringLiteral("项目经理只能撤自己所建立的项目。请您选择“建项人”是您的项目！"));
             return;
         }
         ids << id;
@@ -147,9 +145,10 @@ void FrmProList::withdraw() {
         data::Work work(store());
         for (const QString& id : ids)
             if (work.update(data::tables::projectMsg, {{QStringLiteral("Id"), id}},
-                            {{QStringLiteral("Status"), QStringLiteral("已撤项")}}) == 0) {
+                            {{QStringLiteral("Status"), QStringLiteral("已撤项")}})
+                == 0) {
                 allFound = false;
-                return;   // nothing of this withdrawal is stored
+                return; // nothing of this withdrawal is stored
             }
         work.commit();
     });

@@ -59,15 +59,20 @@ void FrmProListDis::showProject() {
     // A creator or department without a row shows empty, never what an
     // earlier project left in the box.
     const QString values[10] = {
-        field("Project_name"), field("biaoduan_name"), field("client_name"), field("create_time"),
-        field("finish_time"),  field("Status"),
+        field("Project_name"),
+        field("biaoduan_name"),
+        field("client_name"),
+        field("create_time"),
+        field("finish_time"),
+        field("Status"),
         store().orgUser.lookup(QStringLiteral("Id"), field("creator"), QStringLiteral("Name")),
         field("Manager"),
         store().orgDepartment.lookup(QStringLiteral("Id"), field("department_id"), QStringLiteral("Name")),
         field("Description")};
     for (int n = 0; n < 10; ++n)
         m_fields.setText(n, values[n]);
-    m_list->RenderList(lists::WorkingList::of(r < 0 ? std::vector<QStringList>{} : projectExperts(store(), m_projectId)));
+    m_list->RenderList(
+        lists::WorkingList::of(r < 0 ? std::vector<QStringList>{} : projectExperts(store(), m_projectId)));
 }
 
 void FrmProListDis::back() {

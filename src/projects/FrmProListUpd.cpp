@@ -34,8 +34,8 @@ void FrmProListUpd::showProject() {
     m_fields.setText(5, p.value(r, QStringLiteral("Status")));
     // A creator or department without a row shows empty rather than what an
     // earlier project left in the box.
-    m_fields.setText(6, store().orgUser.lookup(QStringLiteral("Id"), p.value(r, QStringLiteral("creator")),
-                                               QStringLiteral("Name")));
+    m_fields.setText(
+        6, store().orgUser.lookup(QStringLiteral("Id"), p.value(r, QStringLiteral("creator")), QStringLiteral("Name")));
     fillPickLists();
     const QString manager = p.value(r, QStringLiteral("Manager")).trimmed();
     int at = m_fields.comJingLi->findText(manager);

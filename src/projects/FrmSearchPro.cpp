@@ -18,8 +18,8 @@ FrmSearchPro::FrmSearchPro(shell::Session& s, QWidget* parent) : Screen(s, QStri
     m_comStatus = namedChoice(QStringLiteral("comlabStatus"), this);
     const QList<QWidget*> inputs{m_txtDis[0], m_txtDis[1], m_txtDis[2], m_txtDis[3], m_comPart, m_comStatus};
     for (int n = 0; n < 6; ++n) {
-        grid->addWidget(namedLabel(indexedName(QStringLiteral("labDis"), n), captions.at(n), this), n / 3,
-                        (n % 3) * 2, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(namedLabel(indexedName(QStringLiteral("labDis"), n), captions.at(n), this), n / 3, (n % 3) * 2,
+                        Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(inputs.at(n), n / 3, (n % 3) * 2 + 1);
     }
     body()->addLayout(grid);

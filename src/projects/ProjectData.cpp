@@ -20,8 +20,7 @@ QStringList linkRow(const QString& projectId, const QString& expertId) {
 
 // A filter that is off for an empty text and a *text* match otherwise.
 struct Contains {
-    explicit Contains(const QString& text)
-        : on(!text.isEmpty()), pattern(QLatin1Char('*') + text + QLatin1Char('*')) {}
+    explicit Contains(const QString& text) : on(!text.isEmpty()), pattern(QLatin1Char('*') + text + QLatin1Char('*')) {}
     bool operator()(const QString& value) const { return !on || pattern.matches(value); }
     bool on;
     data::LikePattern pattern;
@@ -39,7 +38,7 @@ qsizetype findExpertRow(const CachedTable& experts, const QString& id) {
             bool midOk = false;
             const qint64 v = experts.at(mid, col).trimmed().toLongLong(&midOk);
             if (!midOk)
-                break;   // a stray identifier: fall back to reading every row
+                break; // a stray identifier: fall back to reading every row
             if (v == wanted)
                 return experts.at(mid, col) == id ? mid : experts.find(kId, id);
             if (v < wanted)
@@ -75,7 +74,9 @@ QString saveNewProject(data::DataStore& store, const QStringList& values, const 
 bool completeProject(data::DataStore& store, const QString& projectId, const shell::DrawnList& drawn) {
     {
         data::Work work(store);
-        if (work.update(data::tables::projectMsg, {{kId, projectId}}, {{QStringLiteral("NewStatus"), QStringLiteral("完成")}}) == 0)
+        if (work.update(data::tables::projectMsg, {{kId, projectId}},
+                        {{QStringLiteral("NewStatus"), QStringLiteral("完成")}})
+            == 0)
             return false;
         data::Statement links = work.insertStatement(data::tables::linkProAppraise);
         for (const QStringList& row : drawn) {
@@ -144,10 +145,14 @@ lists::WorkingList projectRows(const data::DataStore& store, std::vector<qsizety
     const CachedTable p = store.projectMsg;
     auto shared = std::make_shared<const std::vector<qsizetype>>(std::move(rows));
     auto names = std::make_shared<const NameIndex>(NameIndex::of(store));
-    static const QStringList fields{QStringLiteral("Id"),       QStringLiteral("Project_name"),
-                                    QStringLiteral("biaoduan_name"), QStringLiteral("create_time"),
-                                    QStringLiteral("creator"),  QStringLiteral("Manager"),
-                                    QStringLiteral("department_id"), QStringLiteral("Status"),
+    static const QStringList fields{QStringLiteral("Id"),
+                                    QStringLiteral("Project_name"),
+                                    QStringLiteral("biaoduan_name"),
+                                    QStringLiteral("create_time"),
+                                    QStringLiteral("creator"),
+                                    QStringLiteral("Manager"),
+                                    QStringLiteral("department_id"),
+                                    QStringLiteral("Status"),
                                     QStringLiteral("NewStatus")};
     const int columns = newStatus ? 9 : 8;
     return lists::WorkingList(qsizetype(shared->size()), [p, shared, names, columns](qsizetype row, int col) {
@@ -174,14 +179,11 @@ std::vector<QStringList> projectExperts(const data::DataStore& store, const QStr
         const qsizetype r = findExpertRow(e, links.at(l, colUser));
         if (r < 0)
             continue;
-        out.push_back({e.value(r, kId),
-                       e.value(r, kName),
-                       e.value(r, QStringLiteral("Sex")),
+        out.push_back({e.value(r, kId), e.value(r, kName), e.value(r, QStringLiteral("Sex")),
                        data::nameAtCode(store.resourceProvince, e.value(r, QStringLiteral("province_id"))),
                        e.value(r, QStringLiteral("cong_shi_zhuanye")),
                        data::nameAtCode(store.resourceZhicheng, e.value(r, QStringLiteral("zhicheng_id"))),
-                       e.value(r, QStringLiteral("Status")),
-                       e.value(r, QStringLiteral("Is_temp")),
+                       e.value(r, QStringLiteral("Status")), e.value(r, QStringLiteral("Is_temp")),
                        e.value(r, QStringLiteral("star_number"))});
     }
     return out;

@@ -15,8 +15,7 @@ namespace projects {
 
 inline const QString kDrawn = QStringLiteral("被抽取");
 inline const QString kRemoved = QStringLiteral("被删除");
-inline const QString kLogError =
-    QStringLiteral("系统错误。\n可能由于专家详细日志表中记录太多，请及时清理没用的记录。");
+inline const QString kLogError = QStringLiteral("系统错误。\n可能由于专家详细日志表中记录太多，请及时清理没用的记录。");
 
 // Row of an expert in the register cache by its Id, or -1. The register is
 // kept in numeric Id order, so this is a binary search.
@@ -44,12 +43,12 @@ struct NameIndex {
 
 // Project search criteria; an empty text does not filter.
 struct ProjectCriteria {
-    QString name;          // matched as *name*
-    QString section;       // *section*
-    QString client;        // *client*
-    QString creatorName;   // *creator*
-    QString departmentId;  // equal
-    QString status;        // equal
+    QString name; // matched as *name*
+    QString section; // *section*
+    QString client; // *client*
+    QString creatorName; // *creator*
+    QString departmentId; // equal
+    QString status; // equal
 };
 
 // Row numbers of the cached projects that meet the criteria, in cache order.

@@ -101,9 +101,7 @@ void ProjectEditor::fillDepartments() {
     combo->setCurrentIndex(combo->count() ? 0 : -1);
 }
 
-void ProjectEditor::renderDrawn() {
-    m_list->RenderList(lists::WorkingList::of(drawn()));
-}
+void ProjectEditor::renderDrawn() { m_list->RenderList(lists::WorkingList::of(drawn())); }
 
 QStringList ProjectEditor::SetProTemp() const {
     QStringList v(11, QStringLiteral(" "));
@@ -113,17 +111,17 @@ QStringList ProjectEditor::SetProTemp() const {
             v[value] = t;
     };
     v[0] = m_fields.text(0);
-    takeIfSet(1, 1);    // biaoduan_name
-    takeIfSet(2, 3);    // create_time
-    takeIfSet(3, 4);    // finish_time
+    takeIfSet(1, 1); // biaoduan_name
+    takeIfSet(2, 3); // create_time
+    takeIfSet(3, 4); // finish_time
     if (!m_fields.text(6).isEmpty())
-        v[4] = session.account;   // creator
-    takeIfSet(5, 7);    // Manager, by name
+        v[4] = session.account; // creator
+    takeIfSet(5, 7); // Manager, by name
     const QString dept = m_fields.comPart->currentIndex() >= 0 ? m_fields.comPart->currentData().toString() : QString();
     v[6] = dept.isEmpty() ? QStringLiteral("0000") : dept;
-    takeIfSet(7, 2);    // client_name
-    takeIfSet(8, 9);    // Description
-    takeIfSet(9, 5);    // Status
+    takeIfSet(7, 2); // client_name
+    takeIfSet(8, 9); // Description
+    takeIfSet(9, 5); // Status
     v[10] = drawn().empty() ? QStringLiteral("未完成") : QStringLiteral("完成");
     return v;
 }

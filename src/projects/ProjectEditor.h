@@ -33,18 +33,18 @@ protected:
     void fillDepartments();
     bool checkName();
 
-    virtual void save() = 0;   // "完成"
+    virtual void save() = 0; // "完成"
 
     ProjectFields m_fields;
     lists::PagedList* m_list = nullptr;
     QPushButton* m_cmdSelExpert = nullptr;
     QPushButton* m_cmdNewLinExp = nullptr;
     QPushButton* m_cmdClear = nullptr;
-    QPushButton* m_cmdLinSave = nullptr;   // new-project screen only
+    QPushButton* m_cmdLinSave = nullptr; // new-project screen only
     QPushButton* m_cmdSave = nullptr;
     QPushButton* m_cmdPreview = nullptr;
     QPushButton* m_cmdExcel = nullptr;
-    QPushButton* m_cmdBack = nullptr;      // modification screen only
+    QPushButton* m_cmdBack = nullptr; // modification screen only
     const Kind m_kind;
 
 private:

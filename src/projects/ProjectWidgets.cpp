@@ -68,11 +68,11 @@ QStringList namesOf(const data::CachedTable& table, const QString& field) {
 }
 
 ProjectFields ProjectFields::build(QWidget* parent, QGridLayout* grid, bool pickLists) {
-    static const QStringList captions{
-        QStringLiteral("项目名称："), QStringLiteral("标段名称："), QStringLiteral("业主名称："),
-        QStringLiteral("创建时间："), QStringLiteral("完成时间："), QStringLiteral("项目状态："),
-        QStringLiteral("建 项 人："), QStringLiteral("部门经理："), QStringLiteral("部门名称："),
-        QStringLiteral("描    述：")};
+    static const QStringList captions{QStringLiteral("项目名称："), QStringLiteral("标段名称："),
+                                      QStringLiteral("业主名称："), QStringLiteral("创建时间："),
+                                      QStringLiteral("完成时间："), QStringLiteral("项目状态："),
+                                      QStringLiteral("建 项 人："), QStringLiteral("部门经理："),
+                                      QStringLiteral("部门名称："), QStringLiteral("描    述：")};
     ProjectFields f;
     for (int n = 0; n < 10; ++n)
         f.labDis[size_t(n)] = namedLabel(indexedName(QStringLiteral("labDis"), n), captions.at(n), parent);
@@ -99,7 +99,8 @@ ProjectFields ProjectFields::build(QWidget* parent, QGridLayout* grid, bool pick
         eight = f.comPart;
     }
     auto place = [&](int row, int pair, int n, QWidget* input, int span = 1) {
-        grid->addWidget(f.labDis[size_t(n)], row, pair * 2, Qt::AlignRight | (n == 9 ? Qt::AlignTop : Qt::AlignVCenter));
+        grid->addWidget(f.labDis[size_t(n)], row, pair * 2,
+                        Qt::AlignRight | (n == 9 ? Qt::AlignTop : Qt::AlignVCenter));
         grid->addWidget(input, row, pair * 2 + 1, 1, span);
     };
     place(0, 0, 0, f.txtDis[0], 3);

@@ -15,7 +15,7 @@
 
 namespace projects {
 
-QString indexedName(const QString& base, int index);   // "txtDis(3)"
+QString indexedName(const QString& base, int index); // "txtDis(3)"
 QLabel* namedLabel(const QString& name, const QString& text, QWidget* parent);
 QLineEdit* namedEdit(const QString& name, QWidget* parent);
 QComboBox* namedChoice(const QString& name, QWidget* parent);
@@ -33,13 +33,13 @@ QStringList namesOf(const data::CachedTable& table, const QString& field = QStri
 // text boxes on the details screen; txtDis(9) is a text box of several lines.
 struct ProjectFields {
     std::array<QLabel*, 10> labDis{};
-    std::array<QLineEdit*, 9> txtDis{};   // 0..6 always; 7, 8 only without pick-lists
-    QPlainTextEdit* description = nullptr;   // txtDis(9)
+    std::array<QLineEdit*, 9> txtDis{}; // 0..6 always; 7, 8 only without pick-lists
+    QPlainTextEdit* description = nullptr; // txtDis(9)
     QComboBox* comJingLi = nullptr;
     QComboBox* comPart = nullptr;
 
     static ProjectFields build(QWidget* parent, QGridLayout* grid, bool pickLists);
-    QString text(int n) const;   // trimmed text of box n (9 = description)
+    QString text(int n) const; // trimmed text of box n (9 = description)
     void setText(int n, const QString& text);
     void setReadOnly(bool readOnly);
 };

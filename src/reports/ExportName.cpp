@@ -29,7 +29,8 @@ ExportName checkExportName(const data::AppPaths& paths, const QString& typed) {
 }
 
 QString askExportPath(shell::Session& session) {
-    const auto typed = session.prompter.input(QStringLiteral("请输入Excel文件名（例如：aa.xlsx）："), kExportCaption, QString());
+    const auto typed =
+        session.prompter.input(QStringLiteral("请输入Excel文件名（例如：aa.xlsx）："), kExportCaption, QString());
     if (!typed)
         return QString();
     const ExportName n = checkExportName(session.store.paths(), *typed);
@@ -45,8 +46,8 @@ QString askExportPath(shell::Session& session) {
     case ExportName::Ok:
         break;
     }
-    if (QFile::exists(n.path) &&
-        !session.prompter.ask(n.name + QStringLiteral("文件已经存在，是否覆盖？"), kExportCaption))
+    if (QFile::exists(n.path)
+        && !session.prompter.ask(n.name + QStringLiteral("文件已经存在，是否覆盖？"), kExportCaption))
         return QString();
     return n.path;
 }

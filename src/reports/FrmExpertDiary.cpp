@@ -98,7 +98,7 @@ lists::WorkingList FrmExpertDiary::logList(const data::DataStore& store, const Q
     QHash<QString, qsizetype> expertRow;
     const int cExpertId = experts.column(QStringLiteral("Id"));
     expertRow.reserve(experts.count());
-    for (qsizetype r = experts.count() - 1; r >= 0; --r)   // the first row of an Id wins
+    for (qsizetype r = experts.count() - 1; r >= 0; --r) // the first row of an Id wins
         expertRow.insert(experts.at(r, cExpertId), r);
 
     const int cUser = log.column(QStringLiteral("User_Id"));
@@ -130,22 +130,34 @@ lists::WorkingList FrmExpertDiary::logList(const data::DataStore& store, const Q
     return lists::WorkingList(qsizetype(rows->size()), [=](qsizetype row, int col) -> QString {
         const Row& r = (*rows)[size_t(row)];
         switch (col) {
-        case 0: return log.value(r.log, QStringLiteral("Id"));
-        case 8: return log.value(r.log, QStringLiteral("Time"));
-        case 9: return log.at(r.log, cSelDel);
-        default: break;
+        case 0:
+            return log.value(r.log, QStringLiteral("Id"));
+        case 8:
+            return log.value(r.log, QStringLiteral("Time"));
+        case 9:
+            return log.at(r.log, cSelDel);
+        default:
+            break;
         }
         if (r.expert < 0)
             return QString();
         switch (col) {
-        case 1: return experts.at(r.expert, cName);
-        case 2: return experts.value(r.expert, QStringLiteral("Sex"));
-        case 3: return data::nameAtCode(provinces, experts.value(r.expert, QStringLiteral("province_id")));
-        case 4: return experts.value(r.expert, QStringLiteral("cong_shi_zhuanye"));
-        case 5: return data::nameAtCode(titles, experts.value(r.expert, QStringLiteral("zhicheng_id")));
-        case 6: return experts.value(r.expert, QStringLiteral("Status"));
-        case 7: return experts.value(r.expert, QStringLiteral("Is_temp"));
-        default: return QString();
+        case 1:
+            return experts.at(r.expert, cName);
+        case 2:
+            return experts.value(r.expert, QStringLiteral("Sex"));
+        case 3:
+            return data::nameAtCode(provinces, experts.value(r.expert, QStringLiteral("province_id")));
+        case 4:
+            return experts.value(r.expert, QStringLiteral("cong_shi_zhuanye"));
+        case 5:
+            return data::nameAtCode(titles, experts.value(r.expert, QStringLiteral("zhicheng_id")));
+        case 6:
+            return experts.value(r.expert, QStringLiteral("Status"));
+        case 7:
+            return experts.value(r.expert, QStringLiteral("Is_temp"));
+        default:
+            return QString();
         }
     });
 }

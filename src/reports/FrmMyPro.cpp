@@ -85,7 +85,7 @@ void FrmMyPro::search() {
 }
 
 lists::WorkingList FrmMyPro::myProjects(const data::DataStore& store, const QString& account, const QString& name,
-                                       const QString& status) {
+                                        const QString& status) {
     const data::CachedTable projects = store.projectMsg;
     const int cId = projects.column(QStringLiteral("Id"));
     const int cName = projects.column(QStringLiteral("Project_name"));
@@ -111,15 +111,24 @@ lists::WorkingList FrmMyPro::myProjects(const data::DataStore& store, const QStr
         const qsizetype r = (*rows)[size_t(row)];
         static const QString id = QStringLiteral("Id"), nameField = QStringLiteral("Name");
         switch (col) {
-        case 0: return projects.at(r, cId);
-        case 1: return projects.at(r, cName);
-        case 2: return projects.value(r, QStringLiteral("biaoduan_name"));
-        case 3: return projects.value(r, QStringLiteral("create_time"));
-        case 4: return users.lookup(id, projects.at(r, cCreator), nameField);
-        case 5: return projects.value(r, QStringLiteral("Manager"));
-        case 6: return departments.lookup(id, projects.value(r, QStringLiteral("department_id")), nameField);
-        case 7: return projects.at(r, cStatus);
-        default: return QString();
+        case 0:
+            return projects.at(r, cId);
+        case 1:
+            return projects.at(r, cName);
+        case 2:
+            return projects.value(r, QStringLiteral("biaoduan_name"));
+        case 3:
+            return projects.value(r, QStringLiteral("create_time"));
+        case 4:
+            return users.lookup(id, projects.at(r, cCreator), nameField);
+        case 5:
+            return projects.value(r, QStringLiteral("Manager"));
+        case 6:
+            return departments.lookup(id, projects.value(r, QStringLiteral("department_id")), nameField);
+        case 7:
+            return projects.at(r, cStatus);
+        default:
+            return QString();
         }
     });
 }

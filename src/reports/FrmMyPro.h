@@ -21,8 +21,8 @@ public:
 
     // Own projects whose name contains `name` (wildcards keep their meaning)
     // and whose status is `status` ("全部" for any): 8 columns, project Id first.
-    static lists::WorkingList myProjects(const data::DataStore& store, const QString& account,
-                                         const QString& name, const QString& status);
+    static lists::WorkingList myProjects(const data::DataStore& store, const QString& account, const QString& name,
+                                         const QString& status);
 
 protected:
     void load() override;

@@ -169,8 +169,8 @@ void FrmMyProFinished::loadProject(const QString& projectId) {
 
     // A project that is archived (or gone) is only shown.
     m_archived = p < 0 || field("Status") == kArchived;
-    for (QWidget* w : {static_cast<QWidget*>(m_grade), static_cast<QWidget*>(m_star),
-                       static_cast<QWidget*>(m_comment), static_cast<QWidget*>(m_gui)})
+    for (QWidget* w : {static_cast<QWidget*>(m_grade), static_cast<QWidget*>(m_star), static_cast<QWidget*>(m_comment),
+                       static_cast<QWidget*>(m_gui)})
         w->setEnabled(!m_archived);
 
     // Grades: every row but the catch-all at position 0.
@@ -281,10 +281,12 @@ void FrmMyProFinished::archive() {
     // row that is gone ends the work before anything is stored.
     auto write = [&](data::Work& work) {
         for (const Entry& e : m_entries) {
-            const data::Criteria link{{QStringLiteral("pro_Id"), m_projectId}, {QStringLiteral("User_Id"), e.linkUserId}};
+            const data::Criteria link{{QStringLiteral("pro_Id"), m_projectId},
+                                      {QStringLiteral("User_Id"), e.linkUserId}};
             if (work.update(T::linkProAppraise, link,
                             {{QStringLiteral("appraise_Id"), data::ClipText(e.grade, gradeLimit)},
-                             {QStringLiteral("Appraise_Msg"), data::ClipText(e.comment, commentLimit)}}) == 0)
+                             {QStringLiteral("Appraise_Msg"), data::ClipText(e.comment, commentLimit)}})
+                == 0)
                 return false;
         }
         for (const Entry& e : m_entries) {
@@ -294,11 +296,13 @@ void FrmMyProFinished::archive() {
             if (e.expertId.isEmpty() || s < 1 || s > data::starRatings().size())
                 continue;
             if (work.update(T::expertMsg, {{QStringLiteral("Id"), e.expertId}},
-                            {{QStringLiteral("star_number"), data::starRatings().at(s - 1)}}) == 0)
+                            {{QStringLiteral("star_number"), data::starRatings().at(s - 1)}})
+                == 0)
                 return false;
         }
         return work.update(T::projectMsg, {{QStringLiteral("Id"), m_projectId}},
-                           {{QStringLiteral("Status"), kArchived}}) > 0;
+                           {{QStringLiteral("Status"), kArchived}})
+               > 0;
     };
     bool written = false;
     {

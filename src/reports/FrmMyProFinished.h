@@ -20,11 +20,11 @@ public:
 
     // One drawn expert of the project with the values given to him here.
     struct Entry {
-        QString linkUserId;   // User_Id of the link row
-        QString expertId;     // empty when the expert is no longer registered
+        QString linkUserId; // User_Id of the link row
+        QString expertId; // empty when the expert is no longer registered
         QString name;
-        QString grade;        // "01", "02", ...
-        QString star;         // "1".."5", empty when his rating is none of the five
+        QString grade; // "01", "02", ...
+        QString star; // "1".."5", empty when his rating is none of the five
         QString comment;
     };
     const std::vector<Entry>& entries() const { return m_entries; }
@@ -54,7 +54,7 @@ private:
 
     QString m_projectId;
     bool m_archived = false;
-    bool m_showing = false;   // controls are being filled: no switch
+    bool m_showing = false; // controls are being filled: no switch
     std::vector<Entry> m_entries;
     int m_current = 0;
 };

@@ -13,7 +13,7 @@ namespace reports {
 
 namespace {
 const QString kReportFont = QStringLiteral("宋体");
-constexpr int kTableFirstRow = 14;   // row 15: the first prepared expert row
+constexpr int kTableFirstRow = 14; // row 15: the first prepared expert row
 constexpr int kPreparedRows = 10;
 
 sheets::CellFormat reportFormat() {
@@ -97,9 +97,9 @@ sheets::Workbook buildLogWorkbook(const lists::WorkingList& log, bool forPrintin
     sheets::CellFormat headTime = head;
     headTime.numberFormat = QStringLiteral("@");
 
-    const QStringList headings{QStringLiteral("序号"), QStringLiteral("姓名"), QStringLiteral("性别"),
-                               QStringLiteral("省份"), QStringLiteral("从事专业"), QStringLiteral("职称"),
-                               QStringLiteral("状态"), QStringLiteral("性质"), QStringLiteral("操作时间"),
+    const QStringList headings{QStringLiteral("序号"),    QStringLiteral("姓名"),     QStringLiteral("性别"),
+                               QStringLiteral("省份"),    QStringLiteral("从事专业"), QStringLiteral("职称"),
+                               QStringLiteral("状态"),    QStringLiteral("性质"),     QStringLiteral("操作时间"),
                                QStringLiteral("操作内容")};
     for (int c = 0; c < 10; ++c) {
         sheet.setValue(2, c, headings.at(c));
@@ -135,7 +135,9 @@ sheets::Result<sheets::Workbook> buildProjectWorkbook(const QString& templatePat
             sheet->insertCopiedRow(kTableFirstRow);
     }
 
-    auto put = [sheet](const char* ref, const QString& text) { sheet->setValue(sheets::cellRef(QString::fromLatin1(ref)), text); };
+    auto put = [sheet](const char* ref, const QString& text) {
+        sheet->setValue(sheets::cellRef(QString::fromLatin1(ref)), text);
+    };
     const QStringList& v = input.values;
     put("D3", v.value(0));
     put("D4", v.value(1));
@@ -171,8 +173,7 @@ bool RunProjectReport(shell::Session& session, ReportMode mode, const QString& o
     return deliver(session, mode, outputPath, book, QStringLiteral("打印预览 - ") + input.values.value(0));
 }
 
-bool RunLogReport(shell::Session& session, ReportMode mode, const QString& outputPath,
-                  const lists::WorkingList& log) {
+bool RunLogReport(shell::Session& session, ReportMode mode, const QString& outputPath, const lists::WorkingList& log) {
     auto book = std::make_shared<sheets::Workbook>(buildLogWorkbook(log, mode == ReportMode::Preview));
     return deliver(session, mode, outputPath, book, QStringLiteral("打印预览 - 专家详细日志表"));
 }

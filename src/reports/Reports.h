@@ -15,18 +15,17 @@ namespace reports {
 enum class ReportMode { Preview = 1, Export = 2 };
 
 struct ProjectReportInput {
-    QStringList values;        // the eleven project values, Project_name first
-    QString departmentName;    // as shown in the department box
-    QString creatorName;       // as shown in the creator box
-    shell::DrawnList experts;  // the drawn-expert list, at least one row
+    QStringList values; // the eleven project values, Project_name first
+    QString departmentName; // as shown in the department box
+    QString creatorName; // as shown in the creator box
+    shell::DrawnList experts; // the drawn-expert list, at least one row
 };
 
 // Both show their own messages (success and failure); true when the report ran.
 bool RunProjectReport(shell::Session& session, ReportMode mode, const QString& outputPath,
                       const ProjectReportInput& input);
 // `log` holds the log list rows; columns 1..9 are printed.
-bool RunLogReport(shell::Session& session, ReportMode mode, const QString& outputPath,
-                  const lists::WorkingList& log);
+bool RunLogReport(shell::Session& session, ReportMode mode, const QString& outputPath, const lists::WorkingList& log);
 
 // The workbooks the reports print or save, built without any dialog.
 // The log workbook: title in E1, headings in row 3, one row per log row from

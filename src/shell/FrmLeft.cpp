@@ -103,8 +103,8 @@ void FrmLeft::paintEvent(QPaintEvent* e) {
 
 void FrmLeft::load() {
     m_session.store.LoadOrgUser();
-    m_operator->setText(QStringLiteral("操作员: ") + m_session.operatorName() + QStringLiteral(" (") +
-                        m_session.roleName() + QStringLiteral(")"));
+    m_operator->setText(QStringLiteral("操作员: ") + m_session.operatorName() + QStringLiteral(" (")
+                        + m_session.roleName() + QStringLiteral(")"));
     paintEntries(0);
 }
 
@@ -132,7 +132,7 @@ void FrmLeft::entryClicked(int index) {
         return;
     }
     if (!roleMayOpen(*e, m_session.role))
-        return;   // greyed: nothing opens and nothing is said
+        return; // greyed: nothing opens and nothing is said
     if (Screen* screen = m_session.host->open(e->screen, e->state))
         screen->enteredFromNavigation();
 }

@@ -35,7 +35,7 @@ private:
     void paintEntries(int highlighted);
 
     Session& m_session;
-    std::vector<QLabel*> m_entries;   // by lab1_0 index
+    std::vector<QLabel*> m_entries; // by lab1_0 index
     QStatusBar* m_status;
     QLabel* m_operator;
 };

@@ -13,7 +13,7 @@ namespace shell {
 
 namespace {
 const QString kLoginCaption = QStringLiteral("登录");
-}
+} // namespace
 
 FrmLogin::FrmLogin(Session& session, QWidget* parent) : QWidget(parent), m_session(session) {
     setObjectName(QStringLiteral("frmLogin"));
@@ -26,9 +26,9 @@ FrmLogin::FrmLogin(Session& session, QWidget* parent) : QWidget(parent), m_sessi
     banner->setObjectName(QStringLiteral("picLogo"));
     banner->setAlignment(Qt::AlignCenter);
     banner->setFixedHeight(64);
-    banner->setStyleSheet(QStringLiteral(
-        "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #000081, stop:1 #3a5fb0);"
-        "color: white; font-size: 18px; font-weight: bold;"));
+    banner->setStyleSheet(
+        QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #000081, stop:1 #3a5fb0);"
+                       "color: white; font-size: 18px; font-weight: bold;"));
     outer->addWidget(banner);
 
     auto* label1 = new QLabel(QStringLiteral("欢迎使用，请输入用户名和密码进行登录"), this);
@@ -84,7 +84,7 @@ void FrmLogin::activate() {
     } catch (const data::DbError& err) {
         if (m_accountsRead || !isVisible())
             return;
-        m_accountsRead = true;   // say it once, not on every activation
+        m_accountsRead = true; // say it once, not on every activation
         m_session.prompter.critical(err.message(), kLoginCaption);
     }
     m_user->setFocus();
@@ -112,7 +112,7 @@ bool FrmLogin::login() {
         m_session.account = accounts.value(r, QStringLiteral("Id"));
         bool ok = false;
         const int role = accounts.value(r, QStringLiteral("Limits")).trimmed().toInt(&ok);
-        m_session.role = ok ? role : -1;   // an unknown role opens only what everyone may open
+        m_session.role = ok ? role : -1; // an unknown role opens only what everyone may open
         Q_EMIT loggedIn();
         return true;
     }

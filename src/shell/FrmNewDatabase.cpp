@@ -12,7 +12,7 @@ namespace shell {
 
 namespace {
 const QString kNewDbCaption = QStringLiteral("新建数据库");
-}
+} // namespace
 
 FrmNewDatabase::FrmNewDatabase(Prompter& prompter, QString databasePath, QString key, QWidget* parent)
     : QDialog(parent), m_prompter(prompter), m_path(std::move(databasePath)), m_key(std::move(key)) {

@@ -9,12 +9,12 @@
 namespace shell {
 
 struct NavEntry {
-    int index;             // lab1_0 index
+    int index; // lab1_0 index
     QString text;
-    int heading;           // index of its heading; -1 for a heading
-    QList<int> roles;      // roles that may open it; empty = all
-    QString screen;        // screen it opens; empty for a heading
-    int state = 0;         // navigation state it sets
+    int heading; // index of its heading; -1 for a heading
+    QList<int> roles; // roles that may open it; empty = all
+    QString screen; // screen it opens; empty for a heading
+    int state = 0; // navigation state it sets
     QString description;
 };
 

@@ -62,7 +62,7 @@ bool QtPrompter::printPreview(const QString& caption, const QPageLayout& layout,
                               const std::function<void(QPrinter*)>& paint) {
     QPrinter printer(QPrinter::HighResolution);
     if (QPrinterInfo::availablePrinters().isEmpty())
-        printer.setOutputFormat(QPrinter::PdfFormat);   // preview still works without a printer
+        printer.setOutputFormat(QPrinter::PdfFormat); // preview still works without a printer
     printer.setPageLayout(layout);
     QPrintPreviewDialog dlg(&printer, owner());
     dlg.setWindowTitle(caption);

@@ -25,8 +25,7 @@ public:
     // A question with Yes and No; true for Yes.
     virtual bool question(const QString& text, const QString& caption) = 0;
     // An input box; nullopt when cancelled.
-    virtual std::optional<QString> input(const QString& prompt, const QString& caption,
-                                         const QString& initial) = 0;
+    virtual std::optional<QString> input(const QString& prompt, const QString& caption, const QString& initial) = 0;
     // File dialogs; the empty text when cancelled.
     virtual QString openFile(const QString& caption, const QString& folder, const QString& filter) = 0;
     virtual QString saveFile(const QString& caption, const QString& folder, const QString& filter,
@@ -36,7 +35,9 @@ public:
     virtual bool printPreview(const QString& caption, const QPageLayout& layout,
                               const std::function<void(QPrinter*)>& paint) = 0;
 
-    void information(const QString& text, const QString& caption = kCaption) { message(Icon::Information, text, caption); }
+    void information(const QString& text, const QString& caption = kCaption) {
+        message(Icon::Information, text, caption);
+    }
     void critical(const QString& text, const QString& caption = kCaption) { message(Icon::Critical, text, caption); }
     void plain(const QString& text, const QString& caption = kCaption) { message(Icon::None, text, caption); }
     bool ask(const QString& text, const QString& caption = kCaption) { return question(text, caption); }

@@ -6,10 +6,10 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 
 namespace shell {
 
@@ -96,8 +96,8 @@ bool Screen::busy(const std::function<void()>& work) {
     // were enabled come back, so read-only fields stay as they were.
     QList<QWidget*> enabled;
     for (QWidget* w : findChildren<QWidget*>()) {
-        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
-                             qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractScrollArea*>(w);
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w)
+                             || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractScrollArea*>(w);
         if (control && w->isEnabled()) {
             enabled << w;
             w->setEnabled(false);

@@ -28,7 +28,7 @@ public:
     Screen* open(const QString& name, int navState);
     void runDialog(const QString& name, QWidget* parent);
 
-    Screen* find(const QString& name) const;   // loaded screens only
+    Screen* find(const QString& name) const; // loaded screens only
     Screen* current() const;
     QList<Screen*> loaded() const;
     void closeAll();

@@ -5,8 +5,8 @@
 namespace shell {
 
 Session::Session(data::DataStore& s, Prompter& p)
-    : store(s), prompter(p),
-      roleNames{QStringLiteral("管理员"), QStringLiteral("项目经理"), QStringLiteral("公司领导")},
+    : store(s),
+      prompter(p), roleNames{QStringLiteral("管理员"), QStringLiteral("项目经理"), QStringLiteral("公司领导")},
       rng(std::random_device{}()), endProgram([] { QCoreApplication::exit(0); }) {}
 
 QString Session::operatorName() const {

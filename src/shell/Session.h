@@ -16,7 +16,6 @@ namespace shell {
 
 class ScreenHost;
 
-
 enum Role { Administrator = 0, ProjectManager = 1, CompanyLeader = 2 };
 
 class Session {
@@ -28,11 +27,11 @@ public:
     ScreenHost* host = nullptr;
 
     // Login state.
-    QString account;   // login_pwd Id = org_user Id
+    QString account; // login_pwd Id = org_user Id
     int role = -1;
     QStringList roleNames;
     QString roleName() const { return roleNames.value(role); }
-    QString operatorName() const;   // staff name of the account, empty when none
+    QString operatorName() const; // staff name of the account, empty when none
 
     // Navigation.
     int navState = 1;
@@ -41,8 +40,8 @@ public:
     // Project screens.
     bool newProjectPending = false;
     QString chosenProjectId;
-    DrawnList drawnNew;   // new-project screen
-    DrawnList drawnUpd;   // project-modification screen
+    DrawnList drawnNew; // new-project screen
+    DrawnList drawnUpd; // project-modification screen
     // The drawn-expert list of the project screen the navigation state belongs to
     // (13-15 new project, 23-25 modification).
     DrawnList& drawnFor(int state);

@@ -83,7 +83,8 @@ void settle(const QString& database, const QString& key) { data::Database db(dat
 } // namespace
 
 bool sameFile(const QString& a, const QString& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -121,8 +122,7 @@ void backupDatabase(const QString& database, const QString& key, const QString& 
     QFile::remove(journalOf(target));
 }
 
-Replacement replaceDatabase(const QString& database, const QString& key, const QString& chosen,
-                            const QDateTime& now) {
+Replacement replaceDatabase(const QString& database, const QString& key, const QString& chosen, const QDateTime& now) {
     if (sameFile(database, chosen))
         return {};
     checkDatabaseFile(chosen, key);

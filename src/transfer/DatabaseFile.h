@@ -37,8 +37,8 @@ void checkDatabaseFile(const QString& path, const QString& key);
 void backupDatabase(const QString& database, const QString& key, const QString& target);
 
 struct Replacement {
-    bool changed = false;   // false when `chosen` is the database itself
-    QString keptAs;         // where the replaced database was kept
+    bool changed = false; // false when `chosen` is the database itself
+    QString keptAs; // where the replaced database was kept
 };
 
 // Replaces the database at `database` by a copy of `chosen` after checking

@@ -12,9 +12,37 @@ using data::tables::expertMsg;
 
 // expert_msg field positions.
 enum Field {
-    fId = 0, fName, fStatus, fIsTemp, fStar, fSex, fBirth, fArea, fProvince, fDegree, fSchool, fGraduate,
-    fProfession, fCompany, fPosition, fZhicheng, fCongShi, fType, fResourceType, fIndustry, fTelephone,
-    fTelefax, fMobile, fEmail, fAddress, fZip, fResume, fMainProject, fZhuZuo, fCreator, fRegDate,
+    fId = 0,
+    fName,
+    fStatus,
+    fIsTemp,
+    fStar,
+    fSex,
+    fBirth,
+    fArea,
+    fProvince,
+    fDegree,
+    fSchool,
+    fGraduate,
+    fProfession,
+    fCompany,
+    fPosition,
+    fZhicheng,
+    fCongShi,
+    fType,
+    fResourceType,
+    fIndustry,
+    fTelephone,
+    fTelefax,
+    fMobile,
+    fEmail,
+    fAddress,
+    fZip,
+    fResume,
+    fMainProject,
+    fZhuZuo,
+    fCreator,
+    fRegDate,
     kFieldCount
 };
 
@@ -23,12 +51,11 @@ struct Plain {
     int column;
     int field;
 };
-constexpr Plain kPlain[] = {{2, fBirth},       {5, fSchool},     {6, fGraduate},  {7, fProfession},
-                            {8, fCompany},     {9, fPosition},   {11, fCongShi},  {15, fTelephone},
-                            {16, fTelefax},    {17, fMobile}};
+constexpr Plain kPlain[] = {{2, fBirth},    {5, fSchool},   {6, fGraduate},   {7, fProfession}, {8, fCompany},
+                            {9, fPosition}, {11, fCongShi}, {15, fTelephone}, {16, fTelefax},   {17, fMobile}};
 // Columns clipped to the field's byte limit.
-constexpr Plain kClipped[] = {{18, fEmail}, {19, fAddress}, {20, fZip}, {21, fResume}, {22, fMainProject},
-                              {23, fZhuZuo}};
+constexpr Plain kClipped[] = {{18, fEmail},  {19, fAddress},     {20, fZip},
+                              {21, fResume}, {22, fMainProject}, {23, fZhuZuo}};
 
 int limitOf(int field) { return expertMsg.fields.at(size_t(field)).byteLimit; }
 
@@ -47,7 +74,8 @@ int leadingCode(const QString& cell) {
 } // namespace
 
 ImportStamp importStamp(const QString& operatorName, const QDate& today) {
-    return {data::ClipText(operatorName.trimmed(), limitOf(fCreator)), data::ClipText(data::storedDate(today), limitOf(fRegDate))};
+    return {data::ClipText(operatorName.trimmed(), limitOf(fCreator)),
+            data::ClipText(data::storedDate(today), limitOf(fRegDate))};
 }
 
 const QStringList& importHeadings() {
@@ -137,7 +165,7 @@ public:
     // False once no more rows are wanted.
     bool take(int sheetIndex, const QStringList& cells) {
         if (sheetIndex == 0)
-            return true;   // headings
+            return true; // headings
         // A row that was not handed over is empty, so its column A ends the data.
         if (sheetIndex != m_next || cells.value(0).trimmed().isEmpty())
             return false;
@@ -206,7 +234,7 @@ bool replaceRegister(const data::DataStore& store, const std::vector<QStringList
         insert.bindAll(records[size_t(i)]).run();
         insert.reset();
         if (progress && (i + 1) % 200 == 0 && !progress(i + 1, total))
-            return false;   // the Work rolls back
+            return false; // the Work rolls back
     }
     if (progress && !progress(total, total))
         return false;

@@ -17,8 +17,8 @@ namespace transfer {
 // The values every imported expert gets besides the sheet's: who imported
 // the register and when.
 struct ImportStamp {
-    QString creator;   // staff name of the logged-in account, " " when none
-    QString regDate;   // today, YYYY-MM-DD
+    QString creator; // staff name of the logged-in account, " " when none
+    QString regDate; // today, YYYY-MM-DD
 };
 ImportStamp importStamp(const QString& operatorName, const QDate& today = QDate::currentDate());
 
@@ -30,7 +30,7 @@ const QStringList& importHeadings();
 // number. `row` is the sheet's row number as the spreadsheet shows it (from 1).
 struct CodeProblem {
     int row = 0;
-    int column = 0;   // 0-based; 3 = D
+    int column = 0; // 0-based; 3 = D
     QString text;
     QString message() const;
 };
@@ -46,7 +46,7 @@ bool expertRecord(const QStringList& cells, qsizetype number, const ImportStamp&
 // before the first row whose column A is empty.
 struct ImportRows {
     std::vector<QStringList> records;
-    QString error;          // why the sheet could not be used; empty when it could
+    QString error; // why the sheet could not be used; empty when it could
     bool cancelled = false;
     bool ok() const { return error.isEmpty() && !cancelled; }
 };

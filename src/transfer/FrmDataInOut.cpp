@@ -24,7 +24,8 @@ const QString kDownloadCaption = QStringLiteral("下载专家数据导入表");
 const QString kUploadCaption = QStringLiteral("上传初始专家数据");
 const QString kBackupCaption = QStringLiteral("备份专家库");
 const QString kReplaceCaption = QStringLiteral("更新专家库");
-const QString kRestartQuestion = QStringLiteral("为了使数据得到更新，请先关闭此软件后再重新运行。\n现在是否关闭此软件？");
+const QString kRestartQuestion =
+    QStringLiteral("为了使数据得到更新，请先关闭此软件后再重新运行。\n现在是否关闭此软件？");
 const QString kRegisterKept = QStringLiteral("原有的专家数据没有改变。");
 
 // Sheets this large always show their progress.
@@ -77,12 +78,10 @@ private:
 
 } // namespace
 
-FrmDataInOut::FrmDataInOut(shell::Session& s, QWidget* parent)
-    : Screen(s, QStringLiteral("frmDataInOut"), parent) {}
+FrmDataInOut::FrmDataInOut(shell::Session& s, QWidget* parent) : Screen(s, QStringLiteral("frmDataInOut"), parent) {}
 
 QWidget* FrmDataInOut::panel(int index, const QString& heading, const QString& op1, const QString& op2,
-                             QPushButton* button1, QPushButton* button2, const QString& label1,
-                             const QString& label2) {
+                             QPushButton* button1, QPushButton* button2, const QString& label1, const QString& label2) {
     auto* box = new QWidget(this);
     auto* outer = new QVBoxLayout(box);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -141,14 +140,17 @@ void FrmDataInOut::load() {
         0, QStringLiteral("● 初始专家数据的导入"),
         QStringLiteral("1： 下载专家数据导入表\n     请先下载专家数据导入表（Excel表）保存到本机，"
                        "然后按照表中的项目把专家信息正确的填入此表。"),
-        QStringLiteral("2： 上传初始专家数据\n     把已经填好的专家数据导入表上传到当前的数据库中，覆盖原有的专家数据信息。"),
+        QStringLiteral(
+            "2： 上传初始专家数据\n     把已经填好的专家数据导入表上传到当前的数据库中，覆盖原有的专家数据信息。"),
         m_download, m_upload, QStringLiteral("labOP1"), QStringLiteral("labOP2")));
     body()->addSpacing(10);
-    body()->addWidget(panel(
-        1, QStringLiteral("● 专家库的备份与更新"),
-        QStringLiteral("1： 专家库的备份\n     此功能为把现有的专家库中的全部数据进行备份（生成XXX.mdb文件并保存到本机）。"),
-        QStringLiteral("2： 专家库的更新\n     用以前备份过的专家库的所有信息代替现有的专家库，使现有的专家库得到更新。"),
-        m_backup, m_replace, QStringLiteral("labOP3"), QStringLiteral("labOP4")));
+    body()->addWidget(
+        panel(1, QStringLiteral("● 专家库的备份与更新"),
+              QStringLiteral(
+                  "1： 专家库的备份\n     此功能为把现有的专家库中的全部数据进行备份（生成XXX.mdb文件并保存到本机）。"),
+              QStringLiteral(
+                  "2： 专家库的更新\n     用以前备份过的专家库的所有信息代替现有的专家库，使现有的专家库得到更新。"),
+              m_backup, m_replace, QStringLiteral("labOP3"), QStringLiteral("labOP4")));
     body()->addStretch(1);
 
     connect(m_download, &QPushButton::clicked, this, &FrmDataInOut::cmdDownLoadExp_Click);
@@ -181,14 +183,15 @@ void FrmDataInOut::cmdDownLoadExp_Click() {
         prompter().critical(QStringLiteral("模板文件(专家数据导入表)“%1”不存在！").arg(name));
         return;
     }
-    const QString target = withSuffix(
-        prompter().saveFile(QStringLiteral("另存为"), QDir::homePath(), QStringLiteral("Excel 文件 (*.xlsx)"),
-                            QStringLiteral("专家数据导入表.xlsx")),
-        QStringLiteral(".xlsx"), kDownloadCaption);
+    const QString target =
+        withSuffix(prompter().saveFile(QStringLiteral("另存为"), QDir::homePath(),
+                                       QStringLiteral("Excel 文件 (*.xlsx)"), QStringLiteral("专家数据导入表.xlsx")),
+                   QStringLiteral(".xlsx"), kDownloadCaption);
     if (target.isEmpty())
         return;
     if (sameFile(plate, target)) {
-        prompter().critical(QStringLiteral("不能覆盖模板文件“%1”，请换一个文件名或文件夹。").arg(name), kDownloadCaption);
+        prompter().critical(QStringLiteral("不能覆盖模板文件“%1”，请换一个文件名或文件夹。").arg(name),
+                            kDownloadCaption);
         return;
     }
     try {
@@ -203,8 +206,8 @@ void FrmDataInOut::cmdDownLoadExp_Click() {
 // ---- Upload of the register -----------------------------------------------
 
 void FrmDataInOut::cmdUpExp_Click() {
-    const QString path = prompter().openFile(QStringLiteral("打开"), QDir::homePath(),
-                                             QStringLiteral("电子表格 (*.xlsx *.xls *.ods)"));
+    const QString path =
+        prompter().openFile(QStringLiteral("打开"), QDir::homePath(), QStringLiteral("电子表格 (*.xlsx *.xls *.ods)"));
     if (path.isEmpty())
         return;
 
@@ -228,11 +231,12 @@ void FrmDataInOut::cmdUpExp_Click() {
         prompter().critical(QStringLiteral("专家数据导入表为空。"));
         return;
     }
-    if (!prompter().ask(QStringLiteral("专家数据导入表中有 %1 位专家。\n上传后，现在专家库中的 %2 位专家将全部被它们代替。\n"
-                                       "是否继续上传？")
-                            .arg(rows.records.size())
-                            .arg(store().expertMsg.count()),
-                        kUploadCaption))
+    if (!prompter().ask(
+            QStringLiteral("专家数据导入表中有 %1 位专家。\n上传后，现在专家库中的 %2 位专家将全部被它们代替。\n"
+                           "是否继续上传？")
+                .arg(rows.records.size())
+                .arg(store().expertMsg.count()),
+            kUploadCaption))
         return;
 
     bool written = false;
@@ -268,7 +272,8 @@ void FrmDataInOut::cmdDBBak_Click() {
         prompter().critical(QStringLiteral("专家数据库“%1”不存在！").arg(data::AppPaths::databaseName()));
         return;
     }
-    const QString suggested = QStringLiteral("ProSys_备份_%1.mdb").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    const QString suggested =
+        QStringLiteral("ProSys_备份_%1.mdb").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
     const QString target = withSuffix(prompter().saveFile(QStringLiteral("另存为"), QDir::homePath(),
                                                           QStringLiteral("专家数据库 (*.mdb)"), suggested),
                                       QStringLiteral(".mdb"), kBackupCaption);
@@ -299,8 +304,8 @@ void FrmDataInOut::cmdDBUpd_Click() {
         prompter().critical(QStringLiteral("当前专家数据库“%1”不存在！").arg(data::AppPaths::databaseName()));
         return;
     }
-    const QString chosen = prompter().openFile(QStringLiteral("打开"), QDir::homePath(),
-                                               QStringLiteral("专家数据库 (*.mdb)"));
+    const QString chosen =
+        prompter().openFile(QStringLiteral("打开"), QDir::homePath(), QStringLiteral("专家数据库 (*.mdb)"));
     if (chosen.isEmpty())
         return;
     if (sameFile(database, chosen)) {

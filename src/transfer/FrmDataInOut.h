@@ -22,8 +22,8 @@ protected:
     void load() override;
 
 private:
-    QWidget* panel(int index, const QString& heading, const QString& op1, const QString& op2,
-                   QPushButton* button1, QPushButton* button2, const QString& label1, const QString& label2);
+    QWidget* panel(int index, const QString& heading, const QString& op1, const QString& op2, QPushButton* button1,
+                   QPushButton* button2, const QString& label1, const QString& label2);
     // The path the user chose in a save dialog, with `suffix` added when it is
     // missing (the dialog then could not ask about an existing file, so this
     // asks). Empty when the user cancelled.

@@ -89,8 +89,8 @@ void TestStore::linkRowsAdjacentPerProject() {
     store.LoadLinkProAppraise();
     QStringList order;
     for (qsizetype r = 0; r < store.linkProAppraise.count(); ++r)
-        order << store.linkProAppraise.value(r, QStringLiteral("pro_Id")) + QLatin1Char('/') +
-                     store.linkProAppraise.value(r, QStringLiteral("User_Id"));
+        order << store.linkProAppraise.value(r, QStringLiteral("pro_Id")) + QLatin1Char('/')
+                     + store.linkProAppraise.value(r, QStringLiteral("User_Id"));
     QCOMPARE(order, (QStringList{"0001/000003", "0001/000009", "0002/000001", "0002/000005"}));
 }
 
@@ -100,7 +100,8 @@ void TestStore::uncommittedWorkLeavesNothing() {
     DataStore store(app.paths);
     {
         Work work(store);
-        work.insert(tables::orgDepartment, {QStringLiteral("0001"), QStringLiteral("甲"), QStringLiteral(" "), QStringLiteral(" ")});
+        work.insert(tables::orgDepartment,
+                    {QStringLiteral("0001"), QStringLiteral("甲"), QStringLiteral(" "), QStringLiteral(" ")});
     }
     store.LoadOrgDepartment();
     QCOMPARE(store.orgDepartment.count(), 0);
@@ -117,9 +118,11 @@ void TestStore::failedWorkLeavesFileAndCacheUnchanged() {
     bool failed = false;
     try {
         Work work(store);
-        work.insert(tables::orgDepartment, {QStringLiteral("0002"), QStringLiteral("乙"), QStringLiteral(" "), QStringLiteral(" ")});
+        work.insert(tables::orgDepartment,
+                    {QStringLiteral("0002"), QStringLiteral("乙"), QStringLiteral(" "), QStringLiteral(" ")});
         // The same identifier again: the primary key refuses it.
-        work.insert(tables::orgDepartment, {QStringLiteral("0002"), QStringLiteral("丙"), QStringLiteral(" "), QStringLiteral(" ")});
+        work.insert(tables::orgDepartment,
+                    {QStringLiteral("0002"), QStringLiteral("丙"), QStringLiteral(" "), QStringLiteral(" ")});
         work.commit();
     } catch (const DbError&) {
         failed = true;
@@ -140,7 +143,9 @@ void TestStore::updateAndRemoveByCriteria() {
     Work work(store);
     // A value that looks like SQL stays a value.
     const QString sneaky = QStringLiteral("0001' OR '1'='1");
-    QCOMPARE(work.update(tables::orgDepartment, {{QStringLiteral("Id"), sneaky}}, {{QStringLiteral("Name"), QStringLiteral("x")}}), 0);
+    QCOMPARE(work.update(tables::orgDepartment, {{QStringLiteral("Id"), sneaky}},
+                         {{QStringLiteral("Name"), QStringLiteral("x")}}),
+             0);
     QCOMPARE(work.update(tables::orgDepartment, {{QStringLiteral("Id"), QStringLiteral("0002")}},
                          {{QStringLiteral("Name"), QStringLiteral("乙'; DROP TABLE org_user; --")}}),
              1);
@@ -156,17 +161,22 @@ void TestStore::unknownFieldIsRefused() {
     app.builder()->finish();
     DataStore store(app.paths);
     Work work(store);
-    QVERIFY_THROWS_EXCEPTION(DbError, work.update(tables::orgDepartment, {{QStringLiteral("Id = Id OR 1"), QStringLiteral("x")}},
-                                                  {{QStringLiteral("Name"), QStringLiteral("y")}}));
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             work.update(tables::orgDepartment, {{QStringLiteral("Id = Id OR 1"), QStringLiteral("x")}},
+                                         {{QStringLiteral("Name"), QStringLiteral("y")}}));
 }
 
 void TestStore::openFailures_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("messagePart");
-    QTest::newRow("missing file") << "missing" << "不存在";
-    QTest::newRow("wrong key") << "wrongkey" << "密码不正确";
-    QTest::newRow("not a database") << "text" << "密码不正确";
-    QTest::newRow("empty file") << "empty" << "密码不正确";
+    QTest::newRow("missing file") << "missing"
+                                  << "不存在";
+    QTest::newRow("wrong key") << "wrongkey"
+                               << "密码不正确";
+    QTest::newRow("not a database") << "text"
+                                    << "密码不正确";
+    QTest::newRow("empty file") << "empty"
+                                << "密码不正确";
 }
 
 void TestStore::openFailures() {
@@ -194,8 +204,9 @@ void TestStore::openFailures() {
 
 void TestStore::newDatabaseHasSchemaLookupsAndAdmin() {
     TestApp app;
-    createDatabase(app.paths.database(), databaseKey(),
-                   {QStringLiteral("综合办公室"), QStringLiteral("王五"), QStringLiteral("wang"), QStringLiteral("pass word")});
+    createDatabase(
+        app.paths.database(), databaseKey(),
+        {QStringLiteral("综合办公室"), QStringLiteral("王五"), QStringLiteral("wang"), QStringLiteral("pass word")});
     Database db(app.paths.database(), databaseKey());
     QVERIFY(hasSchema(db));
     DataStore store(app.paths);
@@ -223,8 +234,14 @@ void TestStore::newDatabaseHasSchemaLookupsAndAdmin() {
 void TestStore::newDatabaseRefusesExistingFile() {
     TestApp app;
     app.builder()->finish();
-    const QByteArray before = [&] { QFile f(app.paths.database()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
-    QVERIFY_THROWS_EXCEPTION(DbError, createDatabase(app.paths.database(), databaseKey(), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
+    const QByteArray before = [&] {
+        QFile f(app.paths.database());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, createDatabase(app.paths.database(), databaseKey(),
+                                {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
     QFile f(app.paths.database());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
@@ -245,7 +262,7 @@ void TestStore::passwordsAreHashed() {
     QVERIFY(h.startsWith(QStringLiteral("$argon2id$")));
     QVERIFY(verifyPassword(QStringLiteral("秘密 123"), h));
     QVERIFY(!verifyPassword(QStringLiteral("秘密 12"), h));
-    QVERIFY(!verifyPassword(QStringLiteral("秘密 123"), QStringLiteral("秘密 123")));   // a clear text never verifies
+    QVERIFY(!verifyPassword(QStringLiteral("秘密 123"), QStringLiteral("秘密 123"))); // a clear text never verifies
     QVERIFY(!verifyPassword(QStringLiteral("x"), QString()));
     // Long passwords are hashed whole: a shortened one does not verify.
     const QString longPwd(40, QLatin1Char('k'));
@@ -256,7 +273,7 @@ void TestStore::reopenIsFast() {
     TestApp app;
     app.builder()->finish();
     DataStore store(app.paths);
-    store.LoadLoginPwd();   // derives the key once
+    store.LoadLoginPwd(); // derives the key once
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < 10; ++i)

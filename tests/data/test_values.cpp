@@ -82,7 +82,8 @@ void TestValues::provinceCascade_data() {
     QTest::newRow("area 3, second") << 3 << false << QStringList{"p13", "p14", "p15"} << 2 << "14";
     QTest::newRow("area 1 with all") << 1 << true << QStringList{"p0", "p1", "p2", "p3", "p4", "p5"} << 1 << "01";
     QTest::newRow("area 6 last") << 6 << false << QStringList{"p26", "p27", "p28", "p29", "p30"} << 5 << "30";
-    QTest::newRow("area 2 first") << 2 << false << QStringList{"p6", "p7", "p8", "p9", "p10", "p11", "p12"} << 1 << "06";
+    QTest::newRow("area 2 first") << 2 << false << QStringList{"p6", "p7", "p8", "p9", "p10", "p11", "p12"} << 1
+                                  << "06";
     QTest::newRow("other area") << 7 << false << QStringList{} << 1 << "00";
     QTest::newRow("area 0 with all") << 0 << true << QStringList{"p0"} << 1 << "00";
 }
@@ -133,23 +134,40 @@ void TestValues::like_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("match");
-    QTest::newRow("contains") << "张建华" << "*建*" << true;
-    QTest::newRow("not contained") << "张建华" << "*李*" << false;
-    QTest::newRow("empty filter") << "张建华" << "**" << true;
-    QTest::newRow("question one char") << "王伟" << "王?" << true;
-    QTest::newRow("question needs a char") << "王" << "王?" << false;
-    QTest::newRow("digit") << "A7" << "A#" << true;
-    QTest::newRow("digit refuses letter") << "AB" << "A#" << false;
-    QTest::newRow("list") << "b" << "[abc]" << true;
-    QTest::newRow("range") << "m" << "[a-z]" << true;
-    QTest::newRow("negated") << "m" << "[!a-z]" << false;
-    QTest::newRow("chinese range") << "乙" << "[甲-丁]" << false;
-    QTest::newRow("chinese list") << "乙" << "[甲乙]" << true;
-    QTest::newRow("unclosed bracket literal") << "a[b" << "*[b" << true;
-    QTest::newRow("case sensitive") << "Abc" << "abc" << false;
-    QTest::newRow("star backtracks") << "aXbXc" << "*X*c" << true;
-    QTest::newRow("whole text") << "abc" << "ab" << false;
-    QTest::newRow("status exact") << "停用" << "*停用*" << true;
+    QTest::newRow("contains") << "张建华"
+                              << "*建*" << true;
+    QTest::newRow("not contained") << "张建华"
+                                   << "*李*" << false;
+    QTest::newRow("empty filter") << "张建华"
+                                  << "**" << true;
+    QTest::newRow("question one char") << "王伟"
+                                       << "王?" << true;
+    QTest::newRow("question needs a char") << "王"
+                                           << "王?" << false;
+    QTest::newRow("digit") << "A7"
+                           << "A#" << true;
+    QTest::newRow("digit refuses letter") << "AB"
+                                          << "A#" << false;
+    QTest::newRow("list") << "b"
+                          << "[abc]" << true;
+    QTest::newRow("range") << "m"
+                           << "[a-z]" << true;
+    QTest::newRow("negated") << "m"
+                             << "[!a-z]" << false;
+    QTest::newRow("chinese range") << "乙"
+                                   << "[甲-丁]" << false;
+    QTest::newRow("chinese list") << "乙"
+                                  << "[甲乙]" << true;
+    QTest::newRow("unclosed bracket literal") << "a[b"
+                                              << "*[b" << true;
+    QTest::newRow("case sensitive") << "Abc"
+                                    << "abc" << false;
+    QTest::newRow("star backtracks") << "aXbXc"
+                                     << "*X*c" << true;
+    QTest::newRow("whole text") << "abc"
+                                << "ab" << false;
+    QTest::newRow("status exact") << "停用"
+                                  << "*停用*" << true;
 }
 
 void TestValues::like() {

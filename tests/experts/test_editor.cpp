@@ -32,7 +32,9 @@ private Q_SLOTS:
 };
 
 namespace {
-shell::Screen* openEditor(TestApp& app, int state = 8) { return app.host().open(QStringLiteral("frmNewExpert"), state); }
+shell::Screen* openEditor(TestApp& app, int state = 8) {
+    return app.host().open(QStringLiteral("frmNewExpert"), state);
+}
 } // namespace
 
 void TestEditor::saveOnlyNameStoresBlanksAndFirstItems() {
@@ -45,15 +47,22 @@ void TestEditor::saveOnlyNameStoresBlanksAndFirstItems() {
     enter(s, "txtDis(0)", QStringLiteral("  张伟  "));
     clickNamed(s, "cmd_Save");
     QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
-    QCOMPARE(app.store().expertMsg.count(), 1);   // the cache was reloaded
+    QCOMPARE(app.store().expertMsg.count(), 1); // the cache was reloaded
 
     const QStringList row = storedExpert(app, QStringLiteral("000001"));
     QCOMPARE(field(row, "Name"), QStringLiteral("张伟"));
-    const QHash<QString, QString> expected{
-        {"Status", "启用"},          {"Is_temp", "正式"},         {"star_number", "★★★★★"},
-        {"Sex", "男"},               {"area_id", "01"},           {"province_id", "01"},
-        {"degree_type_id", "01"},    {"zhicheng_id", "01"},       {"type_Id", "0001"},
-        {"resource_type_Id", "0001"}, {"resource_industry_Id", "0001"}, {"Reg_date", storedDate()}};
+    const QHash<QString, QString> expected{{"Status", "启用"},
+                                           {"Is_temp", "正式"},
+                                           {"star_number", "★★★★★"},
+                                           {"Sex", "男"},
+                                           {"area_id", "01"},
+                                           {"province_id", "01"},
+                                           {"degree_type_id", "01"},
+                                           {"zhicheng_id", "01"},
+                                           {"type_Id", "0001"},
+                                           {"resource_type_Id", "0001"},
+                                           {"resource_industry_Id", "0001"},
+                                           {"Reg_date", storedDate()}};
     for (const data::FieldDef& f : data::tables::expertMsg.fields) {
         if (f.name == QStringLiteral("Id") || f.name == QStringLiteral("Name"))
             continue;
@@ -103,15 +112,17 @@ void TestEditor::clipping_data() {
     const QString email60 = QString(QLatin1Char('e')).repeated(60);
     const QString address30 = QStringLiteral("北").repeated(30);
     QTest::newRow("e-mail 60 ASCII cut to 50") << 24 << "email" << email60 << email60.left(50);
-    QTest::newRow("zip code of 12 digits cut to 10") << 22 << "Zip_code" << "123456789012" << "1234567890";
+    QTest::newRow("zip code of 12 digits cut to 10") << 22 << "Zip_code"
+                                                     << "123456789012"
+                                                     << "1234567890";
     QTest::newRow("address of 30 Chinese kept whole") << 25 << "Address" << address30 << address30;
     QTest::newRow("creator cut inside a Chinese text")
         << 23 << "creator" << QStringLiteral("a") + QStringLiteral("王").repeated(200)
         << QStringLiteral("a") + QStringLiteral("王").repeated(127);
-    QTest::newRow("resume of 130 Chinese cut to 127") << 26 << "Resume" << QStringLiteral("简").repeated(130)
-                                                       << QStringLiteral("简").repeated(127);
-    QTest::newRow("telephone is not clipped") << 19 << "Telephone" << QString(QLatin1Char('1')).repeated(80)
-                                              << QString(QLatin1Char('1')).repeated(80);
+    QTest::newRow("resume of 130 Chinese cut to 127")
+        << 26 << "Resume" << QStringLiteral("简").repeated(130) << QStringLiteral("简").repeated(127);
+    QTest::newRow("telephone is not clipped")
+        << 19 << "Telephone" << QString(QLatin1Char('1')).repeated(80) << QString(QLatin1Char('1')).repeated(80);
 }
 
 void TestEditor::clipping() {
@@ -142,13 +153,13 @@ void TestEditor::areaCascadeGivesProvinceCode() {
     auto* s = openEditor(app);
     QComboBox* area = combo(s, "com_Area");
     QComboBox* province = combo(s, "com_Province");
-    QCOMPARE(area->itemText(0), QStringLiteral("华北"));   // the catch-all "全部" is not offered
+    QCOMPARE(area->itemText(0), QStringLiteral("华北")); // the catch-all "全部" is not offered
     QCOMPARE(province->count(), 5);
-    area->setCurrentIndex(2);   // area 3: provinces at rows 13 to 15
+    area->setCurrentIndex(2); // area 3: provinces at rows 13 to 15
     QCOMPARE(province->count(), 3);
     QCOMPARE(province->itemText(0), QStringLiteral("辽宁"));
     province->setCurrentIndex(1);
-    area->setCurrentIndex(2);   // the same area again keeps the choice
+    area->setCurrentIndex(2); // the same area again keeps the choice
     QCOMPARE(province->currentIndex(), 1);
     enter(s, "txtDis(0)", QStringLiteral("张伟"));
     clickNamed(s, "cmd_Save");
@@ -171,11 +182,11 @@ void TestEditor::everyPositionIsStored() {
     TestApp::addStandardUsers(*b);
     start(app, *b);
     auto* s = openEditor(app);
-    const QHash<QString, QString> texts{
-        {"txtDis(0)", "李娜"},   {"txtDis(5)", "1968-05"},  {"txtDis(9)", "清华大学"}, {"txtDis(10)", "1990"},
-        {"txtDis(11)", "土木"},  {"txtDis(12)", "设计院"},  {"txtDis(13)", "总工"},    {"txtDis(15)", "结构"},
-        {"txtDis(19)", "010-1"}, {"txtDis(20)", "010-2"},   {"txtDis(21)", "139"},     {"txtDis(22)", "100084"},
-        {"txtDis(23)", "管理员"}, {"txtDis(24)", "a@b.cn"}, {"txtDis(25)", "北京"}};
+    const QHash<QString, QString> texts{{"txtDis(0)", "李娜"},    {"txtDis(5)", "1968-05"}, {"txtDis(9)", "清华大学"},
+                                        {"txtDis(10)", "1990"},   {"txtDis(11)", "土木"},   {"txtDis(12)", "设计院"},
+                                        {"txtDis(13)", "总工"},   {"txtDis(15)", "结构"},   {"txtDis(19)", "010-1"},
+                                        {"txtDis(20)", "010-2"},  {"txtDis(21)", "139"},    {"txtDis(22)", "100084"},
+                                        {"txtDis(23)", "管理员"}, {"txtDis(24)", "a@b.cn"}, {"txtDis(25)", "北京"}};
     for (auto it = texts.begin(); it != texts.end(); ++it)
         enter(s, it.key(), it.value());
     child<QPlainTextEdit>(s, "txtDis(26)")->setPlainText(QStringLiteral("  简历  "));
@@ -189,10 +200,10 @@ void TestEditor::everyPositionIsStored() {
         combo(s, QString::fromLatin1(name))->setCurrentIndex(index);
     clickNamed(s, "cmd_Save");
     const QStringList row = storedExpert(app, QStringLiteral("000001"));
-    const QStringList expected{"000001", "李娜", "停用", "临时", "★★★☆☆", "女", "1968-05", "05", "24", "03",
-                               "清华大学", "1990", "土木", "设计院", "总工", "06", "结构", "0003", "0004", "0010",
-                               "010-1", "010-2", "139", "a@b.cn", "北京", "100084", "简历", "业绩", "著作", "管理员",
-                               storedDate()};
+    const QStringList expected{"000001", "李娜",   "停用",     "临时", "★★★☆☆", "女",     "1968-05",   "05",
+                               "24",     "03",     "清华大学", "1990", "土木",  "设计院", "总工",      "06",
+                               "结构",   "0003",   "0004",     "0010", "010-1", "010-2",  "139",       "a@b.cn",
+                               "北京",   "100084", "简历",     "业绩", "著作",  "管理员", storedDate()};
     QCOMPARE(row, expected);
 }
 
@@ -226,9 +237,9 @@ void TestEditor::temporaryModes() {
 
     enter(s, "txtDis(0)", QStringLiteral(" 王强 "));
     combo(s, "com_Sex")->setCurrentIndex(1);
-    combo(s, "com_Area")->setCurrentIndex(1);        // 华东
-    combo(s, "com_Province")->setCurrentIndex(2);    // 浙江, row 8
-    combo(s, "com_EType")->setCurrentIndex(1);       // 经济专家
+    combo(s, "com_Area")->setCurrentIndex(1); // 华东
+    combo(s, "com_Province")->setCurrentIndex(2); // 浙江, row 8
+    combo(s, "com_EType")->setCurrentIndex(1); // 经济专家
     enter(s, "txtDis(15)", QStringLiteral("造价"));
     enter(s, "txtDis(19)", QStringLiteral("0571-1"));
     clickNamed(s, "cmd_Save");
@@ -267,28 +278,47 @@ void TestEditor::activationSetsTheModeAfresh() {
     QVERIFY(child<QWidget>(s, "cmd_Back")->isHidden());
     QVERIFY(combo(s, "com_Lin")->isEnabled());
     QCOMPARE(combo(s, "com_Lin")->currentText(), QStringLiteral("正式"));
-    QCOMPARE(child<QLineEdit>(s, "txtDis(0)")->text(), QString());   // every visit starts empty
+    QCOMPARE(child<QLineEdit>(s, "txtDis(0)")->text(), QString()); // every visit starts empty
     combo(s, "com_Lin")->setCurrentIndex(1);
     enter(s, "txtDis(0)", QStringLiteral("自选临时"));
     clickNamed(s, "cmd_Save");
     QCOMPARE(field(storedExpert(app, QStringLiteral("000001")), "Is_temp"), QStringLiteral("临时"));
-    QVERIFY(app.session().drawnNew.empty());   // mode new draws nobody
+    QVERIFY(app.session().drawnNew.empty()); // mode new draws nobody
     QCOMPARE(app.store().linkExpertSeldel.count(), 0);
     QCOMPARE(app.host().current(), s);
 }
 
 namespace {
 sample::Fields fullExpert() {
-    return {{"Status", "停用"},        {"Is_temp", "临时"},          {"star_number", "★★☆☆☆"},
-            {"Sex", "女"},             {"birth_date", "1970-02"},    {"area_id", "04"},
-            {"province_id", "18"},     {"degree_type_id", "02"},     {"school_name", "同济大学"},
-            {"graduate_date", "1992"}, {"Profession", "道路"},       {"Company_name", "交通院"},
-            {"Position", "主任"},      {"zhicheng_id", "03"},        {"cong_shi_zhuanye", "桥梁"},
-            {"type_Id", "0003"},       {"resource_type_Id", "0002"}, {"resource_industry_Id", "0004"},
-            {"Telephone", "027-1"},    {"Telefax", "027-2"},         {"Mobile", "135"},
-            {"email", "x@y.cn"},       {"Address", "武汉"},          {"Zip_code", "430000"},
-            {"Resume", "简历"},        {"Main_project", "业绩"},     {"Zhu_zuo", "著作"},
-            {"creator", "录入员"},     {"Reg_date", "2001-01-01"}};
+    return {{"Status", "停用"},
+            {"Is_temp", "临时"},
+            {"star_number", "★★☆☆☆"},
+            {"Sex", "女"},
+            {"birth_date", "1970-02"},
+            {"area_id", "04"},
+            {"province_id", "18"},
+            {"degree_type_id", "02"},
+            {"school_name", "同济大学"},
+            {"graduate_date", "1992"},
+            {"Profession", "道路"},
+            {"Company_name", "交通院"},
+            {"Position", "主任"},
+            {"zhicheng_id", "03"},
+            {"cong_shi_zhuanye", "桥梁"},
+            {"type_Id", "0003"},
+            {"resource_type_Id", "0002"},
+            {"resource_industry_Id", "0004"},
+            {"Telephone", "027-1"},
+            {"Telefax", "027-2"},
+            {"Mobile", "135"},
+            {"email", "x@y.cn"},
+            {"Address", "武汉"},
+            {"Zip_code", "430000"},
+            {"Resume", "简历"},
+            {"Main_project", "业绩"},
+            {"Zhu_zuo", "著作"},
+            {"creator", "录入员"},
+            {"Reg_date", "2001-01-01"}};
 }
 
 shell::Screen* openModify(TestApp& app, int listRow) {
@@ -340,7 +370,7 @@ void TestEditor::modifyOfVanishedExpertWritesNothing() {
     start(app, *b);
     auto* s = openModify(app, 0);
     {
-        data::Work w(app.store());   // someone else removed it meanwhile
+        data::Work w(app.store()); // someone else removed it meanwhile
         w.remove(data::tables::expertMsg, {{"Id", "000001"}});
         w.commit();
     }
@@ -357,17 +387,27 @@ void TestEditor::codesNamingNoRow_data() {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("pos");
-    QTest::addColumn<QString>("shown");   // in the details
+    QTest::addColumn<QString>("shown"); // in the details
     for (const char* code : {"", " ", "x1", "99", "-1"}) {
         QTest::addRow("degree '%s'", code) << "degree_type_id" << code << "com_Degree" << 8 << "";
         QTest::addRow("category '%s'", code) << "type_Id" << code << "com_EType" << 16 << "";
     }
     // "00" names the catch-all row, which the editor never offers.
-    QTest::newRow("degree '00'") << "degree_type_id" << "00" << "com_Degree" << 8 << "全部";
-    QTest::newRow("category '0000'") << "type_Id" << "0000" << "com_EType" << 16 << "";
-    QTest::newRow("area beyond the table") << "area_id" << "07" << "com_Area" << 6 << "";
-    QTest::newRow("province blank") << "province_id" << " " << "com_Province" << 7 << "";
-    QTest::newRow("industry beyond") << "resource_industry_Id" << "0099" << "com_Industry" << 18 << "";
+    QTest::newRow("degree '00'") << "degree_type_id"
+                                 << "00"
+                                 << "com_Degree" << 8 << "全部";
+    QTest::newRow("category '0000'") << "type_Id"
+                                     << "0000"
+                                     << "com_EType" << 16 << "";
+    QTest::newRow("area beyond the table") << "area_id"
+                                           << "07"
+                                           << "com_Area" << 6 << "";
+    QTest::newRow("province blank") << "province_id"
+                                    << " "
+                                    << "com_Province" << 7 << "";
+    QTest::newRow("industry beyond") << "resource_industry_Id"
+                                     << "0099"
+                                     << "com_Industry" << 18 << "";
 }
 
 // Possible after an import: the editor shows the first item, the details and
@@ -387,7 +427,7 @@ void TestEditor::codesNamingNoRow() {
     QCOMPARE(labelText(list, "lab2(0)"), QStringLiteral("甲"));
     if (field == QStringLiteral("province_id"))
         QCOMPARE(labelText(list, "lab4(0)"), QString());
-    QCOMPARE(labelText(list, "lab6(0)"), QString());   // the title, same code
+    QCOMPARE(labelText(list, "lab6(0)"), QString()); // the title, same code
 
     auto* modify = openModify(app, 0);
     QCOMPARE(combo(modify, control)->currentIndex(), 0);

@@ -43,21 +43,36 @@ void TestList::filter_data() {
     QTest::addColumn<QString>("status");
     QTest::addColumn<QStringList>("found");
     const QStringList all{"张伟", "李张三", "王强", "张", "赵张", "张三丰"};
-    QTest::newRow("everything") << "" << "全部" << all;
-    QTest::newRow("enabled only") << "" << "启用" << QStringList{"张伟", "王强", "张", "赵张"};
-    QTest::newRow("disabled only") << "" << "停用" << QStringList{"李张三", "张三丰"};
-    QTest::newRow("one character anywhere") << "张" << "全部" << QStringList{"张伟", "李张三", "张", "赵张", "张三丰"};
-    QTest::newRow("followed by one more") << "张?" << "全部" << QStringList{"张伟", "李张三", "张三丰"};
-    QTest::newRow("name and status") << "张" << "启用" << QStringList{"张伟", "张", "赵张"};
-    QTest::newRow("bracket list") << "[王赵]" << "全部" << QStringList{"王强", "赵张"};
-    QTest::newRow("star between literals") << "张*丰" << "全部" << QStringList{"张三丰"};
-    QTest::newRow("question mark first") << "?三" << "全部" << QStringList{"李张三", "张三丰"};
-    QTest::newRow("star alone") << "*" << "全部" << all;
-    QTest::newRow("digit") << "张#" << "全部" << QStringList{};
-    QTest::newRow("negated list") << "张[!伟三]" << "全部" << QStringList{};
-    QTest::newRow("blanks around are trimmed") << "  三丰 " << "全部" << QStringList{"张三丰"};
-    QTest::newRow("lone bracket is literal") << "[" << "全部" << QStringList{};
-    QTest::newRow("nobody") << "强" << "停用" << QStringList{};
+    QTest::newRow("everything") << ""
+                                << "全部" << all;
+    QTest::newRow("enabled only") << ""
+                                  << "启用" << QStringList{"张伟", "王强", "张", "赵张"};
+    QTest::newRow("disabled only") << ""
+                                   << "停用" << QStringList{"李张三", "张三丰"};
+    QTest::newRow("one character anywhere") << "张"
+                                            << "全部" << QStringList{"张伟", "李张三", "张", "赵张", "张三丰"};
+    QTest::newRow("followed by one more") << "张?"
+                                          << "全部" << QStringList{"张伟", "李张三", "张三丰"};
+    QTest::newRow("name and status") << "张"
+                                     << "启用" << QStringList{"张伟", "张", "赵张"};
+    QTest::newRow("bracket list") << "[王赵]"
+                                  << "全部" << QStringList{"王强", "赵张"};
+    QTest::newRow("star between literals") << "张*丰"
+                                           << "全部" << QStringList{"张三丰"};
+    QTest::newRow("question mark first") << "?三"
+                                         << "全部" << QStringList{"李张三", "张三丰"};
+    QTest::newRow("star alone") << "*"
+                                << "全部" << all;
+    QTest::newRow("digit") << "张#"
+                           << "全部" << QStringList{};
+    QTest::newRow("negated list") << "张[!伟三]"
+                                  << "全部" << QStringList{};
+    QTest::newRow("blanks around are trimmed") << "  三丰 "
+                                               << "全部" << QStringList{"张三丰"};
+    QTest::newRow("lone bracket is literal") << "["
+                                             << "全部" << QStringList{};
+    QTest::newRow("nobody") << "强"
+                            << "停用" << QStringList{};
 }
 
 void TestList::filter() {
@@ -150,14 +165,14 @@ void TestList::deleteTwoTickedOnPage2() {
         b->addExpert(QStringLiteral("专家%1").arg(i), {{"Status", i == 3 ? "停用" : "启用"}});
     const QString p1 = b->addProject(QStringLiteral("项目一"));
     const QString p2 = b->addProject(QStringLiteral("项目二"), {{"Status", "已归档"}});
-    for (const auto& [p, e] : QList<QPair<QString, QString>>{
-             {p1, "000011"}, {p1, "000013"}, {p1, "000015"}, {p2, "000013"}, {p2, "000016"}})
+    for (const auto& [p, e] :
+         QList<QPair<QString, QString>>{{p1, "000011"}, {p1, "000013"}, {p1, "000015"}, {p2, "000013"}, {p2, "000016"}})
         b->addLink(p, e);
     for (const char* e : {"000013", "000015", "000011"})
         b->addLog(QString::fromLatin1(e), QStringLiteral("2026-01-01 08:00:00"), QStringLiteral("被抽取"));
     start(app, *b);
     auto* s = openList(app);
-    search(s, QString(), QStringLiteral("启用"));   // 000003 is left out: row r >= 2 is 0000(r + 2)
+    search(s, QString(), QStringLiteral("启用")); // 000003 is left out: row r >= 2 is 0000(r + 2)
     clickNamed(s, "labNext");
     QCOMPARE(labelText(s, "labPage"), QStringLiteral("2/3"));
     child<QCheckBox>(s, "chk(1)")->setChecked(true);
@@ -176,7 +191,7 @@ void TestList::deleteTwoTickedOnPage2() {
     QCOMPARE(fresh.linkProAppraise.count(), 2);
     QCOMPARE(fresh.linkProAppraise.row(0), (QStringList{p1, "000011", "正选", " ", " "}));
     QCOMPARE(fresh.linkProAppraise.row(1), (QStringList{p2, "000016", "正选", " ", " "}));
-    QCOMPARE(fresh.linkExpertSeldel.count(), 3);   // the log keeps them
+    QCOMPARE(fresh.linkExpertSeldel.count(), 3); // the log keeps them
 
     // The caches follow; the list starts again from page 1 with the same filter.
     QCOMPARE(app.store().expertMsg.count(), 23);
@@ -225,7 +240,7 @@ void TestList::deleteOfVanishedExpertDeletesNothing() {
     start(app, *b);
     auto* s = openList(app);
     {
-        data::Work w(app.store());   // removed behind the list's back
+        data::Work w(app.store()); // removed behind the list's back
         w.remove(data::tables::expertMsg, {{"Id", "000002"}});
         w.commit();
     }
@@ -237,7 +252,7 @@ void TestList::deleteOfVanishedExpertDeletesNothing() {
     QCOMPARE(app.prompter.lastIcon(), shell::Prompter::Icon::Critical);
     data::DataStore fresh(app.paths);
     fresh.LoadAll();
-    QCOMPARE(fresh.expertMsg.count(), 1);   // 甲 and its link stay: nothing half-done
+    QCOMPARE(fresh.expertMsg.count(), 1); // 甲 and its link stay: nothing half-done
     QCOMPARE(fresh.linkProAppraise.count(), 1);
     QCOMPARE(column(s, 1), QStringList{"甲"});
 }
@@ -247,11 +262,18 @@ void TestList::detailsShowNamesForCodes() {
     auto b = app.builder();
     TestApp::addStandardUsers(*b);
     b->addExpert(QStringLiteral("甲"));
-    b->addExpert(QStringLiteral("李娜"),
-                 {{"area_id", "04"}, {"province_id", "18"}, {"degree_type_id", "02"}, {"zhicheng_id", "03"},
-                  {"type_Id", "0003"}, {"resource_type_Id", "0002"}, {"resource_industry_Id", "0004"},
-                  {"Status", "停用"}, {"Zip_code", "430000"}, {"creator", "录入员"}, {"email", "x@y.cn"},
-                  {"Zhu_zuo", "著作"}});
+    b->addExpert(QStringLiteral("李娜"), {{"area_id", "04"},
+                                          {"province_id", "18"},
+                                          {"degree_type_id", "02"},
+                                          {"zhicheng_id", "03"},
+                                          {"type_Id", "0003"},
+                                          {"resource_type_Id", "0002"},
+                                          {"resource_industry_Id", "0004"},
+                                          {"Status", "停用"},
+                                          {"Zip_code", "430000"},
+                                          {"creator", "录入员"},
+                                          {"email", "x@y.cn"},
+                                          {"Zhu_zuo", "著作"}});
     start(app, *b, kLeader);
     auto* list = openList(app);
     clickNamed(list, "labOP_1(1)");
@@ -260,9 +282,9 @@ void TestList::detailsShowNamesForCodes() {
     QCOMPARE(labelText(s, "labTitle"), QStringLiteral("专家详细信息"));
     QCOMPARE(labelText(s, "labPath"), QStringLiteral("专家列表 -> 查看"));
     QCOMPARE(labelText(s, "labDis(4)"), QStringLiteral("性    别："));
-    const QList<QPair<int, QString>> shown{{0, "李娜"},       {1, "停用"},     {6, "中南"},     {7, "湖南"},
-                                           {8, "硕士研究生"}, {14, "工程师"},  {16, "法律专家"}, {17, "货物类"},
-                                           {18, "水利工程"},  {22, "430000"},  {23, "录入员"},  {24, "x@y.cn"}};
+    const QList<QPair<int, QString>> shown{{0, "李娜"},       {1, "停用"},    {6, "中南"},      {7, "湖南"},
+                                           {8, "硕士研究生"}, {14, "工程师"}, {16, "法律专家"}, {17, "货物类"},
+                                           {18, "水利工程"},  {22, "430000"}, {23, "录入员"},   {24, "x@y.cn"}};
     for (const auto& [pos, text] : shown)
         QCOMPARE(child<QLineEdit>(s, QStringLiteral("txtDis(%1)").arg(pos))->text(), text);
     QCOMPARE(child<QPlainTextEdit>(s, "txtDis(28)")->toPlainText(), QStringLiteral("著作"));
@@ -282,7 +304,7 @@ void TestList::participation() {
     const QString p2 = b->addProject(QStringLiteral("项目二"), {{"Status", "已撤项"}});
     b->addProject(QStringLiteral("项目三"));
     const QString p4 = b->addProject(QStringLiteral("项目四"), {{"creator", "0099"}, {"department_id", "0042"}});
-    b->addLink(p4, QStringLiteral("000002"));   // stored out of order; the cache orders them
+    b->addLink(p4, QStringLiteral("000002")); // stored out of order; the cache orders them
     b->addLink(p2, QStringLiteral("000002"));
     b->addLink(p1, QStringLiteral("000001"));
     b->addLink(p1, QStringLiteral("000002"));
@@ -300,8 +322,8 @@ void TestList::participation() {
     const QStringList first{labelText(s, "lab2(0)"), labelText(s, "lab3(0)"), labelText(s, "lab5(0)"),
                             labelText(s, "lab6(0)"), labelText(s, "lab7(0)"), labelText(s, "lab8(0)")};
     QCOMPARE(first, (QStringList{"项目一", "一标段", "经理乙", "经理乙", "办公室", "进行中"}));
-    QCOMPARE(labelText(s, "lab5(2)"), QString());   // creator left the staff
-    QCOMPARE(labelText(s, "lab7(2)"), QString());   // department gone
+    QCOMPARE(labelText(s, "lab5(2)"), QString()); // creator left the staff
+    QCOMPARE(labelText(s, "lab7(2)"), QString()); // department gone
     QCOMPARE(textColorOf(s, "lab8(0)"), kBlack);
     QCOMPARE(textColorOf(s, "lab8(1)"), kRed);
     QVERIFY(!child<QWidget>(s, "labOP_1(0)")->isVisibleTo(s));

@@ -33,12 +33,28 @@ struct Expert {
 const QList<Expert>& searchFixture() {
     static const QList<Expert> list{
         {"张伟", {}},
-        {"李娜", {{"Status", "停用"}, {"star_number", "★★★★☆"}, {"Sex", "女"}, {"degree_type_id", "02"},
-                  {"area_id", "02"}, {"province_id", "07"}, {"type_Id", "0002"}, {"resource_type_Id", "0002"},
-                  {"resource_industry_Id", "0002"}, {"zhicheng_id", "02"}}},
-        {"张敏", {{"Is_temp", "临时"}, {"star_number", "★★★☆☆"}, {"Sex", "女"}, {"degree_type_id", "03"},
-                  {"area_id", "03"}, {"province_id", "14"}, {"type_Id", "0003"}, {"resource_type_Id", "0003"},
-                  {"resource_industry_Id", "0003"}, {"zhicheng_id", "03"}}},
+        {"李娜",
+         {{"Status", "停用"},
+          {"star_number", "★★★★☆"},
+          {"Sex", "女"},
+          {"degree_type_id", "02"},
+          {"area_id", "02"},
+          {"province_id", "07"},
+          {"type_Id", "0002"},
+          {"resource_type_Id", "0002"},
+          {"resource_industry_Id", "0002"},
+          {"zhicheng_id", "02"}}},
+        {"张敏",
+         {{"Is_temp", "临时"},
+          {"star_number", "★★★☆☆"},
+          {"Sex", "女"},
+          {"degree_type_id", "03"},
+          {"area_id", "03"},
+          {"province_id", "14"},
+          {"type_Id", "0003"},
+          {"resource_type_Id", "0003"},
+          {"resource_industry_Id", "0003"},
+          {"zhicheng_id", "03"}}},
         {"王强", {{"star_number", "★★☆☆☆"}, {"area_id", "03"}, {"province_id", "13"}}},
         {"赵磊", {{"star_number", "★☆☆☆☆"}, {"Status", "停用"}}},
         {"张强", {{"star_number", " "}}},
@@ -79,14 +95,14 @@ void TestSearch::startsEmptyThenFindsEveryone() {
     clickNamed(s, "cmdSearch");
     QCOMPARE(column(s, 1), names({"张伟", "李娜", "张敏", "王强", "赵磊", "张强", "孙丽"}));
     QCOMPARE(labelText(s, "labOP_1(0)"), QStringLiteral("[查看]"));
-    QCOMPARE(textColorOf(s, "lab7(1)"), QColor(255, 0, 0));   // 停用
-    QCOMPARE(textColorOf(s, "lab8(2)"), QColor(255, 0, 0));   // 临时
+    QCOMPARE(textColorOf(s, "lab7(1)"), QColor(255, 0, 0)); // 停用
+    QCOMPARE(textColorOf(s, "lab8(2)"), QColor(255, 0, 0)); // 临时
     QCOMPARE(labelText(s, "lab4(2)"), QStringLiteral("吉林"));
 }
 
 void TestSearch::eachCriterion_data() {
     QTest::addColumn<QString>("control");
-    QTest::addColumn<int>("index");   // item to choose; the name criterion types `text`
+    QTest::addColumn<int>("index"); // item to choose; the name criterion types `text`
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("found");
     QTest::newRow("0 name part") << "txtDis(0)" << -1 << " 张 " << names({"张伟", "张敏", "张强"});
@@ -100,8 +116,8 @@ void TestSearch::eachCriterion_data() {
     QTest::newRow("9 evaluation category 0003") << "com_PType" << 3 << "" << names({"张敏"});
     QTest::newRow("10 specialty 0002") << "com_Industry" << 2 << "" << names({"李娜"});
     QTest::newRow("11 title 03") << "com_Zhicheng" << 3 << "" << names({"张敏"});
-    QTest::newRow("first items set nothing") << "com_Sta" << 0 << ""
-                                             << names({"张伟", "李娜", "张敏", "王强", "赵磊", "张强", "孙丽"});
+    QTest::newRow("first items set nothing")
+        << "com_Sta" << 0 << "" << names({"张伟", "李娜", "张敏", "王强", "赵磊", "张强", "孙丽"});
 }
 
 void TestSearch::eachCriterion() {
@@ -137,8 +153,8 @@ void TestSearch::starRule() {
 
 void TestSearch::criteriaCombine() {
     enter(s, "txtDis(0)", QStringLiteral("张"));
-    combo(s, "com_Sta")->setCurrentIndex(1);    // 启用
-    combo(s, "com_Star")->setCurrentIndex(2);   // 三星及以上
+    combo(s, "com_Sta")->setCurrentIndex(1); // 启用
+    combo(s, "com_Star")->setCurrentIndex(2); // 三星及以上
     clickNamed(s, "cmdSearch");
     QCOMPARE(column(s, 1), names({"张伟", "张敏"}));
     combo(s, "com_Sex")->setCurrentIndex(2);
@@ -159,15 +175,15 @@ void TestSearch::areaProvinceCascade() {
     QComboBox* province = combo(s, "com_Province");
     QCOMPARE(province->count(), 1);
     QCOMPARE(province->itemText(0), QStringLiteral("全部"));
-    area->setCurrentIndex(3);   // 东北: the leading entry, then rows 13 to 15
+    area->setCurrentIndex(3); // 东北: the leading entry, then rows 13 to 15
     QCOMPARE(province->count(), 4);
     QCOMPARE(province->itemText(0), QStringLiteral("全部"));
     QCOMPARE(province->itemText(1), QStringLiteral("辽宁"));
     QCOMPARE(province->currentIndex(), 0);
-    province->setCurrentIndex(2);   // 吉林, code 14
+    province->setCurrentIndex(2); // 吉林, code 14
     clickNamed(s, "cmdSearch");
     QCOMPARE(column(s, 1), names({"张敏"}));
-    province->setCurrentIndex(0);   // the leading entry sets no province criterion
+    province->setCurrentIndex(0); // the leading entry sets no province criterion
     clickNamed(s, "cmdSearch");
     QCOMPARE(column(s, 1), names({"张敏", "王强"}));
     area->setCurrentIndex(0);
@@ -181,8 +197,9 @@ void TestSearch::categoryAddedAfterLoad() {
     {
         data::Work w(app->store());
         w.insert(data::tables::expertType, {"0004", "造价专家", " "});
-        w.insert(data::tables::expertMsg, {"000008", "周杰", "启用", "正式", "★★★★★", "男", " ", "01", "01", "01",
-                                           " ", " ", " ", " ", " ", "01", " ", "0004", "0001", "0001"});
+        w.insert(data::tables::expertMsg,
+                 {"000008", "周杰", "启用", "正式", "★★★★★", "男", " ", "01",   "01",   "01",
+                  " ",      " ",    " ",    " ",    " ",     "01", " ", "0004", "0001", "0001"});
         w.commit();
     }
     app->store().LoadExpertType();

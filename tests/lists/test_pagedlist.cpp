@@ -104,8 +104,10 @@ void TestPagedList::paging_data() {
     QTest::newRow("11 last shows row 11 alone") << 11 << QStringList{"labLast"} << "2/2" << range(11, 11) << "BBgg";
     QTest::newRow("20 last shows 11-20") << 20 << QStringList{"labLast"} << "2/2" << range(11, 20) << "BBgg";
     QTest::newRow("next then first") << 25 << QStringList{"labNext", "labFirst"} << "1/3" << range(1, 10) << "ggBB";
-    QTest::newRow("page 3 of 5 back one") << 50 << QStringList{"labNext", "labNext", "labPre"} << "2/5" << range(11, 20) << "BBBB";
-    QTest::newRow("page 3 of 5 back twice") << 50 << QStringList{"labNext", "labNext", "labPre", "labPre"} << "1/5" << range(1, 10) << "ggBB";
+    QTest::newRow("page 3 of 5 back one")
+        << 50 << QStringList{"labNext", "labNext", "labPre"} << "2/5" << range(11, 20) << "BBBB";
+    QTest::newRow("page 3 of 5 back twice")
+        << 50 << QStringList{"labNext", "labNext", "labPre", "labPre"} << "1/5" << range(1, 10) << "ggBB";
     QTest::newRow("next to the end") << 23 << QStringList{"labNext", "labNext"} << "3/3" << range(21, 23) << "BBgg";
     QTest::newRow("last then prev") << 23 << QStringList{"labLast", "labPre"} << "2/3" << range(11, 20) << "BBBB";
 }
@@ -141,7 +143,7 @@ void TestPagedList::checkAllTicksOnlyFilledRowsAndPagingUnticks() {
     PagedList list({3, QString(), QString(), true, QString()});
     list.RenderList(numbered(13, 3));
     clickNamed(&list, "labLast");
-    clickNamed(&list, "labAll");   // the label toggles the box
+    clickNamed(&list, "labAll"); // the label toggles the box
     QVERIFY(child<QCheckBox>(&list, "chkAll")->isChecked());
     for (int i = 0; i < PagedList::kPageSize; ++i)
         QCOMPARE(list.rowCheck(i)->isChecked(), i < 3);
@@ -149,7 +151,7 @@ void TestPagedList::checkAllTicksOnlyFilledRowsAndPagingUnticks() {
     QVERIFY(!child<QCheckBox>(&list, "chkAll")->isChecked());
     for (int i = 0; i < PagedList::kPageSize; ++i)
         QVERIFY(!list.rowCheck(i)->isChecked());
-    clickNamed(&list, "chkAll");   // the box itself
+    clickNamed(&list, "chkAll"); // the box itself
     QCOMPARE(list.checkedRows().size(), 10);
     clickNamed(&list, "chkAll");
     QVERIFY(list.checkedRows().isEmpty());
@@ -186,7 +188,8 @@ void TestPagedList::redMarkingFollowsValue() {
     list.setRedRules({{3, QStringLiteral("停用")}, {4, QStringLiteral("临时")}});
     std::vector<QStringList> rows;
     for (int i = 0; i < 12; ++i)
-        rows.push_back({QString::number(i), QStringLiteral("n"), i % 2 ? QStringLiteral("停用") : QStringLiteral("启用"),
+        rows.push_back({QString::number(i), QStringLiteral("n"),
+                        i % 2 ? QStringLiteral("停用") : QStringLiteral("启用"),
                         i == 10 ? QStringLiteral("临时") : QStringLiteral("正式")});
     list.RenderList(WorkingList::of(rows));
     QCOMPARE(lists::labelColor(list.cellLabel(3, 1)), kRedColor);
@@ -196,7 +199,7 @@ void TestPagedList::redMarkingFollowsValue() {
     // Row 11 ("临时") is now first on the page; row 12 is "停用".
     QCOMPARE(lists::labelColor(list.cellLabel(4, 0)), kRedColor);
     QCOMPARE(lists::labelColor(list.cellLabel(3, 1)), kRedColor);
-    QCOMPARE(lists::labelColor(list.cellLabel(3, 2)), kBlack);   // empty row
+    QCOMPARE(lists::labelColor(list.cellLabel(3, 2)), kBlack); // empty row
 }
 
 void TestPagedList::eachListKeepsItsOwnState() {
@@ -205,7 +208,7 @@ void TestPagedList::eachListKeepsItsOwnState() {
     QSignalSpy spyA(&a, &PagedList::operation1);
     a.RenderList(numbered(15, 3));
     clickNamed(&a, "labNext");
-    b.RenderList(numbered(4, 3));   // rendered later, on its first page
+    b.RenderList(numbered(4, 3)); // rendered later, on its first page
     clickOn(a.opLabel(1, 2));
     QCOMPARE(spyA.at(0).at(0).value<qsizetype>(), 12);
     QCOMPARE(a.list().key(12), QStringLiteral("K12"));

@@ -83,11 +83,13 @@ void TestAccounts::limitsScreenCaptionsAndList() {
     QCOMPARE(labelText(s, QStringLiteral("labTitle")), QStringLiteral("用户权限设置"));
     QCOMPARE(labelText(s, QStringLiteral("labPath")), QStringLiteral("用户权限设置"));
     QCOMPARE(labelText(s, QStringLiteral("labSelLimits")), QStringLiteral("选择权限："));
-    QCOMPARE(child<QLabel>(s, QStringLiteral("Label1"))->property("headerText").toString(),
-             QStringLiteral("  序号      姓名           用户名       性别     年龄       所属部门           职称            联系电话          操作"));
-    for (const auto& [name, text] : {std::pair{"labSelPart", "选择部门"}, std::pair{"labSelMan", "选择员工"},
-                                     std::pair{"labUser", "用户名"}, std::pair{"labPwd", "密码"},
-                                     std::pair{"labPwdCheck", "确认密码"}})
+    QCOMPARE(
+        child<QLabel>(s, QStringLiteral("Label1"))->property("headerText").toString(),
+        QStringLiteral(
+            "  序号      姓名           用户名       性别     年龄       所属部门           职称            联系电话          操作"));
+    for (const auto& [name, text] :
+         {std::pair{"labSelPart", "选择部门"}, std::pair{"labSelMan", "选择员工"}, std::pair{"labUser", "用户名"},
+          std::pair{"labPwd", "密码"}, std::pair{"labPwdCheck", "确认密码"}})
         QCOMPARE(labelText(s, QString::fromLatin1(name)), QString::fromUtf8(text));
     QCOMPARE(child<QGroupBox>(s, QStringLiteral("fraAdd"))->title(), QStringLiteral("增加"));
     QCOMPARE(child<QPushButton>(s, QStringLiteral("cmdAdd"))->text(), QStringLiteral("增加"));
@@ -121,24 +123,50 @@ void TestAccounts::grantRefusals_data() {
     QTest::addColumn<QString>("check");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("isCritical");
-    QTest::addColumn<QString>("focus");   // empty: not checked
+    QTest::addColumn<QString>("focus"); // empty: not checked
 
     const QString taken = QStringLiteral("经理乙已经有权限了，请先删除其权限再增加。");
-    QTest::newRow("department without staff") << 0 << 2 << -1 << "x" << "p" << "p" << "请选择员工！" << false << "comMan";
-    QTest::newRow("no user name") << 0 << 1 << 0 << "" << "p" << "p" << "请输入用户名！" << false << "txtUser";
-    QTest::newRow("user name of blanks") << 0 << 1 << 0 << "   " << "p" << "p" << "请输入用户名！" << false << "txtUser";
-    QTest::newRow("no password") << 0 << 1 << 0 << "kj" << "" << "p" << "请输入密码！" << false << "txtPwd";
-    QTest::newRow("no confirmation") << 0 << 1 << 0 << "kj" << "p" << " " << "请输入确认密码！" << false << "txtPwdCheck";
-    QTest::newRow("confirmation differs") << 0 << 1 << 0 << "kj" << "p1" << "p2" << "密码与确认密码不一致！" << false
-                                          << "txtPwdCheck";
+    QTest::newRow("department without staff") << 0 << 2 << -1 << "x"
+                                              << "p"
+                                              << "p"
+                                              << "请选择员工！" << false << "comMan";
+    QTest::newRow("no user name") << 0 << 1 << 0 << ""
+                                  << "p"
+                                  << "p"
+                                  << "请输入用户名！" << false << "txtUser";
+    QTest::newRow("user name of blanks") << 0 << 1 << 0 << "   "
+                                         << "p"
+                                         << "p"
+                                         << "请输入用户名！" << false << "txtUser";
+    QTest::newRow("no password") << 0 << 1 << 0 << "kj"
+                                 << ""
+                                 << "p"
+                                 << "请输入密码！" << false << "txtPwd";
+    QTest::newRow("no confirmation") << 0 << 1 << 0 << "kj"
+                                     << "p"
+                                     << " "
+                                     << "请输入确认密码！" << false << "txtPwdCheck";
+    QTest::newRow("confirmation differs") << 0 << 1 << 0 << "kj"
+                                          << "p1"
+                                          << "p2"
+                                          << "密码与确认密码不一致！" << false << "txtPwdCheck";
     QTest::newRow("user name longer than its field")
-        << 0 << 1 << 0 << QString(51, QChar(0x540D)) << "p" << "p"
+        << 0 << 1 << 0 << QString(51, QChar(0x540D)) << "p"
+        << "p"
         << "用户名不能超过100个字节（一个汉字算两个字节），请输入较短的用户名。" << false << "txtUser";
-    QTest::newRow("user name in use") << 1 << 1 << 0 << "admin" << "p" << "p" << "此用户名已被使用，请输入新的用户名。"
-                                      << true << "txtUser";
-    QTest::newRow("second account, as administrator") << 0 << 0 << 1 << "pm2" << "p" << "p" << taken << false << "";
-    QTest::newRow("second account, as manager") << 1 << 0 << 1 << "pm2" << "p" << "p" << taken << false << "";
-    QTest::newRow("second account, as leader") << 2 << 0 << 1 << "pm2" << "p" << "p" << taken << false << "";
+    QTest::newRow("user name in use") << 1 << 1 << 0 << "admin"
+                                      << "p"
+                                      << "p"
+                                      << "此用户名已被使用，请输入新的用户名。" << true << "txtUser";
+    QTest::newRow("second account, as administrator") << 0 << 0 << 1 << "pm2"
+                                                      << "p"
+                                                      << "p" << taken << false << "";
+    QTest::newRow("second account, as manager") << 1 << 0 << 1 << "pm2"
+                                                << "p"
+                                                << "p" << taken << false << "";
+    QTest::newRow("second account, as leader") << 2 << 0 << 1 << "pm2"
+                                               << "p"
+                                               << "p" << taken << false << "";
 }
 
 void TestAccounts::grantRefusals() {
@@ -314,8 +342,8 @@ void TestAccounts::passwordDialogNeverShowsPassword() {
     org::FrmChangePwd dialog(app->session());
     QCOMPARE(dialog.objectName(), QStringLiteral("frmChangePwd"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("修改密码"));
-    for (const auto& [name, text] : {std::pair{"labUser", "用户名"}, std::pair{"labPwd", "密码"},
-                                     std::pair{"labPwdCheck", "确认密码"}})
+    for (const auto& [name, text] :
+         {std::pair{"labUser", "用户名"}, std::pair{"labPwd", "密码"}, std::pair{"labPwdCheck", "确认密码"}})
         QCOMPARE(labelText(&dialog, QString::fromLatin1(name)), QString::fromUtf8(text));
     QCOMPARE(child<QPushButton>(&dialog, QStringLiteral("cmdOK"))->text(), QStringLiteral("确定"));
     QCOMPARE(child<QPushButton>(&dialog, QStringLiteral("cmdCancel"))->text(), QStringLiteral("取消"));
@@ -340,14 +368,29 @@ void TestAccounts::passwordDialogRefusals_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("isCritical");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("no user name") << " " << "p" << "p" << "请输入用户名！" << false << "txtUser";
-    QTest::newRow("no password") << "admin" << "" << "p" << "请输入密码！" << false << "txtPwd";
-    QTest::newRow("no confirmation") << "admin" << "p" << "" << "请输入确认密码！" << false << "txtPwdCheck";
-    QTest::newRow("confirmation differs") << "admin" << "p" << "q" << "密码与确认密码不一致！" << false << "txtPwdCheck";
-    QTest::newRow("another account's name") << "pm" << "p" << "p" << "此用户名已被使用，请输入新的用户名。" << true
-                                            << "txtUser";
+    QTest::newRow("no user name") << " "
+                                  << "p"
+                                  << "p"
+                                  << "请输入用户名！" << false << "txtUser";
+    QTest::newRow("no password") << "admin"
+                                 << ""
+                                 << "p"
+                                 << "请输入密码！" << false << "txtPwd";
+    QTest::newRow("no confirmation") << "admin"
+                                     << "p"
+                                     << ""
+                                     << "请输入确认密码！" << false << "txtPwdCheck";
+    QTest::newRow("confirmation differs") << "admin"
+                                          << "p"
+                                          << "q"
+                                          << "密码与确认密码不一致！" << false << "txtPwdCheck";
+    QTest::newRow("another account's name") << "pm"
+                                            << "p"
+                                            << "p"
+                                            << "此用户名已被使用，请输入新的用户名。" << true << "txtUser";
     QTest::newRow("user name longer than its field")
-        << QString(101, QLatin1Char('u')) << "p" << "p"
+        << QString(101, QLatin1Char('u')) << "p"
+        << "p"
         << "用户名不能超过100个字节（一个汉字算两个字节），请输入较短的用户名。" << false << "txtUser";
 }
 
@@ -368,7 +411,7 @@ void TestAccounts::passwordDialogRefusals() {
     QCOMPARE(lastShown(app->prompter), expectShown(message, isCritical ? critical() : info()));
     QCOMPARE(app->prompter.last().caption, QStringLiteral("Quorva"));
     QCOMPARE(dialog.focusWidget(), child<QWidget>(&dialog, focus));
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));   // still open
+    QCOMPARE(dialog.result(), int(QDialog::Rejected)); // still open
     const CachedTable after = readTable(*app, tables::loginPwd);
     for (qsizetype r = 0; r < after.count(); ++r)
         QCOMPARE(after.row(r), before.row(r));
@@ -379,9 +422,18 @@ void TestAccounts::passwordDialogSaves_data() {
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("limits");
-    QTest::newRow("keep the own name, new password") << "0001" << "admin" << "新的口令-2024" << "0";
-    QTest::newRow("new name and password") << "0002" << "jingli" << "a much longer pass phrase than before" << "1";
-    QTest::newRow("name of blanks around") << "0003" << "  lingdao  " << "pw" << "2";
+    QTest::newRow("keep the own name, new password") << "0001"
+                                                     << "admin"
+                                                     << "新的口令-2024"
+                                                     << "0";
+    QTest::newRow("new name and password") << "0002"
+                                           << "jingli"
+                                           << "a much longer pass phrase than before"
+                                           << "1";
+    QTest::newRow("name of blanks around") << "0003"
+                                           << "  lingdao  "
+                                           << "pw"
+                                           << "2";
 }
 
 void TestAccounts::passwordDialogSaves() {

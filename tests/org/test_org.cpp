@@ -77,10 +77,11 @@ QString shownRow(QObject* screen, int i, int columns) {
 }
 
 void departmentsAndStaff(sample::Builder& b) {
-    TestApp::addStandardUsers(b);   // department 0001 with admin, pm, leader
+    TestApp::addStandardUsers(b); // department 0001 with admin, pm, leader
     b.addDepartment(QStringLiteral("财务部"));
     b.addStaff(QStringLiteral("会计丁"), QStringLiteral("0002"),
-               {{QStringLiteral("Age"), QStringLiteral("41")}, {QStringLiteral("Zhicheng_id"), QStringLiteral("03")},
+               {{QStringLiteral("Age"), QStringLiteral("41")},
+                {QStringLiteral("Zhicheng_id"), QStringLiteral("03")},
                 {QStringLiteral("Mobile"), QStringLiteral("13900000000")}});
 }
 
@@ -126,21 +127,27 @@ void TestOrg::screensShowTheirCaptions_data() {
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("header");
-    QTest::addColumn<QStringList>("labels");   // objectName=text
+    QTest::addColumn<QStringList>("labels"); // objectName=text
 
-    QTest::newRow("departments") << kSetPart << QStringLiteral("部门设置")
-        << QStringLiteral("   序号        部门名           部门主管                                备注                                  操作")
+    QTest::newRow("departments")
+        << kSetPart << QStringLiteral("部门设置")
+        << QStringLiteral(
+               "   序号        部门名           部门主管                                备注                                  操作")
         << QStringList{QStringLiteral("labPartName=部门名"), QStringLiteral("labManage=部门主管"),
                        QStringLiteral("labMemo=备注")};
-    QTest::newRow("staff") << kSetMan << QStringLiteral("员工设置")
-        << QStringLiteral("  序号       姓名       性别    年龄      所属部门        职称        电话号码          手机号码              操作")
+    QTest::newRow("staff")
+        << kSetMan << QStringLiteral("员工设置")
+        << QStringLiteral(
+               "  序号       姓名       性别    年龄      所属部门        职称        电话号码          手机号码              操作")
         << QStringList{QStringLiteral("labSelPart=选择部门："), QStringLiteral("labName=姓名"),
-                       QStringLiteral("labSex=性别"), QStringLiteral("labAge=年龄"), QStringLiteral("labPart=所属部门"),
-                       QStringLiteral("labZhiCheng=职称"), QStringLiteral("labTel=电话"),
-                       QStringLiteral("labMobile=手机号码"), QStringLiteral("labMail=电子邮件"),
-                       QStringLiteral("labAddr=住址")};
-    QTest::newRow("categories") << kSetType << QStringLiteral("专家类别设置")
-        << QStringLiteral("    序号         专家类别                                        简述                                          操作")
+                       QStringLiteral("labSex=性别"),           QStringLiteral("labAge=年龄"),
+                       QStringLiteral("labPart=所属部门"),      QStringLiteral("labZhiCheng=职称"),
+                       QStringLiteral("labTel=电话"),           QStringLiteral("labMobile=手机号码"),
+                       QStringLiteral("labMail=电子邮件"),      QStringLiteral("labAddr=住址")};
+    QTest::newRow("categories")
+        << kSetType << QStringLiteral("专家类别设置")
+        << QStringLiteral(
+               "    序号         专家类别                                        简述                                          操作")
         << QStringList{QStringLiteral("labName=专家类别"), QStringLiteral("labMemo=简述")};
 }
 
@@ -201,7 +208,7 @@ void TestOrg::newIdIsLastPlusOne() {
                 else if (screen == kSetMan)
                     b.addStaff(QStringLiteral("员工") + id, QStringLiteral("0001"), f);
                 else
-                    b.addExpertType(QStringLiteral("类别") + id);   // numbered below
+                    b.addExpertType(QStringLiteral("类别") + id); // numbered below
             }
         },
         screen != kSetType);
@@ -230,36 +237,60 @@ void TestOrg::newIdIsLastPlusOne() {
 
 void TestOrg::storedValuesAreClippedAndBlank_data() {
     QTest::addColumn<QString>("screen");
-    QTest::addColumn<QString>("input");   // text box of the editing frame
+    QTest::addColumn<QString>("input"); // text box of the editing frame
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("stored");
 
-    const QString zh60(60, QChar(0x4E2D));   // 中 x 60 = 120 bytes
+    const QString zh60(60, QChar(0x4E2D)); // 中 x 60 = 120 bytes
     QTest::newRow("department name, Chinese cut to 100 bytes")
         << kSetPart << "txtPartName" << zh60 << "Name" << QString(50, QChar(0x4E2D));
-    QTest::newRow("department name, no character split")
-        << kSetPart << "txtPartName" << QStringLiteral("a") + zh60 << "Name"
-        << QStringLiteral("a") + QString(49, QChar(0x4E2D));
-    QTest::newRow("department head empty") << kSetPart << "txtManage" << "" << "Manage" << " ";
-    QTest::newRow("department head trimmed") << kSetPart << "txtManage" << "  张三  " << "Manage" << "张三";
-    QTest::newRow("department remark empty") << kSetPart << "txtMemo" << "   " << "Memo" << " ";
+    QTest::newRow("department name, no character split") << kSetPart << "txtPartName" << QStringLiteral("a") + zh60
+                                                         << "Name" << QStringLiteral("a") + QString(49, QChar(0x4E2D));
+    QTest::newRow("department head empty") << kSetPart << "txtManage"
+                                           << ""
+                                           << "Manage"
+                                           << " ";
+    QTest::newRow("department head trimmed") << kSetPart << "txtManage"
+                                             << "  张三  "
+                                             << "Manage"
+                                             << "张三";
+    QTest::newRow("department remark empty") << kSetPart << "txtMemo"
+                                             << "   "
+                                             << "Memo"
+                                             << " ";
     QTest::newRow("department remark cut to 255")
         << kSetPart << "txtMemo" << QString(300, QLatin1Char('m')) << "Memo" << QString(255, QLatin1Char('m'));
-    QTest::newRow("staff name cut to 100 bytes") << kSetMan << "txtName" << zh60 << "Name" << QString(50, QChar(0x4E2D));
+    QTest::newRow("staff name cut to 100 bytes")
+        << kSetMan << "txtName" << zh60 << "Name" << QString(50, QChar(0x4E2D));
     QTest::newRow("staff age cut to 50") << kSetMan << "txtAge" << QString(60, QLatin1Char('9')) << "Age"
                                          << QString(50, QLatin1Char('9'));
-    QTest::newRow("staff phone cut to 20") << kSetMan << "txtTel" << QString(25, QLatin1Char('1')) << "Telephone"
-                                           << QString(20, QLatin1Char('1'));
-    QTest::newRow("staff phone empty") << kSetMan << "txtTel" << "" << "Telephone" << " ";
-    QTest::newRow("staff mobile empty") << kSetMan << "txtMobile" << "" << "Mobile" << " ";
-    QTest::newRow("staff mail empty") << kSetMan << "txtMail" << "" << "Email" << " ";
-    QTest::newRow("staff address empty") << kSetMan << "txtAddr" << "" << "Address" << " ";
+    QTest::newRow("staff phone cut to 20")
+        << kSetMan << "txtTel" << QString(25, QLatin1Char('1')) << "Telephone" << QString(20, QLatin1Char('1'));
+    QTest::newRow("staff phone empty") << kSetMan << "txtTel"
+                                       << ""
+                                       << "Telephone"
+                                       << " ";
+    QTest::newRow("staff mobile empty") << kSetMan << "txtMobile"
+                                        << ""
+                                        << "Mobile"
+                                        << " ";
+    QTest::newRow("staff mail empty") << kSetMan << "txtMail"
+                                      << ""
+                                      << "Email"
+                                      << " ";
+    QTest::newRow("staff address empty") << kSetMan << "txtAddr"
+                                         << ""
+                                         << "Address"
+                                         << " ";
     QTest::newRow("staff address Chinese cut to 255 bytes")
         << kSetMan << "txtAddr" << QString(130, QChar(0x8DEF)) << "Address" << QString(127, QChar(0x8DEF));
     QTest::newRow("category name cut to 100 bytes")
         << kSetType << "txtName" << zh60 << "Name" << QString(50, QChar(0x4E2D));
-    QTest::newRow("category description empty") << kSetType << "txtMemo" << "" << "Memo" << " ";
+    QTest::newRow("category description empty") << kSetType << "txtMemo"
+                                                << ""
+                                                << "Memo"
+                                                << " ";
     QTest::newRow("category description cut to 255 bytes")
         << kSetType << "txtMemo" << QString(130, QChar(0x8DEF)) << "Memo" << QString(127, QChar(0x8DEF));
 }
@@ -283,7 +314,7 @@ void TestOrg::storedValuesAreClippedAndBlank() {
 // ---- departments ------------------------------------------------------------
 
 void TestOrg::departmentNamesAreUnique_data() {
-    QTest::addColumn<int>("modifyRow");   // -1: add
+    QTest::addColumn<int>("modifyRow"); // -1: add
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("refused");
     QTest::newRow("add a taken name") << -1 << QStringLiteral("财务部") << true;
@@ -335,7 +366,7 @@ void TestOrg::departmentWithStaffIsKeptUntilStaffGone() {
     auto app = startApp(departmentsAndStaff);
     shell::Screen* part = openScreen(*app, kSetPart, 2);
     app->prompter.yes();
-    clickNamed(part, QStringLiteral("labOP_2(1)"));   // 财务部, one staff member
+    clickNamed(part, QStringLiteral("labOP_2(1)")); // 财务部, one staff member
     QCOMPARE(lastShown(app->prompter),
              expectShown(QStringLiteral("请先删除此部门内的员工后在删除此部门。"), critical()));
     QCOMPARE(app->prompter.shown.at(0).text, QStringLiteral("您确定删除吗？"));
@@ -354,7 +385,7 @@ void TestOrg::departmentWithStaffIsKeptUntilStaffGone() {
     app->prompter.clear();
     app->prompter.yes();
     clickNamed(part, QStringLiteral("labOP_2(1)"));
-    QCOMPARE(app->prompter.shown.size(), 1);   // only the question
+    QCOMPARE(app->prompter.shown.size(), 1); // only the question
     QCOMPARE(columnOf(readTable(*app, tables::orgDepartment), QStringLiteral("Name")),
              QStringList{QStringLiteral("办公室")});
     QCOMPARE(labelText(part, QStringLiteral("labPage")), QStringLiteral("1/1"));
@@ -376,9 +407,9 @@ void TestOrg::pendingModifyStaysOnItsRecord() {
             b.addDepartment(QString::fromUtf8(n));
     });
     shell::Screen* s = openScreen(*app, kSetPart, 2);
-    clickNamed(s, QStringLiteral("labOP_1(2)"));   // 丙部
+    clickNamed(s, QStringLiteral("labOP_1(2)")); // 丙部
     app->prompter.yes();
-    clickNamed(s, QStringLiteral("labOP_2(0)"));   // delete 甲部: 丙部 moves up a row
+    clickNamed(s, QStringLiteral("labOP_2(0)")); // delete 甲部: 丙部 moves up a row
     QCOMPARE(frameCaption(s), QStringLiteral("修改/修改"));
     typeInto(s, QStringLiteral("txtPartName"), QStringLiteral("丁部"));
     clickNamed(s, QStringLiteral("cmdAddUpd"));
@@ -450,12 +481,18 @@ void TestOrg::staffWithoutDepartments() {
 void TestOrg::staffRequiredInputs_data() {
     QTest::addColumn<QString>("leftEmpty");
     QTest::addColumn<QString>("message");
-    QTest::newRow("name") << "txtName" << "请输入姓名！";
-    QTest::newRow("name of blanks") << "txtName " << "请输入姓名！";
-    QTest::newRow("sex") << "comSex" << "请输入性别！";
-    QTest::newRow("age") << "txtAge" << "请输入年龄！";
-    QTest::newRow("department") << "comSelPart" << "请输入所属部门！";
-    QTest::newRow("title") << "comZhiCheng" << "请输入职称！";
+    QTest::newRow("name") << "txtName"
+                          << "请输入姓名！";
+    QTest::newRow("name of blanks") << "txtName "
+                                    << "请输入姓名！";
+    QTest::newRow("sex") << "comSex"
+                         << "请输入性别！";
+    QTest::newRow("age") << "txtAge"
+                         << "请输入年龄！";
+    QTest::newRow("department") << "comSelPart"
+                                << "请输入所属部门！";
+    QTest::newRow("title") << "comZhiCheng"
+                           << "请输入职称！";
 }
 
 void TestOrg::staffRequiredInputs() {
@@ -483,13 +520,14 @@ void TestOrg::staffAddedToOtherDepartmentKeepsShownList() {
     QCOMPARE(shownRow(s, 0, 8), QStringLiteral("管理员甲|男| |办公室|%1| | ")
                                     .arg(app->store().resourceZhicheng.value(1, QStringLiteral("Name"))));
     fillRequired(s, kSetMan);
-    choose(s, QStringLiteral("comSelPart"), 1);   // 财务部
+    choose(s, QStringLiteral("comSelPart"), 1); // 财务部
     typeInto(s, QStringLiteral("txtTel"), QStringLiteral("010-1234"));
     clickNamed(s, QStringLiteral("cmdAddUpd"));
     QCOMPARE(lastShown(app->prompter), expectShown(QStringLiteral("增加成功。"), info()));
     const CachedTable staff = readTable(*app, tables::orgUser);
     QCOMPARE(staff.value(4, QStringLiteral("depart_id")), QStringLiteral("0002"));
-    QCOMPARE(staff.value(4, QStringLiteral("Zhicheng_id")), app->store().resourceZhicheng.value(1, QStringLiteral("Id")));
+    QCOMPARE(staff.value(4, QStringLiteral("Zhicheng_id")),
+             app->store().resourceZhicheng.value(1, QStringLiteral("Id")));
     QCOMPARE(staff.value(4, QStringLiteral("Sex")), QStringLiteral("男"));
     // Still department A's three, and the text boxes are empty again.
     QCOMPARE(comboText(s, QStringLiteral("comPart")), QStringLiteral("办公室"));
@@ -515,18 +553,18 @@ void TestOrg::staffModifyFillsPanelAndSaves() {
     QCOMPARE(comboText(s, QStringLiteral("comSelPart")), QStringLiteral("财务部"));
     QCOMPARE(comboText(s, QStringLiteral("comZhiCheng")), title3);
     QCOMPARE(lineText(s, QStringLiteral("txtMobile")), QStringLiteral("13900000000"));
-    QCOMPARE(lineText(s, QStringLiteral("txtTel")), QString());   // stored " "
+    QCOMPARE(lineText(s, QStringLiteral("txtTel")), QString()); // stored " "
 
     choose(s, QStringLiteral("comSex"), 1);
-    choose(s, QStringLiteral("comSelPart"), 0);   // moves to 办公室
+    choose(s, QStringLiteral("comSelPart"), 0); // moves to 办公室
     clickNamed(s, QStringLiteral("cmdAddUpd"));
     QCOMPARE(lastShown(app->prompter), expectShown(QStringLiteral("修改成功。"), info()));
     const CachedTable staff = readTable(*app, tables::orgUser);
     QCOMPARE(staff.count(), 4);
-    QCOMPARE(staff.row(3), (QStringList{QStringLiteral("0004"), QStringLiteral("会计丁"), QStringLiteral("女"),
-                                        QStringLiteral("41"), QStringLiteral("0001"), QStringLiteral("03"),
-                                        QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("13900000000"),
-                                        QStringLiteral(" ")}));
+    QCOMPARE(staff.row(3),
+             (QStringList{QStringLiteral("0004"), QStringLiteral("会计丁"), QStringLiteral("女"), QStringLiteral("41"),
+                          QStringLiteral("0001"), QStringLiteral("03"), QStringLiteral(" "), QStringLiteral(" "),
+                          QStringLiteral("13900000000"), QStringLiteral(" ")}));
     QCOMPARE(labelText(s, QStringLiteral("labPage")), QStringLiteral("0/0"));
     QCOMPARE(frameCaption(s), QStringLiteral("增加/增加"));
 }
@@ -535,7 +573,7 @@ void TestOrg::staffDeletionRemovesAccount() {
     auto app = startApp(departmentsAndStaff);
     shell::Screen* s = openScreen(*app, kSetMan, 3);
     app->prompter.yes();
-    clickNamed(s, QStringLiteral("labOP_2(1)"));   // 经理乙, account "pm"
+    clickNamed(s, QStringLiteral("labOP_2(1)")); // 经理乙, account "pm"
     QCOMPARE(columnOf(readTable(*app, tables::orgUser), QStringLiteral("Name")),
              (QStringList{QStringLiteral("管理员甲"), QStringLiteral("领导丙"), QStringLiteral("会计丁")}));
     QCOMPARE(columnOf(readTable(*app, tables::loginPwd), QStringLiteral("User_name")),
@@ -596,22 +634,25 @@ void TestOrg::staffScreenFollowsNewDepartments() {
 // ---- expert categories ------------------------------------------------------
 
 void TestOrg::categoryDeletionKeepsExpertCategories_data() {
-    QTest::addColumn<int>("row");              // category row to delete
-    QTest::addColumn<QString>("refusal");      // empty: deleted
-    QTest::addColumn<QStringList>("codes");    // type_Id of the three experts afterwards
+    QTest::addColumn<int>("row"); // category row to delete
+    QTest::addColumn<QString>("refusal"); // empty: deleted
+    QTest::addColumn<QStringList>("codes"); // type_Id of the three experts afterwards
     const QString used = QStringLiteral("此专家类别下还有%1位专家，请先修改这些专家的专家类别后再删除此类别。");
-    QTest::newRow("unused, after the first") << 1 << QString()
-        << QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0004")};
-    QTest::newRow("unused, before the last") << 3 << QString()
-        << QStringList{QStringLiteral("0001"), QStringLiteral("0003"), QStringLiteral("0004")};
+    QTest::newRow("unused, after the first")
+        << 1 << QString() << QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0004")};
+    QTest::newRow("unused, before the last")
+        << 3 << QString() << QStringList{QStringLiteral("0001"), QStringLiteral("0003"), QStringLiteral("0004")};
     QTest::newRow("unused, last") << 5 << QString()
-        << QStringList{QStringLiteral("0001"), QStringLiteral("0003"), QStringLiteral("0005")};
+                                  << QStringList{QStringLiteral("0001"), QStringLiteral("0003"),
+                                                 QStringLiteral("0005")};
     QTest::newRow("used, first") << 0 << used.arg(1)
-        << QStringList{QStringLiteral("0001"), QStringLiteral("0003"), QStringLiteral("0005")};
+                                 << QStringList{QStringLiteral("0001"), QStringLiteral("0003"), QStringLiteral("0005")};
     QTest::newRow("used, middle") << 2 << used.arg(2)
-        << QStringList{QStringLiteral("0001"), QStringLiteral("0003"), QStringLiteral("0005")};
+                                  << QStringList{QStringLiteral("0001"), QStringLiteral("0003"),
+                                                 QStringLiteral("0005")};
     QTest::newRow("used, last used") << 4 << used.arg(1)
-        << QStringList{QStringLiteral("0001"), QStringLiteral("0003"), QStringLiteral("0005")};
+                                     << QStringList{QStringLiteral("0001"), QStringLiteral("0003"),
+                                                    QStringLiteral("0005")};
 }
 
 void TestOrg::categoryDeletionKeepsExpertCategories() {
@@ -653,7 +694,7 @@ void TestOrg::categoryDeletionKeepsExpertCategories() {
              codes);
     const QStringList names = columnOf(readTable(*app, tables::expertType), QStringLiteral("Name"));
     if (refusal.isEmpty()) {
-        QCOMPARE(app->prompter.shown.size(), 1);   // the question only
+        QCOMPARE(app->prompter.shown.size(), 1); // the question only
         QCOMPARE(names.size(), 5);
         QVERIFY(!names.contains(deletedName));
         // Screens reading the register see the moved codes at once.
@@ -675,17 +716,18 @@ void TestOrg::categoryDeletionSeesHiddenRegister() {
             b.addExpert(QStringLiteral("丙"), {{QStringLiteral("type_Id"), QStringLiteral("0003")}});
         },
         false);
-    app->store().hideExperts();   // after an import, until the next start
+    app->store().hideExperts(); // after an import, until the next start
     shell::Screen* s = openScreen(*app, kSetType, 4);
     app->prompter.yes();
     clickNamed(s, QStringLiteral("labOP_2(0)"));
-    QCOMPARE(lastShown(app->prompter),
-             expectShown(QStringLiteral("此专家类别下还有1位专家，请先修改这些专家的专家类别后再删除此类别。"), critical()));
+    QCOMPARE(
+        lastShown(app->prompter),
+        expectShown(QStringLiteral("此专家类别下还有1位专家，请先修改这些专家的专家类别后再删除此类别。"), critical()));
     app->prompter.yes();
     clickNamed(s, QStringLiteral("labOP_2(1)"));
     QCOMPARE(columnOf(readTable(*app, tables::expertMsg), QStringLiteral("type_Id")),
              (QStringList{QStringLiteral("0001"), QStringLiteral("0002")}));
-    QCOMPARE(app->store().expertMsg.count(), 0);   // still hidden
+    QCOMPARE(app->store().expertMsg.count(), 0); // still hidden
 }
 
 void TestOrg::categorySaveEmptiesPanelAndAllowsSameName() {

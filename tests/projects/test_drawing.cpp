@@ -25,16 +25,16 @@ void addDrawingExperts(sample::Builder& b) {
         f.insert(QStringLiteral("Mobile"), QStringLiteral("139") + QString::fromUtf8(name).left(1));
         return b.addExpert(QString::fromUtf8(name), f);
     };
-    e("王明", s5, {});                                                               // 000001
-    e("李明", s4, {{"type_Id", "0002"}});                                            // 000002
-    e("张伟", s3, {{"resource_type_Id", "0002"}});                                   // 000003
-    e("王芳", s2, {{"resource_industry_Id", "0003"}});                               // 000004
-    e("刘强", s1, {{"province_id", "07"}, {"area_id", "02"}});                        // 000005
-    e("陈静", s5, {{"Is_temp", "临时"}});                                            // 000006
-    e("赵磊", QStringLiteral(" "), {});                                               // 000007 no rating
-    e("王明", s5, {{"Status", "停用"}, {"Is_temp", "临时"}, {"type_Id", "0002"}});    // 000008 disabled
-    e("Wang", s4, {});                                                               // 000009
-    e("wang", s4, {});                                                               // 000010
+    e("王明", s5, {}); // 000001
+    e("李明", s4, {{"type_Id", "0002"}}); // 000002
+    e("张伟", s3, {{"resource_type_Id", "0002"}}); // 000003
+    e("王芳", s2, {{"resource_industry_Id", "0003"}}); // 000004
+    e("刘强", s1, {{"province_id", "07"}, {"area_id", "02"}}); // 000005
+    e("陈静", s5, {{"Is_temp", "临时"}}); // 000006
+    e("赵磊", QStringLiteral(" "), {}); // 000007 no rating
+    e("王明", s5, {{"Status", "停用"}, {"Is_temp", "临时"}, {"type_Id", "0002"}}); // 000008 disabled
+    e("Wang", s4, {}); // 000009
+    e("wang", s4, {}); // 000010
     e("孙杰", s3, {{"type_Id", "0002"}, {"province_id", "07"}, {"Is_temp", "临时"}}); // 000011
 }
 
@@ -120,22 +120,36 @@ private Q_SLOTS:
 
 void TestDrawing::conditions_data() {
     QTest::addColumn<QString>("control");
-    QTest::addColumn<QString>("value");   // text for txtDis(0), else a position
+    QTest::addColumn<QString>("value"); // text for txtDis(0), else a position
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("none: every enabled expert") << "" << "" << ids({1, 2, 3, 4, 5, 6, 7, 9, 10, 11});
-    QTest::newRow("name contains 王") << "txtDis(0)" << "王" << ids({1, 4});
-    QTest::newRow("name is case-sensitive") << "txtDis(0)" << "W" << ids({9});
-    QTest::newRow("name wildcard ?明") << "txtDis(0)" << "?明" << ids({1, 2});
-    QTest::newRow("name with no match") << "txtDis(0)" << "钱" << QStringList();
-    QTest::newRow("expert category 2") << "com_EType" << "2" << ids({2, 11});
-    QTest::newRow("evaluation category 2") << "com_PType" << "2" << ids({3});
-    QTest::newRow("specialty 3") << "com_Industry" << "3" << ids({4});
-    QTest::newRow("province 7") << "com_Province" << "7" << ids({5, 11});
-    QTest::newRow("temporary") << "com_Lin" << "2" << ids({6, 11});
-    QTest::newRow("regular") << "com_Lin" << "1" << ids({1, 2, 3, 4, 5, 7, 9, 10});
-    QTest::newRow("three stars and more") << "com_Star" << "2" << ids({1, 2, 3, 6, 9, 10, 11});
-    QTest::newRow("five stars") << "com_Star" << "4" << ids({1, 6});
-    QTest::newRow("two stars and more: blank out") << "com_Star" << "1" << ids({1, 2, 3, 4, 6, 9, 10, 11});
+    QTest::newRow("none: every enabled expert") << ""
+                                                << "" << ids({1, 2, 3, 4, 5, 6, 7, 9, 10, 11});
+    QTest::newRow("name contains 王") << "txtDis(0)"
+                                      << "王" << ids({1, 4});
+    QTest::newRow("name is case-sensitive") << "txtDis(0)"
+                                            << "W" << ids({9});
+    QTest::newRow("name wildcard ?明") << "txtDis(0)"
+                                       << "?明" << ids({1, 2});
+    QTest::newRow("name with no match") << "txtDis(0)"
+                                        << "钱" << QStringList();
+    QTest::newRow("expert category 2") << "com_EType"
+                                       << "2" << ids({2, 11});
+    QTest::newRow("evaluation category 2") << "com_PType"
+                                           << "2" << ids({3});
+    QTest::newRow("specialty 3") << "com_Industry"
+                                 << "3" << ids({4});
+    QTest::newRow("province 7") << "com_Province"
+                                << "7" << ids({5, 11});
+    QTest::newRow("temporary") << "com_Lin"
+                               << "2" << ids({6, 11});
+    QTest::newRow("regular") << "com_Lin"
+                             << "1" << ids({1, 2, 3, 4, 5, 7, 9, 10});
+    QTest::newRow("three stars and more") << "com_Star"
+                                          << "2" << ids({1, 2, 3, 6, 9, 10, 11});
+    QTest::newRow("five stars") << "com_Star"
+                                << "4" << ids({1, 6});
+    QTest::newRow("two stars and more: blank out") << "com_Star"
+                                                   << "1" << ids({1, 2, 3, 4, 6, 9, 10, 11});
 }
 
 void TestDrawing::conditions() {
@@ -149,7 +163,7 @@ void TestDrawing::conditions() {
         child<QComboBox>(d.screen, control)->setCurrentIndex(value.toInt());
     d.search();
     QCOMPARE(d.listed(), expected);
-    QVERIFY(!d.listed().contains(QStringLiteral("000008")));   // the disabled expert, never
+    QVERIFY(!d.listed().contains(QStringLiteral("000008"))); // the disabled expert, never
     // Columns of a candidate row, and the temporary nature in red.
     if (expected.contains(QStringLiteral("000006"))) {
         const int at = int(expected.indexOf(QStringLiteral("000006")));
@@ -165,7 +179,7 @@ void TestDrawing::conditions() {
 
 void TestDrawing::starRule_data() {
     QTest::addColumn<int>("minStars");
-    QTest::addColumn<QString>("passing");   // which of 5,4,3,2,1 stars and blank pass
+    QTest::addColumn<QString>("passing"); // which of 5,4,3,2,1 stars and blank pass
     QTest::newRow("一星及以上") << 0 << "54321b";
     QTest::newRow("两星及以上") << 1 << "5432";
     QTest::newRow("三星及以上") << 2 << "543";
@@ -207,7 +221,7 @@ void TestDrawing::activationStartsEmptyAndManual() {
 
 void TestDrawing::randomDraw_data() {
     QTest::addColumn<int>("wanted");
-    QTest::addColumn<bool>("all");   // every candidate, register order
+    QTest::addColumn<bool>("all"); // every candidate, register order
     QTest::newRow("3 of 10") << 3 << false;
     QTest::newRow("9 of 10") << 9 << false;
     QTest::newRow("10 of 10") << 10 << true;
@@ -249,7 +263,7 @@ void TestDrawing::randomDrawIsInDrawingOrder() {
         sorted += std::is_sorted(picked.begin(), picked.end()) ? 1 : 0;
     }
     QVERIFY2(chiSquare(first) < kChi19, qPrintable(QString::number(chiSquare(first))));
-    QVERIFY(sorted < 20000 / 60);   // 1/120 of draws of 5 are sorted by chance
+    QVERIFY(sorted < 20000 / 60); // 1/120 of draws of 5 are sorted by chance
 }
 
 void TestDrawing::randomDrawIsFair() {
@@ -287,14 +301,21 @@ void TestDrawing::countChecks_data() {
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("icon");
-    QTest::newRow("empty") << "" << "请输入抽取个数！" << int(Icon::Information);
-    QTest::newRow("blanks") << "   " << "请输入抽取个数！" << int(Icon::Information);
-    QTest::newRow("pasted text") << "abc" << "请输入抽取个数！" << int(Icon::Information);
-    QTest::newRow("pasted sign") << "-3" << "抽取个数至少为1。" << int(Icon::Critical);
-    QTest::newRow("zero") << "0" << "抽取个数至少为1。" << int(Icon::Critical);
-    QTest::newRow("one more than the register (disabled ones count)") << "12" << "抽取个数已超过本数据库所存的专家人数。"
-                                                                       << int(Icon::Critical);
-    QTest::newRow("the whole register") << "11" << "" << 0;
+    QTest::newRow("empty") << ""
+                           << "请输入抽取个数！" << int(Icon::Information);
+    QTest::newRow("blanks") << "   "
+                            << "请输入抽取个数！" << int(Icon::Information);
+    QTest::newRow("pasted text") << "abc"
+                                 << "请输入抽取个数！" << int(Icon::Information);
+    QTest::newRow("pasted sign") << "-3"
+                                 << "抽取个数至少为1。" << int(Icon::Critical);
+    QTest::newRow("zero") << "0"
+                          << "抽取个数至少为1。" << int(Icon::Critical);
+    QTest::newRow("one more than the register (disabled ones count)")
+        << "12"
+        << "抽取个数已超过本数据库所存的专家人数。" << int(Icon::Critical);
+    QTest::newRow("the whole register") << "11"
+                                        << "" << 0;
 }
 
 void TestDrawing::countChecks() {
@@ -303,7 +324,7 @@ void TestDrawing::countChecks() {
     QFETCH(int, icon);
     Drawing d;
     d.setType(FrmNewProSelExpert::Random);
-    typeInto(d.screen, QStringLiteral("txtDis(0)"), QStringLiteral("王"));   // two candidates only
+    typeInto(d.screen, QStringLiteral("txtDis(0)"), QStringLiteral("王")); // two candidates only
     // setText passes by the key filter, as a paste into the box could.
     child<QLineEdit>(d.screen, QStringLiteral("txtNum"))->setText(count);
     d.search();
@@ -380,10 +401,15 @@ void TestDrawing::confirmLogsAndMerges() {
     const shell::DrawnList& other = state == 15 ? d.app.session().drawnUpd : d.app.session().drawnNew;
     QCOMPARE(qsizetype(target.size()), qsizetype(3));
     QVERIFY(other.empty());
-    const QStringList first{QStringLiteral("000001"), QStringLiteral("王明"), QStringLiteral("男"),
+    const QStringList first{QStringLiteral("000001"),
+                            QStringLiteral("王明"),
+                            QStringLiteral("男"),
                             d.app.store().resourceProvince.value(1, QStringLiteral("Name")),
-                            d.app.store().expertType.value(0, QStringLiteral("Name")), QStringLiteral(" "),
-                            QStringLiteral("正式"), QStringLiteral(" "), QStringLiteral("139王")};
+                            d.app.store().expertType.value(0, QStringLiteral("Name")),
+                            QStringLiteral(" "),
+                            QStringLiteral("正式"),
+                            QStringLiteral(" "),
+                            QStringLiteral("139王")};
     QCOMPARE(target.front(), first);
     QCOMPARE(target.back().value(6), QStringLiteral("临时"));
     // Back at the caller, which shows the experts.
@@ -478,7 +504,7 @@ void TestDrawing::rollStartedAndStopped() {
     QCOMPARE(search->text(), QStringLiteral("结 束"));
     for (const char* name : {"com_Type", "cmd_Clear", "cmd_OK", "cmd_Back"})
         QVERIFY(!child<QWidget>(d.screen, QString::fromLatin1(name))->isEnabled());
-    QCOMPARE(d.listed(), QStringList());   // the list is not rendered while rolling
+    QCOMPARE(d.listed(), QStringList()); // the list is not rendered while rolling
     // The number changes while it rolls.
     QSet<QString> shown;
     for (int i = 0; i < 12; ++i) {

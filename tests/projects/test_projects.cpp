@@ -28,14 +28,16 @@ const QString kDetails = QStringLiteral("frmProListDis");
 void addProjects(sample::Builder& b) {
     const QString works = b.addDepartment(QStringLiteral("工程部"));
     b.addUser(QStringLiteral("经理丁"), QStringLiteral("pm2"), TestApp::kPassword, QStringLiteral("1"), works);
-    b.addExpert(QStringLiteral("王明"), {{"Sex", "男"}, {"zhicheng_id", "02"}, {"cong_shi_zhuanye", "桥梁"}});   // 000001
-    b.addExpert(QStringLiteral("李停"), {{"Status", "停用"}, {"province_id", "07"}});                          // 000002
-    b.addExpert(QStringLiteral("陈临"), {{"Is_temp", "临时"}, {"star_number", "★★★☆☆"}});                      // 000003
-    b.addProject(QStringLiteral("Alpha 桥梁"), {{"biaoduan_name", "一标段"}, {"client_name", "市交通局"}});   // 0001
-    b.addProject(QStringLiteral("alpha 道路"), {{"creator", "0004"}, {"NewStatus", "未完成"}, {"department_id", works}});  // 0002
-    b.addProject(QStringLiteral("Beta 隧道"), {{"Status", "已撤项"}});                                        // 0003
-    b.addProject(QStringLiteral("Gamma"), {{"Status", "已归档"}, {"client_name", "省水利厅"}});                // 0004
-    b.addProject(QStringLiteral("Delta"), {{"creator", "0099"}, {"NewStatus", "未完成"}, {"Manager", "经理乙"}});  // 0005
+    b.addExpert(QStringLiteral("王明"), {{"Sex", "男"}, {"zhicheng_id", "02"}, {"cong_shi_zhuanye", "桥梁"}}); // 000001
+    b.addExpert(QStringLiteral("李停"), {{"Status", "停用"}, {"province_id", "07"}}); // 000002
+    b.addExpert(QStringLiteral("陈临"), {{"Is_temp", "临时"}, {"star_number", "★★★☆☆"}}); // 000003
+    b.addProject(QStringLiteral("Alpha 桥梁"), {{"biaoduan_name", "一标段"}, {"client_name", "市交通局"}}); // 0001
+    b.addProject(QStringLiteral("alpha 道路"),
+                 {{"creator", "0004"}, {"NewStatus", "未完成"}, {"department_id", works}}); // 0002
+    b.addProject(QStringLiteral("Beta 隧道"), {{"Status", "已撤项"}}); // 0003
+    b.addProject(QStringLiteral("Gamma"), {{"Status", "已归档"}, {"client_name", "省水利厅"}}); // 0004
+    b.addProject(QStringLiteral("Delta"),
+                 {{"creator", "0099"}, {"NewStatus", "未完成"}, {"Manager", "经理乙"}}); // 0005
     b.addLink(QStringLiteral("0001"), QStringLiteral("000003"));
     b.addLink(QStringLiteral("0001"), QStringLiteral("000001"));
     b.addLink(QStringLiteral("0001"), QStringLiteral("000002"));
@@ -61,8 +63,8 @@ struct Fixture {
     void drawNew(const QString& id) {
         const data::CachedTable& e = app.store().expertMsg;
         const qsizetype r = e.find(QStringLiteral("Id"), id);
-        app.session().drawnNew.push_back({id, e.value(r, QStringLiteral("Name")), {}, {}, {}, {},
-                                          e.value(r, QStringLiteral("Is_temp")), {}, {}});
+        app.session().drawnNew.push_back(
+            {id, e.value(r, QStringLiteral("Name")), {}, {}, {}, {}, e.value(r, QStringLiteral("Is_temp")), {}, {}});
     }
     QStringList keys(lists::PagedList* list) const {
         QStringList out;
@@ -136,7 +138,7 @@ private Q_SLOTS:
 
 void TestProjects::newProjectIds_data() {
     QTest::addColumn<QStringList>("existing");
-    QTest::addColumn<QStringList>("expected");   // Ids of two saves in a row
+    QTest::addColumn<QStringList>("expected"); // Ids of two saves in a row
     QTest::newRow("first project") << QStringList() << QStringList{"0001", "0002"};
     QTest::newRow("after 0041") << QStringList{"0007", "0041"} << QStringList{"0042", "0043"};
     QTest::newRow("past 9999") << QStringList{"9998", "9999"} << QStringList{"10000", "10001"};
@@ -149,26 +151,26 @@ void TestProjects::newProjectIds() {
     shell::Screen* s = f.newPro();
     typeInto(s, QStringLiteral("txtDis(0)"), QStringLiteral("新项目"));
     clickNamed(s, QStringLiteral("cmdSave"));
-    clickNamed(s, QStringLiteral("cmdSave"));   // a second press saves a second project
+    clickNamed(s, QStringLiteral("cmdSave")); // a second press saves a second project
     Stored db(f.app);
     QCOMPARE(db.store.projectMsg.count(), existing.size() + 2);
     QCOMPARE(db.store.projectMsg.value(existing.size(), QStringLiteral("Id")), expected.at(0));
     QCOMPARE(db.store.projectMsg.value(existing.size() + 1, QStringLiteral("Id")), expected.at(1));
-    QCOMPARE(f.app.store().projectMsg.count(), existing.size() + 2);   // the cache was reloaded
+    QCOMPARE(f.app.store().projectMsg.count(), existing.size() + 2); // the cache was reloaded
 }
 
 void TestProjects::saveValues_data() {
     QTest::addColumn<bool>("everything");
     QTest::addColumn<bool>("noManagerNoDepartment");
-    QTest::addColumn<QStringList>("stored");   // fields 1..11
+    QTest::addColumn<QStringList>("stored"); // fields 1..11
     const QString today = data::storedDate();
-    QTest::newRow("only a name") << false << false
-                                 << QStringList{"新项目", " ", today, " ", "0002", "经理乙", "0001", " ", " ", "进行中", "未完成"};
-    QTest::newRow("every field, trimmed") << true << false
-                                          << QStringList{"新项目", "二标段", "2024-05-06", "年底", "0002", "经理丁",
-                                                         "0002", "市建委", "第一行\n第二行", "进行中", "未完成"};
-    QTest::newRow("no manager, no department") << false << true
-                                               << QStringList{"新项目", " ", today, " ", "0002", " ", "0000", " ", " ", "进行中", "未完成"};
+    QTest::newRow("only a name") << false << false << QStringList{"新项目", " ", today, " ",      "0002",  "经理乙",
+                                                                  "0001",   " ", " ",   "进行中", "未完成"};
+    QTest::newRow("every field, trimmed")
+        << true << false << QStringList{"新项目", "二标段", "2024-05-06",     "年底",   "0002",  "经理丁",
+                                        "0002",   "市建委", "第一行\n第二行", "进行中", "未完成"};
+    QTest::newRow("no manager, no department")
+        << false << true << QStringList{"新项目", " ", today, " ", "0002", " ", "0000", " ", " ", "进行中", "未完成"};
 }
 
 void TestProjects::saveValues() {
@@ -200,7 +202,7 @@ void TestProjects::saveValues() {
         typeInto(s, QStringLiteral("txtDis(4)"), QStringLiteral("年底"));
         typeInto(s, QStringLiteral("txtDis(9)"), QStringLiteral("  第一行\n第二行\n"));
         auto* managers = child<QComboBox>(s, QStringLiteral("comJingLi"));
-        QCOMPARE(managers->count(), 2);   // the two project managers, in account order
+        QCOMPARE(managers->count(), 2); // the two project managers, in account order
         managers->setCurrentIndex(1);
         child<QComboBox>(s, QStringLiteral("comPart"))->setCurrentIndex(1);
     }
@@ -226,8 +228,7 @@ void TestProjects::saveWithExpertsWritesLinks() {
     Stored db(f.app);
     QCOMPARE(db.project(QStringLiteral("0006")).value(11), QStringLiteral("完成"));
     // Link rows in list order; the cache reads them back by expert.
-    QCOMPARE(db.linksOf(QStringLiteral("0006")),
-             (QStringList{"000001|正选| | ", "000003|正选| | "}));
+    QCOMPARE(db.linksOf(QStringLiteral("0006")), (QStringList{"000001|正选| | ", "000003|正选| | "}));
     QCOMPARE(f.app.store().linkProAppraise.count(), 5);
 }
 
@@ -245,7 +246,7 @@ void TestProjects::completeWritesStatusAndLinksOnly() {
     QCOMPARE(f.app.session().chosenProjectId, QStringLiteral("0005"));
     QCOMPARE(labelText(upd, QStringLiteral("labPath")), QStringLiteral("项目列表 -> 修改"));
     QCOMPARE(child<QLineEdit>(upd, QStringLiteral("txtDis(0)"))->text(), QStringLiteral("Delta"));
-    QCOMPARE(child<QLineEdit>(upd, QStringLiteral("txtDis(6)"))->text(), QString());   // creator 0099 has no staff row
+    QCOMPARE(child<QLineEdit>(upd, QStringLiteral("txtDis(6)"))->text(), QString()); // creator 0099 has no staff row
     QCOMPARE(child<QComboBox>(upd, QStringLiteral("comJingLi"))->currentText(), QStringLiteral("经理乙"));
     QCOMPARE(child<QComboBox>(upd, QStringLiteral("comPart"))->currentText(), QStringLiteral("办公室"));
     for (const char* name : {"txtDis(0)", "txtDis(3)", "txtDis(9)", "comJingLi", "comPart", "cmdClear"})
@@ -343,7 +344,7 @@ void TestProjects::removeDrawnExpert() {
         QCOMPARE(db.store.linkExpertSeldel.value(0, QStringLiteral("User_Id")), QStringLiteral("000001"));
         QCOMPARE(db.store.linkExpertSeldel.value(0, QStringLiteral("SelDel")), QStringLiteral("被删除"));
     }
-    QCOMPARE(db.store.expertMsg.count(), 3);   // the register keeps the expert
+    QCOMPARE(db.store.expertMsg.count(), 3); // the register keeps the expert
 }
 
 void TestProjects::clearKeepsDateStatusCreatorAndList() {
@@ -385,7 +386,7 @@ void TestProjects::navigationEntryEmptiesSavedProject() {
     child<QComboBox>(s, QStringLiteral("comPart"))->setCurrentIndex(1);
     if (saved)
         clickNamed(s, QStringLiteral("cmdSave"));
-    f.open(kList, 11);   // elsewhere, then the entry "抽取专家" again
+    f.open(kList, 11); // elsewhere, then the entry "抽取专家" again
     f.newPro()->enteredFromNavigation();
     QCOMPARE(child<QLineEdit>(s, QStringLiteral("txtDis(0)"))->text(), saved ? QString() : QStringLiteral("项目甲"));
     QCOMPARE(child<QLineEdit>(s, QStringLiteral("txtDis(4)"))->text(), saved ? QString() : QStringLiteral("年底"));
@@ -401,7 +402,7 @@ void TestProjects::exitRoutine_data() {
     QTest::addColumn<bool>("savedFirst");
     QTest::addColumn<bool>("answer");
     QTest::addColumn<bool>("asked");
-    QTest::addColumn<QString>("newStatus");   // empty: nothing stored by the exit
+    QTest::addColumn<QString>("newStatus"); // empty: nothing stored by the exit
     QTest::newRow("two experts, yes") << 2 << false << true << true << "完成";
     QTest::newRow("no experts, yes") << 0 << false << true << true << "未完成";
     QTest::newRow("two experts, no") << 2 << false << false << true << "";
@@ -438,7 +439,7 @@ void TestProjects::exitRoutine() {
         const QStringList row = db.project(QStringLiteral("0006"));
         QCOMPARE(row.value(1), QStringLiteral("退出前的项目"));
         QCOMPARE(row.value(5), QStringLiteral("0002"));
-        QCOMPARE(row.value(9), QStringLiteral(" "));   // empty description
+        QCOMPARE(row.value(9), QStringLiteral(" ")); // empty description
         QCOMPARE(row.value(11), newStatus);
         QCOMPARE(db.linksOf(QStringLiteral("0006")).size(), experts);
     }
@@ -450,18 +451,29 @@ void TestProjects::reportChecks_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("experts");
     QTest::addColumn<bool>("plate");
-    QTest::addColumn<QString>("typed");      // export name typed, if asked
-    QTest::addColumn<QString>("message");    // last message; empty: none
-    QTest::newRow("preview, no name") << "cmdPreview" << "  " << true << true << "" << "请输入项目名称！";
-    QTest::newRow("export, no name") << "cmdExcel" << "" << true << true << "" << "请输入项目名称！";
-    QTest::newRow("preview, no experts") << "cmdPreview" << "项目" << false << true << "" << "请进行专家抽取。";
-    QTest::newRow("preview, no template") << "cmdPreview" << "项目" << true << false << ""
+    QTest::addColumn<QString>("typed"); // export name typed, if asked
+    QTest::addColumn<QString>("message"); // last message; empty: none
+    QTest::newRow("preview, no name") << "cmdPreview"
+                                      << "  " << true << true << ""
+                                      << "请输入项目名称！";
+    QTest::newRow("export, no name") << "cmdExcel"
+                                     << "" << true << true << ""
+                                     << "请输入项目名称！";
+    QTest::newRow("preview, no experts") << "cmdPreview"
+                                         << "项目" << false << true << ""
+                                         << "请进行专家抽取。";
+    QTest::newRow("preview, no template") << "cmdPreview"
+                                          << "项目" << true << false << ""
                                           << "模板文件“ProExpert_Plate.xlsx”不存在！";
-    QTest::newRow("export, no template") << "cmdExcel" << "项目" << true << false << ""
+    QTest::newRow("export, no template") << "cmdExcel"
+                                         << "项目" << true << false << ""
                                          << "模板文件“ProExpert_Plate.xlsx”不存在！";
-    QTest::newRow("export named as the template") << "cmdExcel" << "项目" << true << true << "proexpert_plate"
+    QTest::newRow("export named as the template") << "cmdExcel"
+                                                  << "项目" << true << true << "proexpert_plate"
                                                   << "新文件名不能和模板文件名相同！";
-    QTest::newRow("export, empty name") << "cmdExcel" << "项目" << true << true << "  " << "";
+    QTest::newRow("export, empty name") << "cmdExcel"
+                                        << "项目" << true << true << "  "
+                                        << "";
 }
 
 void TestProjects::reportChecks() {
@@ -486,14 +498,14 @@ void TestProjects::reportChecks() {
     QCOMPARE(f.app.prompter.unexpected, 0);
     QCOMPARE(f.app.prompter.remainingAnswers(), 0);
     if (message.isEmpty()) {
-        QCOMPARE(f.app.prompter.shown.size(), 1);   // only the name was asked
+        QCOMPARE(f.app.prompter.shown.size(), 1); // only the name was asked
     } else {
         QCOMPARE(f.app.prompter.lastText(), message);
         QCOMPARE(f.app.prompter.last().caption, QStringLiteral("Quorva"));
     }
     QCOMPARE(QFile::exists(f.app.paths.file(data::AppPaths::projectTemplateName())), plate);
     QVERIFY(child<QPushButton>(s, button)->isEnabled());
-    QCOMPARE(Stored(f.app).store.projectMsg.count(), 5);   // a report stores nothing
+    QCOMPARE(Stored(f.app).store.projectMsg.count(), 5); // a report stores nothing
 }
 
 void TestProjects::reportRunsAfterChecks_data() {
@@ -557,8 +569,8 @@ void TestProjects::listByRole() {
     QCOMPARE(f.keys(list->projects()), (QStringList{"0001", "0002", "0003", "0004", "0005"}));
     for (const char* name : {"cmdDel", "chk(0)", "chkAll", "labAll"})
         QCOMPARE(child<QWidget>(list, QString::fromLatin1(name))->isVisibleTo(list), manager);
-    QCOMPARE(labelText(list, QStringLiteral("lab5(0)")), QStringLiteral("经理乙"));      // creator name
-    QCOMPARE(labelText(list, QStringLiteral("lab5(4)")), QString());                     // no staff row
+    QCOMPARE(labelText(list, QStringLiteral("lab5(0)")), QStringLiteral("经理乙")); // creator name
+    QCOMPARE(labelText(list, QStringLiteral("lab5(4)")), QString()); // no staff row
     QCOMPARE(labelText(list, QStringLiteral("lab7(1)")), QStringLiteral("工程部"));
     // Status red when withdrawn; the new status dark blue, "[修改]" when unfinished.
     QCOMPARE(textColorOf(list, QStringLiteral("lab8(2)")), QColor(255, 0, 0));
@@ -616,7 +628,7 @@ void TestProjects::modifyLink() {
     QFETCH(bool, opens);
     Fixture f(account);
     shell::Screen* list = f.open(kList, 11);
-    clickNamed(list, QStringLiteral("lab9(0)"));   // "完成": not a link
+    clickNamed(list, QStringLiteral("lab9(0)")); // "完成": not a link
     QCOMPARE(f.app.host().current(), list);
     QVERIFY(f.app.prompter.shown.isEmpty());
     clickNamed(list, QStringLiteral("lab9(1)"));
@@ -633,16 +645,20 @@ void TestProjects::modifyLink() {
 
 void TestProjects::withdraw_data() {
     QTest::addColumn<QList<int>>("ticked");
-    QTest::addColumn<QString>("answer");      // "yes", "no" or "" (not asked)
+    QTest::addColumn<QString>("answer"); // "yes", "no" or "" (not asked)
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("withdrawn");
-    QTest::newRow("nothing ticked") << QList<int>{} << "" << "请您至少选择一条记录！" << QStringList{"0003"};
-    QTest::newRow("own two, yes") << QList<int>{0, 3} << "yes" << "" << QStringList{"0001", "0003", "0004"};
-    QTest::newRow("own one, no") << QList<int>{0} << "no" << "" << QStringList{"0003"};
-    QTest::newRow("own and another's: neither") << QList<int>{0, 1} << ""
-                                                << "项目经理只能撤自己所建立的项目。请您选择“建项人”是您的项目！"
-                                                << QStringList{"0003"};
-    QTest::newRow("withdrawn again") << QList<int>{2} << "yes" << "" << QStringList{"0003"};
+    QTest::newRow("nothing ticked") << QList<int>{} << ""
+                                    << "请您至少选择一条记录！" << QStringList{"0003"};
+    QTest::newRow("own two, yes") << QList<int>{0, 3} << "yes"
+                                  << "" << QStringList{"0001", "0003", "0004"};
+    QTest::newRow("own one, no") << QList<int>{0} << "no"
+                                 << "" << QStringList{"0003"};
+    QTest::newRow("own and another's: neither")
+        << QList<int>{0, 1} << ""
+        << "项目经理只能撤自己所建立的项目。请您选择“建项人”是您的项目！" << QStringList{"0003"};
+    QTest::newRow("withdrawn again") << QList<int>{2} << "yes"
+                                     << "" << QStringList{"0003"};
 }
 
 void TestProjects::withdraw() {
@@ -682,7 +698,7 @@ void TestProjects::withdraw() {
 // ---- project search and details -------------------------------------------
 
 void TestProjects::search_data() {
-    QTest::addColumn<QStringList>("texts");   // txtDis(0..3)
+    QTest::addColumn<QStringList>("texts"); // txtDis(0..3)
     QTest::addColumn<int>("department");
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("expected");
@@ -692,8 +708,8 @@ void TestProjects::search_data() {
     QTest::newRow("section") << QStringList{"", "一标", "", ""} << 0 << 0 << QStringList{"0001"};
     QTest::newRow("client") << QStringList{"", "", "厅", ""} << 0 << 0 << QStringList{"0004"};
     QTest::newRow("creator name") << QStringList{"", "", "", "丁"} << 0 << 0 << QStringList{"0002"};
-    QTest::newRow("creator without staff row: not found") << QStringList{"", "", "", "?"} << 0 << 0
-                                                          << QStringList{"0001", "0002", "0003", "0004"};
+    QTest::newRow("creator without staff row: not found")
+        << QStringList{"", "", "", "?"} << 0 << 0 << QStringList{"0001", "0002", "0003", "0004"};
     QTest::newRow("department") << QStringList{"", "", "", ""} << 2 << 0 << QStringList{"0002"};
     QTest::newRow("status") << QStringList{"", "", "", ""} << 0 << 3 << QStringList{"0004"};
     QTest::newRow("all six") << QStringList{"a", "", "", "乙"} << 1 << 1 << QStringList{"0001"};
@@ -744,7 +760,7 @@ void TestProjects::detailsReturnToCaller() {
         typeInto(caller, QStringLiteral("txtName"), QStringLiteral("a"));
         clickNamed(caller, QStringLiteral("cmdSearch"));
     }
-    clickNamed(caller, QStringLiteral("labOP_1(2)"));   // Alpha, alpha, Beta, Gamma, Delta
+    clickNamed(caller, QStringLiteral("labOP_1(2)")); // Alpha, alpha, Beta, Gamma, Delta
     auto* details = static_cast<FrmProListDis*>(f.app.host().current());
     QCOMPARE(details->objectName(), kDetails);
     QCOMPARE(labelText(details, QStringLiteral("labPath")), path);
@@ -765,7 +781,8 @@ void TestProjects::detailsShowProjectAndExperts() {
     shell::Screen* list = f.open(kList, 11);
     clickNamed(list, QStringLiteral("labOP_1(0)"));
     auto* details = static_cast<FrmProListDis*>(f.app.host().current());
-    const QStringList shown{"Alpha 桥梁", "一标段", "市交通局", data::storedDate(), "", "进行中", "经理乙", "", "办公室", ""};
+    const QStringList shown{"Alpha 桥梁", "一标段", "市交通局", data::storedDate(), "",
+                            "进行中",     "经理乙", "",         "办公室",           ""};
     for (int n = 0; n < 9; ++n) {
         auto* box = child<QLineEdit>(details, QStringLiteral("txtDis(%1)").arg(n));
         QCOMPARE(box->text(), shown.at(n));

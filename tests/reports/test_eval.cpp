@@ -32,18 +32,20 @@ void buildProjects(sample::Builder& b) {
     const QString e2 = b.addExpert(S("李四"), {{QStringLiteral("star_number"), S("★★★★★")}});
     const QString e3 = b.addExpert(S("王五"), {{QStringLiteral("star_number"), S("★★★★☆")}});
     const QString p1 = b.addProject(S("城市道路改造"), {{QStringLiteral("biaoduan_name"), S("第一标段")},
-                                                    {QStringLiteral("client_name"), S("市交通局")},
-                                                    {QStringLiteral("finish_time"), QStringLiteral("2026-05-01")},
-                                                    {QStringLiteral("Manager"), S("经理乙")},
-                                                    {QStringLiteral("Description"), S("主干道改造")}});
+                                                        {QStringLiteral("client_name"), S("市交通局")},
+                                                        {QStringLiteral("finish_time"), QStringLiteral("2026-05-01")},
+                                                        {QStringLiteral("Manager"), S("经理乙")},
+                                                        {QStringLiteral("Description"), S("主干道改造")}});
     for (const QString& e : {e1, e2, e3})
         b.addLink(p1, e);
     const QString p2 = b.addProject(QStringLiteral("Bridge Repair"), {{QStringLiteral("Status"), S("已撤项")}});
     b.addLink(p2, e1);
     b.addProject(S("办公设备采购"), {{QStringLiteral("NewStatus"), S("未完成")}});
     const QString p4 = b.addProject(QStringLiteral("bridge survey"), {{QStringLiteral("Status"), S("已归档")}});
-    b.addLink(p4, e1, {{QStringLiteral("appraise_Id"), QStringLiteral("03")}, {QStringLiteral("Appraise_Msg"), S("尚可")}});
-    b.addLink(p4, e2, {{QStringLiteral("appraise_Id"), QStringLiteral("09")}, {QStringLiteral("Appraise_Msg"), S("认真")}});
+    b.addLink(p4, e1,
+              {{QStringLiteral("appraise_Id"), QStringLiteral("03")}, {QStringLiteral("Appraise_Msg"), S("尚可")}});
+    b.addLink(p4, e2,
+              {{QStringLiteral("appraise_Id"), QStringLiteral("09")}, {QStringLiteral("Appraise_Msg"), S("认真")}});
     b.addProject(S("他人的道路项目"), {{QStringLiteral("creator"), kOtherPm}});
     b.addProject(S("无部门项目"), {{QStringLiteral("department_id"), QStringLiteral("0099")}});
 }
@@ -119,12 +121,12 @@ void startWithLog(TestApp& app, int extraRows = 0) {
     auto b = app.builder();
     TestApp::addStandardUsers(*b);
     const QString e1 = b->addExpert(S("张三"), {{QStringLiteral("province_id"), QStringLiteral("03")},
-                                               {QStringLiteral("zhicheng_id"), QStringLiteral("02")},
-                                               {QStringLiteral("cong_shi_zhuanye"), S("道路")}});
+                                                {QStringLiteral("zhicheng_id"), QStringLiteral("02")},
+                                                {QStringLiteral("cong_shi_zhuanye"), S("道路")}});
     const QString e2 = b->addExpert(S("李四"), {{QStringLiteral("Status"), S("停用")},
-                                               {QStringLiteral("Is_temp"), S("临时")},
-                                               {QStringLiteral("province_id"), QStringLiteral("99")},
-                                               {QStringLiteral("zhicheng_id"), QStringLiteral("x")}});
+                                                {QStringLiteral("Is_temp"), S("临时")},
+                                                {QStringLiteral("province_id"), QStringLiteral("99")},
+                                                {QStringLiteral("zhicheng_id"), QStringLiteral("x")}});
     const QString e3 = b->addExpert(S("王五"));
     const QString gone = QStringLiteral("000009");
     b->addLog(e1, QStringLiteral("2026-03-01 09:00:01"), S("被抽取"));
@@ -185,12 +187,13 @@ void TestEval::myProjectsFilter_data() {
                           QStringLiteral("bridge survey"), S("无部门项目")};
     QTest::newRow("all own, never another's") << QString() << S("全部") << own;
     QTest::newRow("name contains") << S("道路") << S("全部") << QStringList{S("城市道路改造")};
-    QTest::newRow("letters differ in case") << QStringLiteral("bridge") << S("全部")
-                                            << QStringList{QStringLiteral("bridge survey")};
-    QTest::newRow("wildcard keeps its meaning") << QStringLiteral("B?idge") << S("全部")
-                                                << QStringList{QStringLiteral("Bridge Repair")};
+    QTest::newRow("letters differ in case")
+        << QStringLiteral("bridge") << S("全部") << QStringList{QStringLiteral("bridge survey")};
+    QTest::newRow("wildcard keeps its meaning")
+        << QStringLiteral("B?idge") << S("全部") << QStringList{QStringLiteral("Bridge Repair")};
     QTest::newRow("status only") << QString() << S("已归档") << QStringList{QStringLiteral("bridge survey")};
-    QTest::newRow("name and status") << QStringLiteral("ridge") << S("已撤项") << QStringList{QStringLiteral("Bridge Repair")};
+    QTest::newRow("name and status") << QStringLiteral("ridge") << S("已撤项")
+                                     << QStringList{QStringLiteral("Bridge Repair")};
     QTest::newRow("nothing matches") << QStringLiteral("bridge") << S("进行中") << QStringList{};
     QTest::newRow("blanks around the name") << S("  道路 ") << S("进行中") << QStringList{S("城市道路改造")};
 }
@@ -206,7 +209,8 @@ void TestEval::myProjectsFilter() {
     combo(my, "comlabStatus")->setCurrentText(status);
     clickNamed(my, QStringLiteral("cmdSearch"));
     QCOMPARE(shownColumn(my, 2), expected);
-    QCOMPARE(labelText(my, QStringLiteral("labPage")), expected.isEmpty() ? QStringLiteral("0/0") : QStringLiteral("1/1"));
+    QCOMPARE(labelText(my, QStringLiteral("labPage")),
+             expected.isEmpty() ? QStringLiteral("0/0") : QStringLiteral("1/1"));
     QCOMPARE(app.prompter.shown.size(), 0);
 }
 
@@ -272,8 +276,9 @@ void TestEval::freshEvaluation() {
     QVERIFY(fin);
     QCOMPARE(labelText(fin, QStringLiteral("labTitle")), S("项目信息汇总表"));
     QCOMPARE(labelText(fin, QStringLiteral("labPath")), S("我的项目 -> 归档"));
-    const QStringList shown{S("城市道路改造"), S("第一标段"), S("市交通局"), data::storedDate(),
-                            QStringLiteral("2026-05-01"), S("进行中"), S("经理乙"), S("经理乙"), S("办公室")};
+    const QStringList shown{
+        S("城市道路改造"), S("第一标段"), S("市交通局"), data::storedDate(), QStringLiteral("2026-05-01"),
+        S("进行中"),       S("经理乙"),   S("经理乙"),   S("办公室")};
     for (int i = 0; i < shown.size(); ++i)
         QCOMPARE(child<QLineEdit>(fin, QStringLiteral("txtDis(%1)").arg(i))->text(), shown.at(i));
     QCOMPARE(child<QPlainTextEdit>(fin, QStringLiteral("txtDis(9)"))->toPlainText(), S("主干道改造"));
@@ -288,7 +293,7 @@ void TestEval::freshEvaluation() {
     QCOMPARE(grades->count(), app.store().resourceAssess.count() - 1);
     QCOMPARE(grades->currentText(), S("优秀"));
     QCOMPARE(combo(fin, "comStar")->count(), 5);
-    QCOMPARE(combo(fin, "comStar")->currentText(), S("★★★☆☆"));   // the expert's own stars
+    QCOMPARE(combo(fin, "comStar")->currentText(), S("★★★☆☆")); // the expert's own stars
     QCOMPARE(comment(fin)->toPlainText(), QString());
     QVERIFY(child<QPushButton>(fin, QStringLiteral("cmd_Gui"))->isEnabled());
     QVERIFY(grades->isEnabled());
@@ -325,7 +330,7 @@ void TestEval::switchingKeepsEachExpertsEntries() {
     QVERIFY(screen);
     QCOMPARE(screen->entries().at(0).grade, QStringLiteral("03"));
     QCOMPARE(screen->entries().at(0).star, QStringLiteral("4"));
-    QCOMPARE(screen->entries().at(2).comment, QStringLiteral(" "));   // as stored, not yet evaluated
+    QCOMPARE(screen->entries().at(2).comment, QStringLiteral(" ")); // as stored, not yet evaluated
     QCOMPARE(app.prompter.shown.size(), 0);
 }
 
@@ -366,10 +371,10 @@ void TestEval::archiveStoresEverything() {
     startWithProjects(app);
     QWidget* fin = openEvaluation(app, S("城市道路改造"));
     QVERIFY(fin);
-    const QString longComment = QString(200, QChar(0x597D));   // 200 × 好, 400 bytes
-    evaluate(fin, 0, 1, 3, longComment);                  // 良好, ★★☆☆☆
-    evaluate(fin, 1, 4, -1, S("  发言积极  "));            // 差, stars left as they were
-    evaluate(fin, 2, -1, -1, S("一般"));                   // first grade, stars as they were
+    const QString longComment = QString(200, QChar(0x597D)); // 200 × 好, 400 bytes
+    evaluate(fin, 0, 1, 3, longComment); // 良好, ★★☆☆☆
+    evaluate(fin, 1, 4, -1, S("  发言积极  ")); // 差, stars left as they were
+    evaluate(fin, 2, -1, -1, S("一般")); // first grade, stars as they were
     clickNamed(fin, QStringLiteral("cmd_Gui"));
     QCOMPARE(app.prompter.shown.size(), 1);
     QCOMPARE(app.prompter.lastIcon(), Icon::Information);
@@ -378,14 +383,16 @@ void TestEval::archiveStoresEverything() {
 
     auto st = reread(app);
     const QString p = QStringLiteral("0001");
-    QCOMPARE(linkColumn(*st, p, "appraise_Id"), (QStringList{QStringLiteral("02"), QStringLiteral("05"), QStringLiteral("01")}));
+    QCOMPARE(linkColumn(*st, p, "appraise_Id"),
+             (QStringList{QStringLiteral("02"), QStringLiteral("05"), QStringLiteral("01")}));
     QCOMPARE(linkColumn(*st, p, "Appraise_Msg"), (QStringList{QString(127, QChar(0x597D)), S("发言积极"), S("一般")}));
     QCOMPARE(linkColumn(*st, p, "Sel_F_S"), QStringList(3, S("正选")));
     QCOMPARE(expertStars(*st, QStringLiteral("000001")), S("★★☆☆☆"));
     QCOMPARE(expertStars(*st, QStringLiteral("000002")), S("★★★★★"));
     QCOMPARE(expertStars(*st, QStringLiteral("000003")), S("★★★★☆"));
     QCOMPARE(projectStatus(*st, p), S("已归档"));
-    QCOMPARE(st->projectMsg.lookup(QStringLiteral("Id"), p, QStringLiteral("finish_time")), QStringLiteral("2026-05-01"));
+    QCOMPARE(st->projectMsg.lookup(QStringLiteral("Id"), p, QStringLiteral("finish_time")),
+             QStringLiteral("2026-05-01"));
     // The caches follow the file.
     QCOMPARE(projectStatus(app.store(), p), S("已归档"));
     QCOMPARE(expertStars(app.store(), QStringLiteral("000001")), S("★★☆☆☆"));
@@ -456,9 +463,10 @@ void TestEval::missingExpertsAndCodes() {
     const QString odd = b->addExpert(S("赵六"), {{QStringLiteral("star_number"), S("五星")}});
     const QString p1 = b->addProject(S("旧项目"));
     b->addLink(p1, odd, {{QStringLiteral("appraise_Id"), QStringLiteral("09")}});
-    b->addLink(p1, QStringLiteral("000099"));   // an expert no longer registered
+    b->addLink(p1, QStringLiteral("000099")); // an expert no longer registered
     const QString p2 = b->addProject(S("旧归档项目"), {{QStringLiteral("Status"), S("已归档")}});
-    b->addLink(p2, odd, {{QStringLiteral("appraise_Id"), QStringLiteral("09")}, {QStringLiteral("Appraise_Msg"), S("好")}});
+    b->addLink(p2, odd,
+               {{QStringLiteral("appraise_Id"), QStringLiteral("09")}, {QStringLiteral("Appraise_Msg"), S("好")}});
     b->finish();
     app.start(kPm);
     reports::registerReportsScreens(app.host());
@@ -479,7 +487,7 @@ void TestEval::missingExpertsAndCodes() {
     auto st = reread(app);
     QCOMPARE(linkColumn(*st, p1, "appraise_Id"), (QStringList{QStringLiteral("01"), QStringLiteral("02")}));
     QCOMPARE(linkColumn(*st, p1, "Appraise_Msg"), (QStringList{S("好"), S("尚可")}));
-    QCOMPARE(expertStars(*st, odd), S("五星"));   // no rating chosen: left as it was
+    QCOMPARE(expertStars(*st, odd), S("五星")); // no rating chosen: left as it was
     QCOMPARE(projectStatus(*st, p1), S("已归档"));
 
     // Archived with a code that names no grade: the grade box stays empty.
@@ -530,8 +538,10 @@ void TestEval::logColumnsAndColours() {
     QWidget* log = app.host().open(QStringLiteral("frmExpertDiary"), 20);
     QCOMPARE(labelText(log, QStringLiteral("labTitle")), S("专家详细日志"));
     QCOMPARE(labelText(log, QStringLiteral("labPath")), S("专家详细日志"));
-    const QStringList first{QStringLiteral("1"), S("张三"), S("男"), S("河北"), S("道路"), S("高级工程师"),
-                            S("启用"), S("正式"), QStringLiteral("2026-03-01 09:00:01"), S("被抽取")};
+    const QStringList first{QStringLiteral("1"), S("张三"), S("男"),
+                            S("河北"),           S("道路"), S("高级工程师"),
+                            S("启用"),           S("正式"), QStringLiteral("2026-03-01 09:00:01"),
+                            S("被抽取")};
     for (int a = 1; a <= 10; ++a) {
         const QString cell = QStringLiteral("lab%1(0)").arg(a);
         QCOMPARE(labelText(log, cell), first.at(a - 1));
@@ -565,8 +575,8 @@ void TestEval::logReloadsOnActivation() {
     // Another screen writes a draw straight into the file.
     {
         data::Work work(app.store());
-        work.insert(data::tables::linkExpertSeldel,
-                    {QStringLiteral("000007"), QStringLiteral("000003"), QStringLiteral("2026-03-03 08:00:00"), S("被抽取")});
+        work.insert(data::tables::linkExpertSeldel, {QStringLiteral("000007"), QStringLiteral("000003"),
+                                                     QStringLiteral("2026-03-03 08:00:00"), S("被抽取")});
         work.commit();
     }
     app.host().open(QStringLiteral("frmMyPro"), 18);
@@ -579,10 +589,10 @@ void TestEval::logReloadsOnActivation() {
 
 void TestEval::deleteTickedRowsOnSecondPage() {
     TestApp app;
-    startWithLog(app, 19);   // 25 rows: three pages
+    startWithLog(app, 19); // 25 rows: three pages
     QWidget* log = app.host().open(QStringLiteral("frmExpertDiary"), 20);
     QCOMPARE(labelText(log, QStringLiteral("labPage")), QStringLiteral("1/3"));
-    child<QCheckBox>(log, QStringLiteral("chk(1)"))->setChecked(true);   // dropped by paging
+    child<QCheckBox>(log, QStringLiteral("chk(1)"))->setChecked(true); // dropped by paging
     clickNamed(log, QStringLiteral("labNext"));
     QCOMPARE(labelText(log, QStringLiteral("labPage")), QStringLiteral("2/3"));
     QCOMPARE(labelText(log, QStringLiteral("lab1(0)")), QStringLiteral("11"));

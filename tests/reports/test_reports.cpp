@@ -16,7 +16,9 @@ using namespace reports;
 using sheets::cellRef;
 
 namespace {
-QString templateSource() { return qEnvironmentVariable("QUORVA_TEMPLATE_DIR") + QStringLiteral("/ProExpert_Plate.xlsx"); }
+QString templateSource() {
+    return qEnvironmentVariable("QUORVA_TEMPLATE_DIR") + QStringLiteral("/ProExpert_Plate.xlsx");
+}
 
 QByteArray fileHash(const QString& path) {
     QFile f(path);
@@ -29,8 +31,8 @@ lists::WorkingList logList(int rows) {
     std::vector<QStringList> out;
     for (int r = 0; r < rows; ++r)
         out.push_back({QStringLiteral("%1").arg(r + 1, 6, 10, QLatin1Char('0')), QStringLiteral("专家%1").arg(r + 1),
-                       QStringLiteral("男"), QStringLiteral("北京"), QStringLiteral("结构设计"), QStringLiteral("高级工程师"),
-                       QStringLiteral("启用"), QStringLiteral("正式"),
+                       QStringLiteral("男"), QStringLiteral("北京"), QStringLiteral("结构设计"),
+                       QStringLiteral("高级工程师"), QStringLiteral("启用"), QStringLiteral("正式"),
                        QStringLiteral("2026-01-%1 09:05:07").arg(r % 28 + 1, 2, 10, QLatin1Char('0')),
                        r % 5 ? QStringLiteral("被抽取") : QStringLiteral("被删除")});
     return lists::WorkingList::of(std::move(out));
@@ -38,9 +40,17 @@ lists::WorkingList logList(int rows) {
 
 ProjectReportInput projectInput(int experts) {
     ProjectReportInput in;
-    in.values = {QStringLiteral("城市道路改造工程"), QStringLiteral("第二标段"), QStringLiteral("2026-03-01"),
-                 QStringLiteral("2026-04-30"), QStringLiteral("0002"), QStringLiteral("张明"), QStringLiteral("0001"),
-                 QStringLiteral("市建设局"), QStringLiteral("道路与排水"), QStringLiteral("进行中"), QStringLiteral("完成")};
+    in.values = {QStringLiteral("城市道路改造工程"),
+                 QStringLiteral("第二标段"),
+                 QStringLiteral("2026-03-01"),
+                 QStringLiteral("2026-04-30"),
+                 QStringLiteral("0002"),
+                 QStringLiteral("张明"),
+                 QStringLiteral("0001"),
+                 QStringLiteral("市建设局"),
+                 QStringLiteral("道路与排水"),
+                 QStringLiteral("进行中"),
+                 QStringLiteral("完成")};
     in.departmentName = QStringLiteral("招标代理部");
     in.creatorName = QStringLiteral("经理乙");
     for (int k = 1; k <= experts; ++k)
@@ -105,7 +115,8 @@ void TestReports::logExportReadsBack() {
     QCOMPARE(s->format(4, 3).hAlign, sheets::HAlign::Center);
     const double widths[] = {6, 12, 6, 12, 24, 12, 6, 6, 19.38, 9.63};
     for (int c = 0; c < 10; ++c)
-        QVERIFY2(qAbs(s->columnWidth(c) - widths[c]) < 0.2, qPrintable(QStringLiteral("%1: %2").arg(c).arg(s->columnWidth(c))));
+        QVERIFY2(qAbs(s->columnWidth(c) - widths[c]) < 0.2,
+                 qPrintable(QStringLiteral("%1: %2").arg(c).arg(s->columnWidth(c))));
     QCOMPARE(s->rowHeight(0), 30.75);
 }
 
@@ -139,7 +150,7 @@ void TestReports::logPreviewPagesAndTitle() {
 
 void TestReports::projectReport_data() {
     QTest::addColumn<int>("experts");
-    QTest::addColumn<int>("signatureRow");   // 1-based row of "抽取人（签字）："
+    QTest::addColumn<int>("signatureRow"); // 1-based row of "抽取人（签字）："
     QTest::newRow("3 experts") << 3 << 19;
     QTest::newRow("10 experts") << 10 << 26;
     QTest::newRow("12 experts") << 12 << 28;
@@ -162,13 +173,13 @@ void TestReports::projectReport() {
     QVERIFY2(book.ok(), qPrintable(book.error()));
     const sheets::Sheet* s = book->sheetAt(0);
     const std::pair<const char16_t*, QString> cells[] = {
-        {u"D3", "城市道路改造工程"}, {u"D4", "第二标段"}, {u"D5", "市建设局"}, {u"D6", "2026-03-01"},
-        {u"I6", "2026-04-30"},      {u"D7", "招标代理部"}, {u"I7", "张明"},   {u"N7", "经理乙"},
+        {u"D3", "城市道路改造工程"}, {u"D4", "第二标段"},   {u"D5", "市建设局"}, {u"D6", "2026-03-01"},
+        {u"I6", "2026-04-30"},       {u"D7", "招标代理部"}, {u"I7", "张明"},     {u"N7", "经理乙"},
         {u"D8", "道路与排水"}};
     for (const auto& [ref, text] : cells)
         QCOMPARE(s->value(cellRef(ref)), text);
     for (int k = 1; k <= experts; ++k) {
-        const int row = 13 + k;   // 0-based row of Excel row 14 + k
+        const int row = 13 + k; // 0-based row of Excel row 14 + k
         QCOMPARE(s->value(row, 1), QString::number(k));
         QCOMPARE(s->value(row, 2), QStringLiteral("专家%1").arg(k));
         QCOMPARE(s->value(row, 4), QStringLiteral("女"));
@@ -204,8 +215,8 @@ void TestReports::projectPreviewRendersNamesAndLeavesTemplate() {
     const sheets::SheetRenderer renderer(*built->sheetAt(0));
     QCOMPARE(renderer.pageCount(), 1);
     const QImage page = renderer.renderPage(0, 96);
-    QVERIFY(inkIn(page, QRect(0, 0, page.width(), page.height() / 8)) > 0.002);   // title
-    QVERIFY(inkIn(page, QRect(0, page.height() / 3, page.width(), page.height() / 4)) > 0.01);   // names
+    QVERIFY(inkIn(page, QRect(0, 0, page.width(), page.height() / 8)) > 0.002); // title
+    QVERIFY(inkIn(page, QRect(0, page.height() / 3, page.width(), page.height() / 4)) > 0.01); // names
     QStringList files = QDir(app.folder()).entryList(QDir::Files);
     files.sort();
     QCOMPARE(files, (QStringList{"ProExpert_Plate.xlsx", "ProSys.mdb"}));
@@ -224,7 +235,8 @@ void TestReports::exportNames_data() {
     QTest::newRow("backslash") << "..\\aa" << int(ExportName::PathRefused) << "..\\aa.xlsx";
     QTest::newRow("dot dot") << "..aa" << int(ExportName::PathRefused) << "..aa.xlsx";
     QTest::newRow("template") << "ProExpert_Plate.xlsx" << int(ExportName::TemplateRefused) << "ProExpert_Plate.xlsx";
-    QTest::newRow("template lower, no ext") << "proexpert_plate" << int(ExportName::TemplateRefused) << "proexpert_plate.xlsx";
+    QTest::newRow("template lower, no ext")
+        << "proexpert_plate" << int(ExportName::TemplateRefused) << "proexpert_plate.xlsx";
     QTest::newRow("import template") << "EXPERTMSG_PLATE" << int(ExportName::TemplateRefused) << "EXPERTMSG_PLATE.xlsx";
 }
 
@@ -286,7 +298,7 @@ void TestReports::failuresLeaveNothing() {
     app.start(QStringLiteral("0002"));
     const QStringList before = QDir(app.folder()).entryList(QDir::Files);
     const QString target = kind.endsWith(QLatin1String("nofolder")) ? app.paths.file(QStringLiteral("gone/out.xlsx"))
-                                                                     : app.paths.file(QStringLiteral("out.xlsx"));
+                                                                    : app.paths.file(QStringLiteral("out.xlsx"));
     const bool ok = kind == QLatin1String("lognofolder")
                         ? RunLogReport(app.session(), ReportMode::Export, target, logList(3))
                         : RunProjectReport(app.session(), ReportMode::Export, target, projectInput(2));

@@ -21,7 +21,10 @@ public:
     int loads = 0, activations = 0, saves = 0;
     bool pending = false, saveOk = true;
     bool hasPendingWork() const override { return pending; }
-    bool savePendingWork() override { ++saves; return saveOk; }
+    bool savePendingWork() override {
+        ++saves;
+        return saveOk;
+    }
 
 protected:
     void load() override { ++loads; }
@@ -55,16 +58,40 @@ private Q_SLOTS:
 void TestShell::login_data() {
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("account");   // empty: refused
+    QTest::addColumn<QString>("account"); // empty: refused
     QTest::addColumn<QString>("message");
-    QTest::newRow("manager") << "pm" << "secret" << "0002" << "";
-    QTest::newRow("blanks around") << "  leader " << " secret  " << "0003" << "";
-    QTest::newRow("case of name") << "PM" << "secret" << "" << "用户名和密码不正确，请重新输入！";
-    QTest::newRow("wrong password") << "pm" << "Secret" << "" << "用户名和密码不正确，请重新输入！";
-    QTest::newRow("stored with trailing blank") << "blank" << "tail" << "" << "用户名和密码不正确，请重新输入！";
-    QTest::newRow("empty user") << "  " << "secret" << "" << "请输入用户名！";
-    QTest::newRow("empty password") << "pm" << "   " << "" << "请输入密码！";
-    QTest::newRow("same name, second account") << "twin" << "two" << "0006" << "";
+    QTest::newRow("manager") << "pm"
+                             << "secret"
+                             << "0002"
+                             << "";
+    QTest::newRow("blanks around") << "  leader "
+                                   << " secret  "
+                                   << "0003"
+                                   << "";
+    QTest::newRow("case of name") << "PM"
+                                  << "secret"
+                                  << ""
+                                  << "用户名和密码不正确，请重新输入！";
+    QTest::newRow("wrong password") << "pm"
+                                    << "Secret"
+                                    << ""
+                                    << "用户名和密码不正确，请重新输入！";
+    QTest::newRow("stored with trailing blank") << "blank"
+                                                << "tail"
+                                                << ""
+                                                << "用户名和密码不正确，请重新输入！";
+    QTest::newRow("empty user") << "  "
+                                << "secret"
+                                << ""
+                                << "请输入用户名！";
+    QTest::newRow("empty password") << "pm"
+                                    << "   "
+                                    << ""
+                                    << "请输入密码！";
+    QTest::newRow("same name, second account") << "twin"
+                                               << "two"
+                                               << "0006"
+                                               << "";
 }
 
 void TestShell::login() {
@@ -123,7 +150,7 @@ void TestShell::loginEnterOnlyInPassword() {
 
 void TestShell::navigationGreysByRole_data() {
     QTest::addColumn<int>("role");
-    QTest::addColumn<QString>("pattern");   // by lab1_0 index 0..18: g grey, n normal
+    QTest::addColumn<QString>("pattern"); // by lab1_0 index 0..18: g grey, n normal
     QTest::newRow("administrator") << 0 << "nnnnnnnnnnnngnngnnn";
     QTest::newRow("manager") << 1 << "ngngggnnnnnnnnnnnng";
     QTest::newRow("leader") << 2 << "ngngggnngnnngnngnng";
@@ -152,10 +179,10 @@ void TestShell::greyEntryOpensNothing() {
     auto b = app.builder();
     TestApp::addStandardUsers(*b);
     b->finish();
-    app.start(QStringLiteral("0003"));   // leader
+    app.start(QStringLiteral("0003")); // leader
     FrmLeft left(app.session());
     left.load();
-    left.entryClicked(3);   // 部门设置
+    left.entryClicked(3); // 部门设置
     QVERIFY(app.host().loaded().isEmpty());
     QVERIFY(app.prompter.shown.isEmpty());
     // It keeps the highlight background and the grey text.
@@ -176,8 +203,8 @@ void TestShell::entryOpensScreenOnceAndActivatesEveryTime() {
     });
     FrmLeft left(app.session());
     left.load();
-    left.entryClicked(7);   // 专家列表
-    left.entryClicked(3);   // 部门设置 (a placeholder here)
+    left.entryClicked(7); // 专家列表
+    left.entryClicked(3); // 部门设置 (a placeholder here)
     left.entryClicked(7);
     QVERIFY(probe);
     QCOMPARE(probe->loads, 1);
@@ -185,7 +212,8 @@ void TestShell::entryOpensScreenOnceAndActivatesEveryTime() {
     QCOMPARE(app.host().current(), probe);
     QCOMPARE(app.session().navState, 5);
     QCOMPARE(labelText(probe, "labPath"), QStringLiteral("专家列表"));
-    QCOMPARE(labelText(probe, "StatusBar1_panel1"), QStringLiteral("登录日期: ") + QDate::currentDate().toString("yyyy/MM/dd"));
+    QCOMPARE(labelText(probe, "StatusBar1_panel1"),
+             QStringLiteral("登录日期: ") + QDate::currentDate().toString("yyyy/MM/dd"));
 }
 
 void TestShell::headingShowsGroupDescription() {
@@ -209,8 +237,10 @@ void TestShell::headingShowsGroupDescription() {
 void TestShell::operatorStatusText_data() {
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("text");
-    QTest::newRow("leader") << "0003" << "操作员: 领导丙 (公司领导)";
-    QTest::newRow("no staff row") << "0009" << "操作员:  (项目经理)";
+    QTest::newRow("leader") << "0003"
+                            << "操作员: 领导丙 (公司领导)";
+    QTest::newRow("no staff row") << "0009"
+                                  << "操作员:  (项目经理)";
 }
 
 void TestShell::operatorStatusText() {
@@ -304,7 +334,7 @@ void TestShell::mainWindowLoadsCachesAndSurvivesMissingDatabase() {
     Session s2(missing, app.prompter);
     s2.role = 0;
     MDIFrm main(s2);
-    main.load();   // says what is wrong instead of crashing
+    main.load(); // says what is wrong instead of crashing
     QCOMPARE(app.prompter.lastIcon(), Prompter::Icon::Critical);
     QVERIFY(app.prompter.lastText().contains(QStringLiteral("不存在")));
     main.host().closeAll();
@@ -315,12 +345,32 @@ void TestShell::newDatabaseDialog_data() {
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("again");
-    QTest::addColumn<QString>("message");   // empty: created and logs in
-    QTest::newRow("complete") << "王五" << "wang" << "pw 1" << "pw 1" << "";
-    QTest::newRow("no staff name") << "  " << "wang" << "pw" << "pw" << "请输入员工姓名！";
-    QTest::newRow("no user name") << "王五" << "" << "pw" << "pw" << "请输入用户名！";
-    QTest::newRow("no password") << "王五" << "wang" << " " << " " << "请输入密码！";
-    QTest::newRow("typed differently") << "王五" << "wang" << "pw1" << "pw2" << "两次输入的密码不一致，请重新输入！";
+    QTest::addColumn<QString>("message"); // empty: created and logs in
+    QTest::newRow("complete") << "王五"
+                              << "wang"
+                              << "pw 1"
+                              << "pw 1"
+                              << "";
+    QTest::newRow("no staff name") << "  "
+                                   << "wang"
+                                   << "pw"
+                                   << "pw"
+                                   << "请输入员工姓名！";
+    QTest::newRow("no user name") << "王五"
+                                  << ""
+                                  << "pw"
+                                  << "pw"
+                                  << "请输入用户名！";
+    QTest::newRow("no password") << "王五"
+                                 << "wang"
+                                 << " "
+                                 << " "
+                                 << "请输入密码！";
+    QTest::newRow("typed differently") << "王五"
+                                       << "wang"
+                                       << "pw1"
+                                       << "pw2"
+                                       << "两次输入的密码不一致，请重新输入！";
 }
 
 void TestShell::newDatabaseDialog() {

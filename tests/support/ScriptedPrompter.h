@@ -29,10 +29,22 @@ public:
                       const std::function<void(QPrinter*)>& paint) override;
 
     // Script: answers are used in order by questions, inputs and file dialogs.
-    ScriptedPrompter& yes() { m_answers << QVariant(true); return *this; }
-    ScriptedPrompter& no() { m_answers << QVariant(false); return *this; }
-    ScriptedPrompter& text(const QString& t) { m_answers << QVariant(t); return *this; }
-    ScriptedPrompter& cancel() { m_answers << QVariant(); return *this; }
+    ScriptedPrompter& yes() {
+        m_answers << QVariant(true);
+        return *this;
+    }
+    ScriptedPrompter& no() {
+        m_answers << QVariant(false);
+        return *this;
+    }
+    ScriptedPrompter& text(const QString& t) {
+        m_answers << QVariant(t);
+        return *this;
+    }
+    ScriptedPrompter& cancel() {
+        m_answers << QVariant();
+        return *this;
+    }
 
     QList<Shown> shown;
     int unexpected = 0;
@@ -45,7 +57,11 @@ public:
     QString lastText() const { return shown.isEmpty() ? QString() : shown.constLast().text; }
     Icon lastIcon() const { return shown.isEmpty() ? Icon::None : shown.constLast().icon; }
     qsizetype remainingAnswers() const { return m_answers.size(); }
-    void clear() { shown.clear(); m_answers.clear(); unexpected = 0; }
+    void clear() {
+        shown.clear();
+        m_answers.clear();
+        unexpected = 0;
+    }
 
 private:
     QVariant next();

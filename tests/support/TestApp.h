@@ -61,6 +61,6 @@ T* child(QObject* root, const QString& name) {
 }
 void clickOn(QWidget* w);
 void clickNamed(QObject* root, const QString& name);
-void typeInto(QObject* root, const QString& name, const QString& text);   // replaces the text
+void typeInto(QObject* root, const QString& name, const QString& text); // replaces the text
 QString labelText(QObject* root, const QString& name);
 QColor textColorOf(QObject* root, const QString& name);

@@ -22,7 +22,9 @@ inline QString codeItem(const QString& table, qsizetype i) {
 // Sheet row r (from 1) of the large sheet, columns A..X.
 inline QStringList largeSheetRow(qsizetype r) {
     const QString n = QString::number(r);
-    const QString text = QStringLiteral("第%1位专家的工作简历：长期从事工程建设项目的设计、施工与管理工作，参加过多项大型项目的评审。").arg(n);
+    const QString text =
+        QStringLiteral("第%1位专家的工作简历：长期从事工程建设项目的设计、施工与管理工作，参加过多项大型项目的评审。")
+            .arg(n);
     return {QStringLiteral("专家%1").arg(n),
             r % 3 ? QStringLiteral("男") : QStringLiteral("女"),
             QStringLiteral("19%1-0%2-1%3").arg(50 + r % 40).arg(1 + r % 9).arg(r % 10),

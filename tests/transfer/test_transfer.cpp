@@ -20,8 +20,8 @@
 #include <QGroupBox>
 #include <QProcess>
 #include <QProgressDialog>
-#include <QTimer>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -112,11 +112,21 @@ void TestImportRows::nameOnlyGetsEveryDefault() {
     QStringList r;
     QVERIFY(expertRecord({QStringLiteral("李娜")}, 7, kStamp, r));
     QCOMPARE(r.size(), 31);
-    const QHash<QString, QString> expected{
-        {"Id", "000007"},        {"Name", "李娜"},          {"Status", "启用"},          {"Is_temp", "正式"},
-        {"star_number", "★★★★★"}, {"Sex", "男"},            {"area_id", "01"},           {"province_id", "01"},
-        {"degree_type_id", "01"}, {"zhicheng_id", "01"},     {"type_Id", "0001"},         {"resource_type_Id", "0001"},
-        {"resource_industry_Id", "0001"}, {"creator", "管理员甲"}, {"Reg_date", "2024-05-06"}};
+    const QHash<QString, QString> expected{{"Id", "000007"},
+                                           {"Name", "李娜"},
+                                           {"Status", "启用"},
+                                           {"Is_temp", "正式"},
+                                           {"star_number", "★★★★★"},
+                                           {"Sex", "男"},
+                                           {"area_id", "01"},
+                                           {"province_id", "01"},
+                                           {"degree_type_id", "01"},
+                                           {"zhicheng_id", "01"},
+                                           {"type_Id", "0001"},
+                                           {"resource_type_Id", "0001"},
+                                           {"resource_industry_Id", "0001"},
+                                           {"creator", "管理员甲"},
+                                           {"Reg_date", "2024-05-06"}};
     for (const data::FieldDef& f : data::tables::expertMsg.fields)
         QCOMPARE(field(r, f.name), expected.value(f.name, QStringLiteral(" ")));
 }
@@ -134,9 +144,29 @@ void TestImportRows::fullRowTakesEveryColumn() {
     cells << QStringLiteral("column Y is not read");
     QStringList r;
     QVERIFY(expertRecord(cells, 1, {QStringLiteral(" "), QStringLiteral("2024-05-06")}, r));
-    const QStringList plainFields{"Name", "Sex", "birth_date", "", "", "school_name", "graduate_date", "Profession",
-                                  "Company_name", "Position", "", "cong_shi_zhuanye", "", "", "", "Telephone",
-                                  "Telefax", "Mobile", "email", "Address", "Zip_code", "Resume", "Main_project",
+    const QStringList plainFields{"Name",
+                                  "Sex",
+                                  "birth_date",
+                                  "",
+                                  "",
+                                  "school_name",
+                                  "graduate_date",
+                                  "Profession",
+                                  "Company_name",
+                                  "Position",
+                                  "",
+                                  "cong_shi_zhuanye",
+                                  "",
+                                  "",
+                                  "",
+                                  "Telephone",
+                                  "Telefax",
+                                  "Mobile",
+                                  "email",
+                                  "Address",
+                                  "Zip_code",
+                                  "Resume",
+                                  "Main_project",
                                   "Zhu_zuo"};
     for (int c = 0; c < 24; ++c)
         if (!plainFields.at(c).isEmpty() && c != 20)
@@ -157,21 +187,51 @@ void TestImportRows::provinceAndArea_data() {
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("province");
     QTest::addColumn<QString>("area");
-    QTest::newRow("empty") << "" << "01" << "01";
-    QTest::newRow("00 catch-all") << "00 全部" << "01" << "01";
-    QTest::newRow("05 last of area 1") << "05 内蒙古" << "05" << "01";
-    QTest::newRow("06 first of area 2") << "06 上海" << "06" << "02";
-    QTest::newRow("12") << "12 山东" << "12" << "02";
-    QTest::newRow("13") << "13 辽宁" << "13" << "03";
-    QTest::newRow("15") << "15 黑龙江" << "15" << "03";
-    QTest::newRow("20") << "20 广西" << "20" << "04";
-    QTest::newRow("21") << "21 重庆" << "21" << "05";
-    QTest::newRow("26") << "26 陕西" << "26" << "06";
-    QTest::newRow("30") << "30 新疆" << "30" << "06";
-    QTest::newRow("31 beyond") << "31 台湾" << "31" << " ";
-    QTest::newRow("99 beyond") << "99" << "99" << " ";
-    QTest::newRow("number cell 26") << "26" << "26" << "06";
-    QTest::newRow("number cell 5") << "5" << "05" << "01";
+    QTest::newRow("empty") << ""
+                           << "01"
+                           << "01";
+    QTest::newRow("00 catch-all") << "00 全部"
+                                  << "01"
+                                  << "01";
+    QTest::newRow("05 last of area 1") << "05 内蒙古"
+                                       << "05"
+                                       << "01";
+    QTest::newRow("06 first of area 2") << "06 上海"
+                                        << "06"
+                                        << "02";
+    QTest::newRow("12") << "12 山东"
+                        << "12"
+                        << "02";
+    QTest::newRow("13") << "13 辽宁"
+                        << "13"
+                        << "03";
+    QTest::newRow("15") << "15 黑龙江"
+                        << "15"
+                        << "03";
+    QTest::newRow("20") << "20 广西"
+                        << "20"
+                        << "04";
+    QTest::newRow("21") << "21 重庆"
+                        << "21"
+                        << "05";
+    QTest::newRow("26") << "26 陕西"
+                        << "26"
+                        << "06";
+    QTest::newRow("30") << "30 新疆"
+                        << "30"
+                        << "06";
+    QTest::newRow("31 beyond") << "31 台湾"
+                               << "31"
+                               << " ";
+    QTest::newRow("99 beyond") << "99"
+                               << "99"
+                               << " ";
+    QTest::newRow("number cell 26") << "26"
+                                    << "26"
+                                    << "06";
+    QTest::newRow("number cell 5") << "5"
+                                   << "05"
+                                   << "01";
 }
 
 void TestImportRows::provinceAndArea() {
@@ -187,13 +247,27 @@ void TestImportRows::codedColumns_data() {
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("fieldName");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("E degree") << 4 << "03 大学本科" << "degree_type_id" << "03";
-    QTest::newRow("K title") << 10 << "14 其他" << "zhicheng_id" << "14";
-    QTest::newRow("M category 05") << 12 << "05 x" << "type_Id" << "0005";
-    QTest::newRow("N type") << 13 << "04 咨询类" << "resource_type_Id" << "0004";
-    QTest::newRow("O industry") << 14 << "14 其他" << "resource_industry_Id" << "0014";
-    QTest::newRow("O number cell 9") << 14 << "9" << "resource_industry_Id" << "0009";
-    QTest::newRow("K blank cell") << 10 << "   " << "zhicheng_id" << "01";
+    QTest::newRow("E degree") << 4 << "03 大学本科"
+                              << "degree_type_id"
+                              << "03";
+    QTest::newRow("K title") << 10 << "14 其他"
+                             << "zhicheng_id"
+                             << "14";
+    QTest::newRow("M category 05") << 12 << "05 x"
+                                   << "type_Id"
+                                   << "0005";
+    QTest::newRow("N type") << 13 << "04 咨询类"
+                            << "resource_type_Id"
+                            << "0004";
+    QTest::newRow("O industry") << 14 << "14 其他"
+                                << "resource_industry_Id"
+                                << "0014";
+    QTest::newRow("O number cell 9") << 14 << "9"
+                                     << "resource_industry_Id"
+                                     << "0009";
+    QTest::newRow("K blank cell") << 10 << "   "
+                                  << "zhicheng_id"
+                                  << "01";
 }
 
 void TestImportRows::codedColumns() {
@@ -212,12 +286,18 @@ void TestImportRows::badCodeNamesRowAndColumn_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("letter");
-    QTest::newRow("D name only") << 3 << "山东" << "D";
-    QTest::newRow("E") << 4 << "本科" << "E";
-    QTest::newRow("K one digit then text") << 10 << "2高级工程师" << "K";
-    QTest::newRow("M") << 12 << "x1" << "M";
-    QTest::newRow("N negative") << 13 << "-1" << "N";
-    QTest::newRow("O letter") << 14 << "A1 建筑" << "O";
+    QTest::newRow("D name only") << 3 << "山东"
+                                 << "D";
+    QTest::newRow("E") << 4 << "本科"
+                       << "E";
+    QTest::newRow("K one digit then text") << 10 << "2高级工程师"
+                                           << "K";
+    QTest::newRow("M") << 12 << "x1"
+                       << "M";
+    QTest::newRow("N negative") << 13 << "-1"
+                                << "N";
+    QTest::newRow("O letter") << 14 << "A1 建筑"
+                              << "O";
 }
 
 void TestImportRows::badCodeNamesRowAndColumn() {
@@ -248,12 +328,16 @@ void TestImportRows::clipping_data() {
     QTest::addColumn<QString>("fieldName");
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("stored");
-    const QString han30 = QString(30, QChar(0x4E2D));   // 中 x30
+    const QString han30 = QString(30, QChar(0x4E2D)); // 中 x30
     QTest::newRow("email ascii 60") << 18 << "email" << QString(60, 'a') << QString(50, 'a');
     QTest::newRow("email a+30 han: no split") << 18 << "email" << ("a" + han30) << ("a" + han30.left(24));
     QTest::newRow("email exactly 50") << 18 << "email" << QString(25, QChar(0x4E2D)) << QString(25, QChar(0x4E2D));
-    QTest::newRow("zip 10") << 20 << "Zip_code" << "12345678901" << "1234567890";
-    QTest::newRow("zip han") << 20 << "Zip_code" << "邮编一二三四" << "邮编一二三";
+    QTest::newRow("zip 10") << 20 << "Zip_code"
+                            << "12345678901"
+                            << "1234567890";
+    QTest::newRow("zip han") << 20 << "Zip_code"
+                             << "邮编一二三四"
+                             << "邮编一二三";
     QTest::newRow("address 255") << 19 << "Address" << QString(300, 'x') << QString(255, 'x');
     QTest::newRow("resume han") << 21 << "Resume" << QString(200, QChar(0x4E2D)) << QString(127, QChar(0x4E2D));
     QTest::newRow("works") << 23 << "Zhu_zuo" << QString(256, 'y') << QString(255, 'y');
@@ -275,7 +359,7 @@ void TestImportRows::clipping() {
 void TestImportRows::dataEndsAtFirstEmptyName() {
     // Index = sheet row; row 0 holds the headings and is never read.
     const QList<QStringList> sheet{
-        {QStringLiteral("专家一")},   // a heading row that looks like data
+        {QStringLiteral("专家一")}, // a heading row that looks like data
         {QStringLiteral("甲")},
         {QStringLiteral("乙"), QStringLiteral("女")},
         {QStringLiteral("  "), QStringLiteral("男"), QString(), QStringLiteral("01 北京")},
@@ -342,7 +426,7 @@ void TestImportFiles::threeRowSheet() {
     QFETCH(QString, file);
     const ImportRows rows = readImportSheet(fixture(file), kStamp);
     QVERIFY2(rows.ok(), qPrintable(rows.error));
-    QCOMPARE(rows.records.size(), size_t(3));   // 赵六 after the empty name is not read
+    QCOMPARE(rows.records.size(), size_t(3)); // 赵六 after the empty name is not read
     const QStringList& a = rows.records[0];
     const QStringList& b = rows.records[1];
     const QStringList& c = rows.records[2];
@@ -351,14 +435,14 @@ void TestImportFiles::threeRowSheet() {
     QCOMPARE(field(c, "Id"), QStringLiteral("000003"));
 
     QCOMPARE(field(a, "Name"), QStringLiteral("张伟"));
-    QCOMPARE(field(a, "birth_date"), QStringLiteral("1965-03-01"));   // a date cell
+    QCOMPARE(field(a, "birth_date"), QStringLiteral("1965-03-01")); // a date cell
     QCOMPARE(field(a, "province_id"), QStringLiteral("12"));
     QCOMPARE(field(a, "area_id"), QStringLiteral("02"));
     QCOMPARE(field(a, "degree_type_id"), QStringLiteral("03"));
     QCOMPARE(field(a, "graduate_date"), QStringLiteral("1988年7月"));
     QCOMPARE(field(a, "zhicheng_id"), QStringLiteral("02"));
     QCOMPARE(field(a, "type_Id"), QStringLiteral("0001"));
-    QCOMPARE(field(a, "Mobile"), QStringLiteral("13805310001"));      // a number cell
+    QCOMPARE(field(a, "Mobile"), QStringLiteral("13805310001")); // a number cell
     QCOMPARE(field(a, "Telephone"), QStringLiteral("0531-86001234"));
     QCOMPARE(field(a, "Zip_code"), QStringLiteral("250014"));
     QCOMPARE(field(a, "Zhu_zuo"), QStringLiteral("《高层建筑结构设计》"));
@@ -370,13 +454,13 @@ void TestImportFiles::threeRowSheet() {
     QCOMPARE(field(b, "Company_name"), QStringLiteral(" "));
 
     QCOMPARE(field(c, "Sex"), QStringLiteral("女"));
-    QCOMPARE(field(c, "province_id"), QStringLiteral("26"));   // a number cell 26
+    QCOMPARE(field(c, "province_id"), QStringLiteral("26")); // a number cell 26
     QCOMPARE(field(c, "area_id"), QStringLiteral("06"));
     QCOMPARE(field(c, "type_Id"), QStringLiteral("0003"));
     QCOMPARE(field(c, "resource_type_Id"), QStringLiteral("0004"));
     QCOMPARE(field(c, "resource_industry_Id"), QStringLiteral("0014"));
     const QString mail = field(c, "email");
-    QCOMPARE(data::byteLength(mail), 49);   // the 25th character would make 51 bytes
+    QCOMPARE(data::byteLength(mail), 49); // the 25th character would make 51 bytes
     QCOMPARE(mail, QStringLiteral("w") + QStringLiteral("电子邮件地址很长").repeated(4).left(24));
 }
 
@@ -549,8 +633,9 @@ void TestDataInOutScreen::uploadReplacesRegister() {
     QVERIFY(app.prompter.shown.at(1).text.contains(QStringLiteral("3 位专家")));
     QVERIFY(app.prompter.shown.at(1).text.contains(QStringLiteral("2 位专家")));
     QCOMPARE(app.prompter.last().kind, Kind::Question);
-    QCOMPARE(app.prompter.lastText(), QStringLiteral("上传初始专家数据处理完成！\n为了使数据得到更新，请先关闭此软件后再重新运行。\n"
-                                                     "现在是否关闭此软件？"));
+    QCOMPARE(app.prompter.lastText(),
+             QStringLiteral("上传初始专家数据处理完成！\n为了使数据得到更新，请先关闭此软件后再重新运行。\n"
+                            "现在是否关闭此软件？"));
     QVERIFY(!app.programEnded);
 
     // The screens see no experts until the next start; the file holds the sheet.
@@ -584,12 +669,17 @@ void TestDataInOutScreen::uploadFailuresKeepRegister_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("empty sheet") << fixture("empty.xlsx") << "专家数据导入表为空。" << "Quorva";
-    QTest::newRow("empty template") << builtTemplate() << "专家数据导入表为空。" << "Quorva";
-    QTest::newRow("bad code") << fixture("badcode.xlsx") << "第 3 行 K 列" << "上传初始专家数据";
+    QTest::newRow("empty sheet") << fixture("empty.xlsx") << "专家数据导入表为空。"
+                                 << "Quorva";
+    QTest::newRow("empty template") << builtTemplate() << "专家数据导入表为空。"
+                                    << "Quorva";
+    QTest::newRow("bad code") << fixture("badcode.xlsx") << "第 3 行 K 列"
+                              << "上传初始专家数据";
     QTest::newRow("not a workbook") << QStringLiteral(TRANSFER_FIXTURES "/make_fixtures.sh")
-                                    << "上传初始专家数据操作失败." << "上传初始专家数据";
-    QTest::newRow("missing file") << fixture("gone.xlsx") << "上传初始专家数据操作失败." << "上传初始专家数据";
+                                    << "上传初始专家数据操作失败."
+                                    << "上传初始专家数据";
+    QTest::newRow("missing file") << fixture("gone.xlsx") << "上传初始专家数据操作失败."
+                                  << "上传初始专家数据";
 }
 
 void TestDataInOutScreen::uploadFailuresKeepRegister() {
@@ -603,7 +693,7 @@ void TestDataInOutScreen::uploadFailuresKeepRegister() {
     app.prompter.text(file);
     clickNamed(s, "cmdUpExp");
     QCOMPARE(app.prompter.unexpected, 0);
-    QCOMPARE(app.prompter.shown.size(), 2);   // the dialog and one message, no question
+    QCOMPARE(app.prompter.shown.size(), 2); // the dialog and one message, no question
     QCOMPARE(app.prompter.lastIcon(), Icon::Critical);
     QVERIFY2(app.prompter.lastText().contains(message), qPrintable(app.prompter.lastText()));
     QCOMPARE(app.prompter.last().caption, caption);
@@ -630,7 +720,7 @@ void TestDataInOutScreen::uploadWriteFailureKeepsRegister() {
     QVERIFY(app.prompter.lastText().startsWith(QStringLiteral("上传初始专家数据操作失败.")));
     QVERIFY(app.prompter.lastText().contains(QStringLiteral("原有的专家数据没有改变。")));
     QCOMPARE(storedExperts(app.paths), before);
-    QCOMPARE(app.store().expertMsg.count(), 2);   // the cache was not hidden either
+    QCOMPARE(app.store().expertMsg.count(), 2); // the cache was not hidden either
 }
 
 void TestDataInOutScreen::uploadCancelledChangesNothing() {
@@ -640,7 +730,7 @@ void TestDataInOutScreen::uploadCancelledChangesNothing() {
     shell::Screen* s = openScreen(app);
     app.prompter.cancel();
     clickNamed(s, "cmdUpExp");
-    app.prompter.text(fixture("three.xlsx")).no();   // declines the replacement
+    app.prompter.text(fixture("three.xlsx")).no(); // declines the replacement
     clickNamed(s, "cmdUpExp");
     QCOMPARE(app.prompter.unexpected, 0);
     QCOMPARE(app.prompter.shown.size(), 3);
@@ -724,7 +814,7 @@ void TestDataInOutScreen::downloadRefusals() {
     shell::Screen* s = openScreen(app);
     QTemporaryDir home;
 
-    clickNamed(s, "cmdDownLoadExp");   // no template in the application folder
+    clickNamed(s, "cmdDownLoadExp"); // no template in the application folder
     QCOMPARE(app.prompter.shown.size(), 1);
     QCOMPARE(app.prompter.lastIcon(), Icon::Critical);
     QCOMPARE(app.prompter.lastText(), QStringLiteral("模板文件(专家数据导入表)“ExpertMsg_Plate.xlsx”不存在！"));
@@ -733,7 +823,7 @@ void TestDataInOutScreen::downloadRefusals() {
     QVERIFY(QFile::copy(builtTemplate(), plate));
     const QByteArray original = fileHash(plate);
     app.prompter.clear();
-    app.prompter.text(plate);   // the template itself
+    app.prompter.text(plate); // the template itself
     clickNamed(s, "cmdDownLoadExp");
     QCOMPARE(app.prompter.lastIcon(), Icon::Critical);
     QCOMPARE(fileHash(plate), original);
@@ -760,7 +850,8 @@ void TestDataInOutScreen::backupThenReplaceRestoresBackup() {
     QVERIFY(app.prompter.shown.at(0).text.contains(QStringLiteral("*.mdb")));
     QCOMPARE(app.prompter.lastFolder, QDir::homePath());
     QCOMPARE(app.prompter.lastIcon(), Icon::Information);
-    QCOMPARE(app.prompter.lastText(), QStringLiteral("专家数据库备份成功！\n已备份到：") + QDir::toNativeSeparators(backup));
+    QCOMPARE(app.prompter.lastText(),
+             QStringLiteral("专家数据库备份成功！\n已备份到：") + QDir::toNativeSeparators(backup));
     QCOMPARE(fileHash(backup), fileHash(app.paths.database()));
 
     // The register changes after the backup.
@@ -779,7 +870,9 @@ void TestDataInOutScreen::backupThenReplaceRestoresBackup() {
     QCOMPARE(app.prompter.unexpected, 0);
     QCOMPARE(app.prompter.shown.at(0).kind, Kind::OpenFile);
     QCOMPARE(app.prompter.lastFolder, QDir::homePath());
-    QCOMPARE(app.prompter.shown.at(1).text, QStringLiteral("用所选的专家数据库更新现在的专家库时，现在的专家库中的全部信息将被覆盖。\n是否立即更新？"));
+    QCOMPARE(
+        app.prompter.shown.at(1).text,
+        QStringLiteral("用所选的专家数据库更新现在的专家库时，现在的专家库中的全部信息将被覆盖。\n是否立即更新？"));
     QVERIFY(app.prompter.lastText().startsWith(QStringLiteral("更新专家库处理完成！\n")));
     QVERIFY(app.prompter.lastText().endsWith(QStringLiteral("现在是否关闭此软件？")));
     QVERIFY(!app.programEnded);
@@ -803,10 +896,14 @@ void TestDataInOutScreen::backupThenReplaceRestoresBackup() {
 void TestDataInOutScreen::replacementRefusesBadFiles_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("not a database") << "text" << "无法打开";
-    QTest::newRow("wrong key") << "key" << "密码不正确";
-    QTest::newRow("missing table") << "table" << "project_msg";
-    QTest::newRow("empty file") << "empty" << "无法打开";
+    QTest::newRow("not a database") << "text"
+                                    << "无法打开";
+    QTest::newRow("wrong key") << "key"
+                               << "密码不正确";
+    QTest::newRow("missing table") << "table"
+                                   << "project_msg";
+    QTest::newRow("empty file") << "empty"
+                                << "无法打开";
 }
 
 void TestDataInOutScreen::replacementRefusesBadFiles() {
@@ -837,7 +934,7 @@ void TestDataInOutScreen::replacementRefusesBadFiles() {
     app.prompter.text(chosen);
     clickNamed(s, "cmdDBUpd");
     QCOMPARE(app.prompter.unexpected, 0);
-    QCOMPARE(app.prompter.shown.size(), 2);   // no question was asked
+    QCOMPARE(app.prompter.shown.size(), 2); // no question was asked
     QCOMPARE(app.prompter.lastIcon(), Icon::Critical);
     QCOMPARE(app.prompter.last().caption, QStringLiteral("更新专家库"));
     QVERIFY2(app.prompter.lastText().contains(reason), qPrintable(app.prompter.lastText()));
@@ -915,7 +1012,7 @@ void TestDataInOutScreen::missingDatabase() {
     QCOMPARE(app.prompter.lastIcon(), Icon::Critical);
     clickNamed(s, "cmdDBUpd");
     QCOMPARE(app.prompter.lastText(), QStringLiteral("当前专家数据库“ProSys.mdb”不存在！"));
-    QCOMPARE(app.prompter.shown.size(), 2);   // no dialog was opened
+    QCOMPARE(app.prompter.shown.size(), 2); // no dialog was opened
     QCOMPARE(app.prompter.unexpected, 0);
 }
 
@@ -972,7 +1069,7 @@ void TestImportKilled::killedWhileWritingKeepsOldRegister() {
         if (child.waitForReadyRead(60000))
             said += child.readAllStandardOutput();
     QVERIFY2(said.contains("WRITING"), said.constData());
-    child.kill();   // SIGKILL: no handler, no rollback of its own
+    child.kill(); // SIGKILL: no handler, no rollback of its own
     QVERIFY(child.waitForFinished());
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 

@@ -62,9 +62,9 @@ QString Builder::addStaff(const QString& name, const QString& departmentId, cons
     Fields all = f;
     all.insert(QStringLiteral("Name"), name);
     all.insert(QStringLiteral("depart_id"), departmentId);
-    return insertNumbered(QStringLiteral("org_user"), 4, m_staff, all,
-                          {{QStringLiteral("Sex"), QStringLiteral("男")},
-                           {QStringLiteral("Zhicheng_id"), QStringLiteral("01")}});
+    return insertNumbered(
+        QStringLiteral("org_user"), 4, m_staff, all,
+        {{QStringLiteral("Sex"), QStringLiteral("男")}, {QStringLiteral("Zhicheng_id"), QStringLiteral("01")}});
 }
 
 void Builder::addAccount(const QString& staffId, const QString& userName, const QString& password,
@@ -77,8 +77,8 @@ void Builder::addAccount(const QString& staffId, const QString& userName, const 
            {});
 }
 
-QString Builder::addUser(const QString& name, const QString& userName, const QString& password,
-                         const QString& limits, const QString& departmentId) {
+QString Builder::addUser(const QString& name, const QString& userName, const QString& password, const QString& limits,
+                         const QString& departmentId) {
     const QString id = addStaff(name, departmentId);
     addAccount(id, userName, password, limits);
     return id;
@@ -129,11 +129,10 @@ void Builder::addLink(const QString& projectId, const QString& expertId, const F
 }
 
 QString Builder::addLog(const QString& expertId, const QString& time, const QString& selDel) {
-    return insertNumbered(QStringLiteral("link_expert_seldel"), 6, m_logs,
-                          {{QStringLiteral("User_Id"), expertId},
-                           {QStringLiteral("Time"), time},
-                           {QStringLiteral("SelDel"), selDel}},
-                          {});
+    return insertNumbered(
+        QStringLiteral("link_expert_seldel"), 6, m_logs,
+        {{QStringLiteral("User_Id"), expertId}, {QStringLiteral("Time"), time}, {QStringLiteral("SelDel"), selDel}},
+        {});
 }
 
 void Builder::finish() {
@@ -146,24 +145,24 @@ void Builder::finish() {
 // ---- demo data --------------------------------------------------------------
 
 namespace {
-const QStringList kSurnames{
-    QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("张"), QStringLiteral("刘"), QStringLiteral("陈"),
-    QStringLiteral("杨"), QStringLiteral("赵"), QStringLiteral("黄"), QStringLiteral("周"), QStringLiteral("吴"),
-    QStringLiteral("徐"), QStringLiteral("孙"), QStringLiteral("胡"), QStringLiteral("朱"), QStringLiteral("高"),
-    QStringLiteral("林"), QStringLiteral("何"), QStringLiteral("郭"), QStringLiteral("马"), QStringLiteral("罗")};
-const QStringList kGiven{
-    QStringLiteral("伟"), QStringLiteral("芳"), QStringLiteral("娜"), QStringLiteral("敏"), QStringLiteral("静"),
-    QStringLiteral("磊"), QStringLiteral("强"), QStringLiteral("军"), QStringLiteral("洋"), QStringLiteral("勇"),
-    QStringLiteral("艳"), QStringLiteral("杰"), QStringLiteral("涛"), QStringLiteral("明"), QStringLiteral("超"),
-    QStringLiteral("秀英"), QStringLiteral("建华"), QStringLiteral("志强"), QStringLiteral("海燕"),
-    QStringLiteral("国庆"), QStringLiteral("晓东"), QStringLiteral("丽娟"), QStringLiteral("文博")};
-const QStringList kCompanies{
-    QStringLiteral("市建筑设计研究院"), QStringLiteral("省交通规划设计院"), QStringLiteral("理工大学"),
-    QStringLiteral("水利水电勘测设计院"), QStringLiteral("电力设计院"), QStringLiteral("会计师事务所"),
-    QStringLiteral("律师事务所"), QStringLiteral("信息技术有限公司")};
-const QStringList kFields{
-    QStringLiteral("结构设计"), QStringLiteral("道路桥梁"), QStringLiteral("给排水"), QStringLiteral("电气自动化"),
-    QStringLiteral("工程造价"), QStringLiteral("软件工程"), QStringLiteral("财务管理"), QStringLiteral("合同法")};
+const QStringList kSurnames{QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("张"), QStringLiteral("刘"),
+                            QStringLiteral("陈"), QStringLiteral("杨"), QStringLiteral("赵"), QStringLiteral("黄"),
+                            QStringLiteral("周"), QStringLiteral("吴"), QStringLiteral("徐"), QStringLiteral("孙"),
+                            QStringLiteral("胡"), QStringLiteral("朱"), QStringLiteral("高"), QStringLiteral("林"),
+                            QStringLiteral("何"), QStringLiteral("郭"), QStringLiteral("马"), QStringLiteral("罗")};
+const QStringList kGiven{QStringLiteral("伟"),   QStringLiteral("芳"),   QStringLiteral("娜"),   QStringLiteral("敏"),
+                         QStringLiteral("静"),   QStringLiteral("磊"),   QStringLiteral("强"),   QStringLiteral("军"),
+                         QStringLiteral("洋"),   QStringLiteral("勇"),   QStringLiteral("艳"),   QStringLiteral("杰"),
+                         QStringLiteral("涛"),   QStringLiteral("明"),   QStringLiteral("超"),   QStringLiteral("秀英"),
+                         QStringLiteral("建华"), QStringLiteral("志强"), QStringLiteral("海燕"), QStringLiteral("国庆"),
+                         QStringLiteral("晓东"), QStringLiteral("丽娟"), QStringLiteral("文博")};
+const QStringList kCompanies{QStringLiteral("市建筑设计研究院"), QStringLiteral("省交通规划设计院"),
+                             QStringLiteral("理工大学"),         QStringLiteral("水利水电勘测设计院"),
+                             QStringLiteral("电力设计院"),       QStringLiteral("会计师事务所"),
+                             QStringLiteral("律师事务所"),       QStringLiteral("信息技术有限公司")};
+const QStringList kFields{QStringLiteral("结构设计"),   QStringLiteral("道路桥梁"), QStringLiteral("给排水"),
+                          QStringLiteral("电气自动化"), QStringLiteral("工程造价"), QStringLiteral("软件工程"),
+                          QStringLiteral("财务管理"),   QStringLiteral("合同法")};
 } // namespace
 
 void writeSample(const QString& dbPath, const Options& o) {
@@ -172,8 +171,10 @@ void writeSample(const QString& dbPath, const Options& o) {
     auto between = [&](int lo, int hi) { return lo + int(rng() % quint32(hi - lo + 1)); };
 
     Builder b(dbPath);
-    const QString office = b.addDepartment(QStringLiteral("综合办公室"), {{QStringLiteral("Manage"), QStringLiteral("王主任")}});
-    const QString bids = b.addDepartment(QStringLiteral("招标代理部"), {{QStringLiteral("Manage"), QStringLiteral("李经理")}});
+    const QString office =
+        b.addDepartment(QStringLiteral("综合办公室"), {{QStringLiteral("Manage"), QStringLiteral("王主任")}});
+    const QString bids =
+        b.addDepartment(QStringLiteral("招标代理部"), {{QStringLiteral("Manage"), QStringLiteral("李经理")}});
     b.addDepartment(QStringLiteral("工程咨询部"), {{QStringLiteral("Memo"), QStringLiteral("造价与咨询")}});
     b.addUser(QStringLiteral("系统管理员"), QStringLiteral("admin"), o.password, QStringLiteral("0"), office);
     const QString pm = b.addUser(QStringLiteral("张明"), QStringLiteral("pm"), o.password, QStringLiteral("1"), bids);
@@ -192,11 +193,14 @@ void writeSample(const QString& dbPath, const Options& o) {
                  {QStringLiteral("Is_temp"), i % 13 == 7 ? QStringLiteral("临时") : QStringLiteral("正式")},
                  {QStringLiteral("star_number"), starRatings().at(between(0, 4))},
                  {QStringLiteral("Sex"), i % 3 == 0 ? QStringLiteral("女") : QStringLiteral("男")},
-                 {QStringLiteral("birth_date"), QStringLiteral("%1-%2").arg(between(1950, 1985)).arg(between(1, 12), 2, 10, QLatin1Char('0'))},
+                 {QStringLiteral("birth_date"),
+                  QStringLiteral("%1-%2").arg(between(1950, 1985)).arg(between(1, 12), 2, 10, QLatin1Char('0'))},
                  {QStringLiteral("area_id"), PositionCode(areaOfProvince(province), 2)},
                  {QStringLiteral("province_id"), PositionCode(province, 2)},
                  {QStringLiteral("degree_type_id"), PositionCode(between(1, degrees), 2)},
-                 {QStringLiteral("school_name"), pick(kCompanies).endsWith(QStringLiteral("大学")) ? QStringLiteral("理工大学") : QStringLiteral("建筑大学")},
+                 {QStringLiteral("school_name"), pick(kCompanies).endsWith(QStringLiteral("大学"))
+                                                     ? QStringLiteral("理工大学")
+                                                     : QStringLiteral("建筑大学")},
                  {QStringLiteral("Profession"), pick(kFields)},
                  {QStringLiteral("Company_name"), pick(kCompanies)},
                  {QStringLiteral("zhicheng_id"), PositionCode(between(1, titles), 2)},
@@ -215,17 +219,18 @@ void writeSample(const QString& dbPath, const Options& o) {
     const QDateTime start(QDate(2026, 1, 5), QTime(9, 0));
     for (qsizetype p = 0; p < o.projects; ++p) {
         const qsizetype drawn = o.experts ? qMin<qsizetype>(o.experts, between(0, 5) == 0 ? 0 : between(3, 7)) : 0;
-        const QString status = p % 9 == 4 ? QStringLiteral("已撤项") : (p % 7 == 3 ? QStringLiteral("已归档") : QStringLiteral("进行中"));
-        const QString id = b.addProject(
-            QStringLiteral("%1年第%2批设备采购项目").arg(2026).arg(p + 1),
-            {{QStringLiteral("biaoduan_name"), QStringLiteral("第%1标段").arg(p % 3 + 1)},
-             {QStringLiteral("create_time"), storedDate(start.date().addDays(p * 3))},
-             {QStringLiteral("creator"), pm},
-             {QStringLiteral("Manager"), QStringLiteral("张明")},
-             {QStringLiteral("department_id"), bids},
-             {QStringLiteral("client_name"), QStringLiteral("市公共资源交易中心")},
-             {QStringLiteral("Status"), status},
-             {QStringLiteral("NewStatus"), drawn ? QStringLiteral("完成") : QStringLiteral("未完成")}});
+        const QString status =
+            p % 9 == 4 ? QStringLiteral("已撤项") : (p % 7 == 3 ? QStringLiteral("已归档") : QStringLiteral("进行中"));
+        const QString id =
+            b.addProject(QStringLiteral("%1年第%2批设备采购项目").arg(2026).arg(p + 1),
+                         {{QStringLiteral("biaoduan_name"), QStringLiteral("第%1标段").arg(p % 3 + 1)},
+                          {QStringLiteral("create_time"), storedDate(start.date().addDays(p * 3))},
+                          {QStringLiteral("creator"), pm},
+                          {QStringLiteral("Manager"), QStringLiteral("张明")},
+                          {QStringLiteral("department_id"), bids},
+                          {QStringLiteral("client_name"), QStringLiteral("市公共资源交易中心")},
+                          {QStringLiteral("Status"), status},
+                          {QStringLiteral("NewStatus"), drawn ? QStringLiteral("完成") : QStringLiteral("未完成")}});
         std::vector<qsizetype> chosen;
         while (qsizetype(chosen.size()) < drawn) {
             const qsizetype e = qsizetype(rng() % quint32(o.experts)) + 1;

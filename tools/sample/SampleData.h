@@ -11,7 +11,7 @@
 
 namespace sample {
 
-using Fields = QHash<QString, QString>;   // field name -> value; the rest take defaults
+using Fields = QHash<QString, QString>; // field name -> value; the rest take defaults
 
 // Writes a new database with the schema and the delivered lookup rows (and the
 // delivered expert categories unless told otherwise), then lets a test add
@@ -25,18 +25,17 @@ public:
     QString addDepartment(const QString& name, const Fields& f = {});
     QString addStaff(const QString& name, const QString& departmentId, const Fields& f = {});
     // The account of a staff member: limits "0" administrator, "1" manager, "2" leader.
-    void addAccount(const QString& staffId, const QString& userName, const QString& password,
-                    const QString& limits);
+    void addAccount(const QString& staffId, const QString& userName, const QString& password, const QString& limits);
     // Adds a staff member with an account in one step; returns the Id.
-    QString addUser(const QString& name, const QString& userName, const QString& password,
-                    const QString& limits, const QString& departmentId = QStringLiteral("0001"));
+    QString addUser(const QString& name, const QString& userName, const QString& password, const QString& limits,
+                    const QString& departmentId = QStringLiteral("0001"));
     QString addExpertType(const QString& name, const QString& memo = QStringLiteral(" "));
     QString addExpert(const QString& name, const Fields& f = {});
     QString addProject(const QString& name, const Fields& f = {});
     void addLink(const QString& projectId, const QString& expertId, const Fields& f = {});
     QString addLog(const QString& expertId, const QString& time, const QString& selDel);
 
-    void finish();   // commit and close
+    void finish(); // commit and close
 
     static Fields expertDefaults();
     // Test fixtures hash account passwords at the minimum cost to stay fast.

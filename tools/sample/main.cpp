@@ -12,13 +12,18 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Writes DIR/ProSys.mdb with demo data for tests, demos and benchmarks."));
+    parser.setApplicationDescription(
+        QStringLiteral("Writes DIR/ProSys.mdb with demo data for tests, demos and benchmarks."));
     parser.addHelpOption();
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Target folder."), QStringLiteral("DIR"));
-    const QCommandLineOption experts(QStringLiteral("experts"), QStringLiteral("Number of experts."), QStringLiteral("N"), QStringLiteral("200"));
-    const QCommandLineOption projects(QStringLiteral("projects"), QStringLiteral("Number of projects."), QStringLiteral("M"), QStringLiteral("20"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("S"), QStringLiteral("1"));
-    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Password of admin, pm and leader."), QStringLiteral("P"));
+    const QCommandLineOption experts(QStringLiteral("experts"), QStringLiteral("Number of experts."),
+                                     QStringLiteral("N"), QStringLiteral("200"));
+    const QCommandLineOption projects(QStringLiteral("projects"), QStringLiteral("Number of projects."),
+                                      QStringLiteral("M"), QStringLiteral("20"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("S"),
+                                  QStringLiteral("1"));
+    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Password of admin, pm and leader."),
+                                      QStringLiteral("P"));
     parser.addOptions({out, experts, projects, seed, password});
     parser.process(app);
     if (!parser.isSet(out) || !parser.isSet(password)) {

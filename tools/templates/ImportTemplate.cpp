@@ -20,7 +20,7 @@ namespace {
 struct Column {
     const char* heading;
     double width;
-    const char* hint;   // input message shown in the cell; nullptr for none
+    const char* hint; // input message shown in the cell; nullptr for none
 };
 
 // Column order A..X is the order the import reads.
@@ -52,9 +52,9 @@ const Column kColumns[24] = {
 };
 
 struct CodeList {
-    int column;          // 0-based sheet column
-    const char* title;   // input title
-    QStringList items;   // "01 name", ...
+    int column; // 0-based sheet column
+    const char* title; // input title
+    QStringList items; // "01 name", ...
 };
 
 // "01 name" items for the rows of a delivered lookup table, the catch-all row
@@ -85,7 +85,7 @@ bool failed(const char* what, lxw_error e) {
 } // namespace
 
 bool writeImportTemplate(const QString& path) {
-    constexpr lxw_row_t kLastRow = 1048575;   // the last row a sheet has
+    constexpr lxw_row_t kLastRow = 1048575; // the last row a sheet has
     const char* kListSheet = "代码";
 
     lxw_workbook* wb = workbook_new(path.toLocal8Bit().constData());
@@ -161,9 +161,7 @@ bool writeImportTemplate(const QString& path) {
                                      .arg(QString::fromUtf8(kListSheet), letter)
                                      .arg(list.items.size() + 1)
                                      .toUtf8();
-        const QByteArray hint = QStringLiteral("请从列表中选择；不填为“%1”。")
-                                    .arg(list.items.value(0))
-                                    .toUtf8();
+        const QByteArray hint = QStringLiteral("请从列表中选择；不填为“%1”。").arg(list.items.value(0)).toUtf8();
         lxw_data_validation dv{};
         dv.validate = LXW_VALIDATION_TYPE_LIST_FORMULA;
         dv.value_formula = const_cast<char*>(range.constData());

@@ -63,25 +63,28 @@ bool writeProjectTemplate(const QString& path) {
     struct Line {
         int row;
         const char* text;
-        int first, last;   // value columns
+        int first, last; // value columns
     };
-    const Line lines[] = {{2, "项目名称：", 3, 19}, {3, "标段名称：", 3, 19}, {4, "业主名称：", 3, 19},
-                          {5, "创建时间：", 3, 6},  {6, "部门名称：", 3, 6}};
+    const Line lines[] = {{2, "项目名称：", 3, 19},
+                          {3, "标段名称：", 3, 19},
+                          {4, "业主名称：", 3, 19},
+                          {5, "创建时间：", 3, 6},
+                          {6, "部门名称：", 3, 6}};
     for (const Line& l : lines) {
         worksheet_set_row(ws, l.row, 22, nullptr);
         worksheet_merge_range(ws, l.row, 1, l.row, 2, l.text, label);
         worksheet_merge_range(ws, l.row, l.first, l.row, l.last, "", value);
     }
-    worksheet_write_string(ws, 5, 7, "完成时间：", label);   // H6
-    worksheet_merge_range(ws, 5, 8, 5, 19, "", value);        // I6
-    worksheet_write_string(ws, 6, 7, "部门经理：", label);   // H7
-    worksheet_merge_range(ws, 6, 8, 6, 11, "", value);        // I7
-    worksheet_write_string(ws, 6, 12, "建项人：", label);    // M7
-    worksheet_merge_range(ws, 6, 13, 6, 19, "", value);       // N7
+    worksheet_write_string(ws, 5, 7, "完成时间：", label); // H6
+    worksheet_merge_range(ws, 5, 8, 5, 19, "", value); // I6
+    worksheet_write_string(ws, 6, 7, "部门经理：", label); // H7
+    worksheet_merge_range(ws, 6, 8, 6, 11, "", value); // I7
+    worksheet_write_string(ws, 6, 12, "建项人：", label); // M7
+    worksheet_merge_range(ws, 6, 13, 6, 19, "", value); // N7
     worksheet_merge_range(ws, 7, 1, 7, 2, "项目描述：", label);
     for (int r = 7; r <= 9; ++r)
         worksheet_set_row(ws, r, 20, nullptr);
-    worksheet_merge_range(ws, 7, 3, 9, 19, "", memo);          // D8
+    worksheet_merge_range(ws, 7, 3, 9, 19, "", memo); // D8
 
     worksheet_set_row(ws, 10, 10, nullptr);
     worksheet_set_row(ws, 11, 10, nullptr);
@@ -93,9 +96,9 @@ bool writeProjectTemplate(const QString& path) {
         int first, last;
         const char* head;
     };
-    const Col cols[] = {{1, 1, "序号"},     {2, 3, "姓名"},   {4, 4, "性别"},
-                        {5, 6, "省份"},     {7, 9, "专家类别"}, {10, 14, "从事专业"},
-                        {15, 15, "性质"},   {16, 17, "电话号码"}, {18, 19, "手机号码"}};
+    const Col cols[] = {{1, 1, "序号"},   {2, 3, "姓名"},       {4, 4, "性别"},
+                        {5, 6, "省份"},   {7, 9, "专家类别"},   {10, 14, "从事专业"},
+                        {15, 15, "性质"}, {16, 17, "电话号码"}, {18, 19, "手机号码"}};
     worksheet_set_row(ws, 13, 24, nullptr);
     for (int r = 13; r <= 23; ++r) {
         if (r > 13)
