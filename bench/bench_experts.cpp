@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         measure(what, [&, c = c] { return qsizetype(searchExperts(index, c).size()); });
 
     std::printf("\nWhole click: filter, working list and the first page drawn:\n");
-    shell::Screen* list = app.host().open(QStringLiteral("frmExpertList"), 5);
+    shell::Screen* list = app.host().open(QStringLiteral("frmExpertList"), shell::NavState::ExpertList);
     auto* listSearch = list->findChild<QAbstractButton*>(QStringLiteral("cmdSearch"));
     auto* listPaged = list->findChild<lists::PagedList*>();
     measure("  frmExpertList 检索, all experts", [&] {
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
         listSearch->click();
         return listPaged->list().count();
     });
-    shell::Screen* search = app.host().open(QStringLiteral("frmSearchExpert"), 9);
+    shell::Screen* search = app.host().open(QStringLiteral("frmSearchExpert"), shell::NavState::SearchExpert);
     auto* searchButton = search->findChild<QAbstractButton*>(QStringLiteral("cmdSearch"));
     auto* searchPaged = search->findChild<lists::PagedList*>();
     measure("  frmSearchExpert 检索, no criterion", [&] {

@@ -76,9 +76,9 @@ int main(int argc, char** argv) {
 
     // The screen: search button to first page shown.
     projects::registerProjectsScreens(app.host());
-    app.host().open(QStringLiteral("frmNewPro"), 13);
-    auto* screen =
-        static_cast<projects::FrmNewProSelExpert*>(app.host().open(QStringLiteral("frmNewProSelExpert"), 15));
+    app.host().open(QStringLiteral("frmNewPro"), shell::NavState::NewPro);
+    auto* screen = static_cast<projects::FrmNewProSelExpert*>(
+        app.host().open(QStringLiteral("frmNewProSelExpert"), shell::NavState::NewProDraw));
     auto* type = screen->findChild<QComboBox*>(QStringLiteral("com_Type"));
     auto* search = screen->findChild<QPushButton*>(QStringLiteral("cmdSearch"));
     type->setCurrentIndex(projects::FrmNewProSelExpert::Manual);

@@ -1,5 +1,7 @@
 #include "data/DataStore.h"
 
+#include "data/ValueHelpers.h"
+
 namespace data {
 
 namespace {
@@ -21,28 +23,37 @@ QString whereClause(const TableDef& table, const Criteria& where, QStringList& b
 
 // ---- Work -------------------------------------------------------------------
 
+RowInserter::RowInserter(const TableDef& table, Statement statement)
+    : m_table(table), m_statement(std::move(statement)) {}
+
+void RowInserter::add(const QStringList& values) {
+    for (size_t i = 0; i < m_table.fields.size(); ++i) {
+        const QString value = qsizetype(i) < values.size() ? values.at(qsizetype(i)) : QStringLiteral(" ");
+        m_statement.bind(int(i) + 1, fitToLimit(value, m_table.fields[i].byteLimit));
+    }
+    m_statement.run();
+    m_statement.reset();
+}
+
 Work::Work(const DataStore& store) : m_db(store.OpenProSys()), m_tx(m_db) {}
 
-Statement Work::insertStatement(const TableDef& table) {
+RowInserter Work::inserter(const TableDef& table) {
     QStringList marks;
     for (size_t i = 0; i < table.fields.size(); ++i)
         marks << QStringLiteral("?");
-    return m_db.prepare(QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(table.name, marks.join(QLatin1Char(','))));
+    return RowInserter(
+        table,
+        m_db.prepare(QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(table.name, marks.join(QLatin1Char(',')))));
 }
 
-void Work::insert(const TableDef& table, const QStringList& values) {
-    QStringList binds;
-    for (size_t i = 0; i < table.fields.size(); ++i)
-        binds << (qsizetype(i) < values.size() ? values.at(qsizetype(i)) : QStringLiteral(" "));
-    insertStatement(table).bindAll(binds).run();
-}
+void Work::insert(const TableDef& table, const QStringList& values) { inserter(table).add(values); }
 
 qsizetype Work::update(const TableDef& table, const Criteria& where, const Criteria& set) {
     QStringList assigns;
     QStringList binds;
     for (const auto& [field, value] : set) {
         assigns << checkedField(table, field) + QStringLiteral(" = ?");
-        binds << value;
+        binds << fitToLimit(value, table.fields[size_t(table.fieldIndex(field))].byteLimit);
     }
     const QString sql = QStringLiteral("UPDATE \"%1\" SET %2").arg(table.name, assigns.join(QStringLiteral(", ")))
                         + whereClause(table, where, binds);

@@ -19,14 +19,27 @@ using Criteria = std::vector<QPair<QString, QString>>;
 
 class DataStore;
 
+// A prepared insert for many rows of one table; each row's values are fitted
+// to the fields' byte limits like every other write.
+class RowInserter {
+public:
+    RowInserter(const TableDef& table, Statement statement);
+    void add(const QStringList& values); // by position; missing values are " "
+
+private:
+    const TableDef& m_table;
+    Statement m_statement;
+};
+
 // One piece of work: opens the database and a transaction; nothing is stored
 // unless commit() runs. Destroying an uncommitted Work rolls it back.
+// Every value written through it is shortened to its field's byte limit from
+// the schema, so no caller can store an over-long value.
 class Work {
 public:
     explicit Work(const DataStore& store);
     void insert(const TableDef& table, const QStringList& values); // by position
-    // A prepared insert for many rows: bindAll(values), run(), reset().
-    Statement insertStatement(const TableDef& table);
+    RowInserter inserter(const TableDef& table);
     // Sets fields (by name) of every matching row; returns how many matched.
     qsizetype update(const TableDef& table, const Criteria& where, const Criteria& set);
     qsizetype remove(const TableDef& table, const Criteria& where);

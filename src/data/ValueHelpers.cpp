@@ -14,9 +14,8 @@ int byteLength(const QString& text) {
     return n;
 }
 
-QString ClipText(const QString& text, int limit) {
-    if (text.isEmpty())
-        return QStringLiteral(" ");
+namespace {
+QString clipBytes(const QString& text, int limit) {
     int total = 0;
     qsizetype end = 0;
     while (end < text.size()) {
@@ -30,6 +29,19 @@ QString ClipText(const QString& text, int limit) {
         end += units;
     }
     return text.left(end);
+}
+} // namespace
+
+QString ClipText(const QString& text, int limit) {
+    if (text.isEmpty())
+        return QStringLiteral(" ");
+    return clipBytes(text, limit);
+}
+
+QString fitToLimit(const QString& text, int limit) {
+    if (limit <= 0 || text.size() * 2 <= limit)
+        return text;
+    return clipBytes(text, limit);
 }
 
 QString orBlank(const QString& text) {

@@ -17,6 +17,10 @@ int byteLength(const QString& text);
 // text becomes " ". Blanks are kept.
 QString ClipText(const QString& text, int limit);
 
+// Text shortened to `limit` bytes without splitting a character; unchanged
+// when it fits or when `limit` is 0 (no limit). Applied to every value written.
+QString fitToLimit(const QString& text, int limit);
+
 // Text, or " " when it is empty after trimming (how optional values are stored).
 QString orBlank(const QString& text);
 

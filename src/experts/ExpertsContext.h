@@ -5,6 +5,7 @@
 // and the search filter through. One context per screen host.
 
 #include "experts/ExpertQuery.h"
+#include "shell/Navigation.h"
 
 #include <QString>
 #include <memory>
@@ -12,16 +13,16 @@
 namespace experts {
 
 struct ExpertsContext {
-    QString fromList; // "[查看]" in the expert list (navigation state 7)
-    QString fromSearch; // "[查看]" in the advanced search (navigation state 10)
-    QString toModify; // "[修改]" in the expert list (navigation state 6)
+    QString fromList; // "[查看]" in the expert list
+    QString fromSearch; // "[查看]" in the advanced search
+    QString toModify; // "[修改]" in the expert list
 
-    // The expert the detail screens show in a navigation state: 7 and 21 come
-    // from the list, 10 and 22 from the search; any other state shows none.
-    QString shownIn(int navState) const {
-        if (navState == 7 || navState == 21)
+    // The expert the detail screens show in a navigation state: the list's
+    // view states, or the search's; any other state shows none.
+    QString shownIn(shell::NavState navState) const {
+        if (navState == shell::NavState::ExpertListView || navState == shell::NavState::ExpertListViewProjects)
             return fromList;
-        if (navState == 10 || navState == 22)
+        if (navState == shell::NavState::SearchExpertView || navState == shell::NavState::SearchExpertViewProjects)
             return fromSearch;
         return QString();
     }

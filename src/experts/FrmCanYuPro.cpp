@@ -23,7 +23,7 @@ FrmCanYuPro::FrmCanYuPro(shell::Session& s, std::shared_ptr<ExpertsContext> cont
     // Back to the same expert's details; the navigation state is kept.
     connect(back, &QPushButton::clicked, this, [this] {
         if (session.host)
-            session.host->open(QStringLiteral("frmExpertListDis"), 0);
+            session.host->open(QStringLiteral("frmExpertListDis"));
     });
 }
 
@@ -31,7 +31,10 @@ void FrmCanYuPro::load() { setTitle(QStringLiteral("参与项目")); }
 
 void FrmCanYuPro::activate() {
     // The path names the participation step; the state stays that of the details.
-    const int pathState = session.navState == 10 ? 22 : session.navState == 7 ? 21 : session.navState;
+    const shell::NavState pathState =
+        session.navState == shell::NavState::SearchExpertView ? shell::NavState::SearchExpertViewProjects
+        : session.navState == shell::NavState::ExpertListView ? shell::NavState::ExpertListViewProjects
+                                                              : session.navState;
     if (auto* path = findChild<QLabel*>(QStringLiteral("labPath")))
         path->setText(shell::navPath(pathState));
     m_list->RenderList(participationList(store(), m_context->shownIn(session.navState)));

@@ -91,7 +91,7 @@ void FrmExpertList::Search() { runFilter(m_name->text().trimmed(), m_status->cur
 void FrmExpertList::View(qsizetype row) {
     m_context->fromList = m_list->list().key(row);
     if (session.host)
-        session.host->open(QStringLiteral("frmExpertListDis"), 7);
+        session.host->open(QStringLiteral("frmExpertListDis"), shell::NavState::ExpertListView);
 }
 
 void FrmExpertList::Modify(qsizetype row) {
@@ -99,7 +99,7 @@ void FrmExpertList::Modify(qsizetype row) {
         return;
     m_context->toModify = m_list->list().key(row);
     if (session.host)
-        session.host->open(QStringLiteral("frmExpertListUpd"), 6);
+        session.host->open(QStringLiteral("frmExpertListUpd"), shell::NavState::ExpertListModify);
 }
 
 void FrmExpertList::Delete() {

@@ -63,16 +63,16 @@ void FrmExpertListDis::ShowProjects() {
         return;
     }
     if (session.host)
-        session.host->open(QStringLiteral("frmCanYuPro"), 0);
+        session.host->open(QStringLiteral("frmCanYuPro"));
 }
 
 void FrmExpertListDis::Back() {
     if (!session.host)
         return;
-    if (session.navState == 7)
-        session.host->open(QStringLiteral("frmExpertList"), 5);
-    else if (session.navState == 10)
-        session.host->open(QStringLiteral("frmSearchExpert"), 9);
+    if (session.navState == shell::NavState::ExpertListView)
+        session.host->open(QStringLiteral("frmExpertList"), shell::NavState::ExpertList);
+    else if (session.navState == shell::NavState::SearchExpertView)
+        session.host->open(QStringLiteral("frmSearchExpert"), shell::NavState::SearchExpert);
 }
 
 } // namespace experts

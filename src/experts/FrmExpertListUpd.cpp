@@ -85,7 +85,7 @@ void FrmExpertListUpd::Save() {
 
 void FrmExpertListUpd::Back() {
     if (session.host)
-        session.host->open(QStringLiteral("frmExpertList"), 5);
+        session.host->open(QStringLiteral("frmExpertList"), shell::NavState::ExpertList);
 }
 
 } // namespace experts

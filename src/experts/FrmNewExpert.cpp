@@ -30,10 +30,10 @@ FrmNewExpert::FrmNewExpert(shell::Session& s) : Screen(s, QStringLiteral("frmNew
     connect(m_back, &QPushButton::clicked, this, [this] { Back(); });
 }
 
-FrmNewExpert::Mode FrmNewExpert::modeOf(int navState) {
-    if (navState == 14)
+FrmNewExpert::Mode FrmNewExpert::modeOf(shell::NavState navState) {
+    if (navState == shell::NavState::NewProTemporaryExpert)
         return Mode::TemporaryForNew;
-    if (navState == 24)
+    if (navState == shell::NavState::ProListModifyTemporaryExpert)
         return Mode::TemporaryForUpdate;
     return Mode::New;
 }
@@ -83,7 +83,10 @@ void FrmNewExpert::Save() {
         }
         if (temporary()) {
             store().appendLog(log);
-            session.drawnFor(m_mode == Mode::TemporaryForUpdate ? 24 : 14).push_back(shell::drawnRow(store(), values));
+            session
+                .drawnFor(m_mode == Mode::TemporaryForUpdate ? shell::NavState::ProListModifyTemporaryExpert
+                                                             : shell::NavState::NewProTemporaryExpert)
+                .push_back(shell::drawnRow(store(), values));
         }
         prompter().information(QStringLiteral("增加成功。"));
         store().LoadExpertMsg();
@@ -96,9 +99,9 @@ void FrmNewExpert::Back() {
     if (!session.host)
         return;
     if (m_mode == Mode::TemporaryForNew)
-        session.host->open(QStringLiteral("frmNewPro"), 13);
+        session.host->open(QStringLiteral("frmNewPro"), shell::NavState::NewPro);
     else if (m_mode == Mode::TemporaryForUpdate)
-        session.host->open(QStringLiteral("frmProListUpd"), 23);
+        session.host->open(QStringLiteral("frmProListUpd"), shell::NavState::ProListModify);
 }
 
 } // namespace experts

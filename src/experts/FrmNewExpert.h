@@ -16,7 +16,7 @@ public:
     explicit FrmNewExpert(shell::Session& session);
 
     enum class Mode { New, TemporaryForNew, TemporaryForUpdate };
-    static Mode modeOf(int navState);
+    static Mode modeOf(shell::NavState navState);
     Mode mode() const { return m_mode; }
 
 protected:

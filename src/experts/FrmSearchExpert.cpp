@@ -130,7 +130,7 @@ FrmSearchExpert::FrmSearchExpert(shell::Session& s, std::shared_ptr<ExpertsConte
     connect(m_list, &lists::PagedList::operation1, this, [this](qsizetype row) {
         m_context->fromSearch = m_list->list().key(row);
         if (session.host)
-            session.host->open(QStringLiteral("frmExpertListDis"), 10);
+            session.host->open(QStringLiteral("frmExpertListDis"), shell::NavState::SearchExpertView);
     });
 }
 

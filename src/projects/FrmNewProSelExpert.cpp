@@ -294,9 +294,9 @@ void FrmNewProSelExpert::confirm() {
         return;
     }
     // Merge by Id into the caller's list: a drawn expert is refreshed, not doubled.
-    const int state = session.navState;
-    if (state == 15 || state == 25) {
-        shell::DrawnList& target = state == 15 ? session.drawnNew : session.drawnUpd;
+    const shell::NavState state = session.navState;
+    if (state == shell::NavState::NewProDraw || state == shell::NavState::ProListModifyDraw) {
+        shell::DrawnList& target = session.drawnFor(state);
         for (const QStringList& row : picked) {
             auto same = std::find_if(target.begin(), target.end(),
                                      [&](const QStringList& t) { return t.value(0) == row.value(0); });
@@ -312,10 +312,10 @@ void FrmNewProSelExpert::confirm() {
 void FrmNewProSelExpert::back() {
     if (!session.host)
         return;
-    if (session.navState == 25)
-        session.host->open(QStringLiteral("frmProListUpd"), 23);
-    else if (session.navState == 15)
-        session.host->open(QStringLiteral("frmNewPro"), 13);
+    if (session.navState == shell::NavState::ProListModifyDraw)
+        session.host->open(QStringLiteral("frmProListUpd"), shell::NavState::ProListModify);
+    else if (session.navState == shell::NavState::NewProDraw)
+        session.host->open(QStringLiteral("frmNewPro"), shell::NavState::NewPro);
 }
 
 } // namespace projects

@@ -49,7 +49,7 @@ FrmProList::FrmProList(shell::Session& s, QWidget* parent) : Screen(s, QStringLi
     connect(m_list, &lists::PagedList::pageShown, this, [this] { markNewStatus(); });
     connect(m_list, &lists::PagedList::operation1, this, [this](qsizetype) {
         if (session.host)
-            session.host->open(QStringLiteral("frmProListDis"), 12);
+            session.host->open(QStringLiteral("frmProListDis"), shell::NavState::ProListView);
     });
     connect(m_cmdSearch, &QPushButton::clicked, this, [this] { search(); });
     connect(m_cmdDel, &QPushButton::clicked, this, [this] { withdraw(); });
@@ -118,7 +118,7 @@ void FrmProList::modify(int index) {
     session.chosenProjectId = m_list->list().key(row);
     session.drawnUpd.clear();
     if (session.host)
-        session.host->open(QStringLiteral("frmProListUpd"), 23);
+        session.host->open(QStringLiteral("frmProListUpd"), shell::NavState::ProListModify);
 }
 
 void FrmProList::withdraw() {

@@ -43,9 +43,9 @@ void FrmProListDis::load() { setTitle(QStringLiteral("项目详细信息")); }
 
 void FrmProListDis::activate() {
     m_projectId.clear();
-    const QString source = session.navState == 12   ? QStringLiteral("frmProList")
-                           : session.navState == 17 ? QStringLiteral("frmSearchPro")
-                                                    : QString();
+    const QString source = session.navState == shell::NavState::ProListView     ? QStringLiteral("frmProList")
+                           : session.navState == shell::NavState::SearchProView ? QStringLiteral("frmSearchPro")
+                                                                                : QString();
     if (session.host && !source.isEmpty())
         if (auto* list = dynamic_cast<ProjectSource*>(session.host->find(source)))
             m_projectId = list->selectedProjectId();
@@ -78,10 +78,10 @@ void FrmProListDis::showProject() {
 void FrmProListDis::back() {
     if (!session.host)
         return;
-    if (session.navState == 12)
-        session.host->open(QStringLiteral("frmProList"), 11);
-    else if (session.navState == 17)
-        session.host->open(QStringLiteral("frmSearchPro"), 16);
+    if (session.navState == shell::NavState::ProListView)
+        session.host->open(QStringLiteral("frmProList"), shell::NavState::ProList);
+    else if (session.navState == shell::NavState::SearchProView)
+        session.host->open(QStringLiteral("frmSearchPro"), shell::NavState::SearchPro);
 }
 
 } // namespace projects

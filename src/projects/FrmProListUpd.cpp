@@ -69,7 +69,7 @@ void FrmProListUpd::save() {
 
 void FrmProListUpd::back() {
     if (session.host)
-        session.host->open(QStringLiteral("frmProList"), 11);
+        session.host->open(QStringLiteral("frmProList"), shell::NavState::ProList);
 }
 
 } // namespace projects

@@ -45,7 +45,7 @@ FrmSearchPro::FrmSearchPro(shell::Session& s, QWidget* parent) : Screen(s, QStri
 
     connect(m_list, &lists::PagedList::operation1, this, [this](qsizetype) {
         if (session.host)
-            session.host->open(QStringLiteral("frmProListDis"), 17);
+            session.host->open(QStringLiteral("frmProListDis"), shell::NavState::SearchProView);
     });
     connect(m_cmdSearch, &QPushButton::clicked, this, [this] { search(); });
     connect(m_cmdClear, &QPushButton::clicked, this, [this] { clearCriteria(); });

@@ -58,11 +58,9 @@ QString saveNewProject(data::DataStore& store, const QStringList& values, const 
         data::Work work(store);
         work.insert(data::tables::projectMsg, QStringList{id} + values);
         if (!drawn.empty()) {
-            data::Statement links = work.insertStatement(data::tables::linkProAppraise);
-            for (const QStringList& row : drawn) {
-                links.bindAll(linkRow(id, row.value(0))).run();
-                links.reset();
-            }
+            data::RowInserter links = work.inserter(data::tables::linkProAppraise);
+            for (const QStringList& row : drawn)
+                links.add(linkRow(id, row.value(0)));
         }
         work.commit();
     }
@@ -78,11 +76,9 @@ bool completeProject(data::DataStore& store, const QString& projectId, const she
                         {{QStringLiteral("NewStatus"), QStringLiteral("完成")}})
             == 0)
             return false;
-        data::Statement links = work.insertStatement(data::tables::linkProAppraise);
-        for (const QStringList& row : drawn) {
-            links.bindAll(linkRow(projectId, row.value(0))).run();
-            links.reset();
-        }
+        data::RowInserter links = work.inserter(data::tables::linkProAppraise);
+        for (const QStringList& row : drawn)
+            links.add(linkRow(projectId, row.value(0)));
         work.commit();
     }
     store.LoadProjectMsg();
@@ -96,11 +92,9 @@ std::vector<QStringList> writeLogRows(data::DataStore& store, const QStringList&
     const std::vector<QStringList> rows = data::newLogRows(store.linkExpertSeldel, expertIds, event);
     {
         data::Work work(store);
-        data::Statement insert = work.insertStatement(data::tables::linkExpertSeldel);
-        for (const QStringList& row : rows) {
-            insert.bindAll(row).run();
-            insert.reset();
-        }
+        data::RowInserter insert = work.inserter(data::tables::linkExpertSeldel);
+        for (const QStringList& row : rows)
+            insert.add(row);
         work.commit();
     }
     for (const QStringList& row : rows)

@@ -189,12 +189,16 @@ void ProjectEditor::runReport(reports::ReportMode mode, const QString& path) {
 
 void ProjectEditor::openDrawing() {
     if (session.host)
-        session.host->open(QStringLiteral("frmNewProSelExpert"), m_kind == Kind::NewProject ? 15 : 25);
+        session.host->open(QStringLiteral("frmNewProSelExpert"), m_kind == Kind::NewProject
+                                                                     ? shell::NavState::NewProDraw
+                                                                     : shell::NavState::ProListModifyDraw);
 }
 
 void ProjectEditor::openTemporaryExpert() {
     if (session.host)
-        session.host->open(QStringLiteral("frmNewExpert"), m_kind == Kind::NewProject ? 14 : 24);
+        session.host->open(QStringLiteral("frmNewExpert"), m_kind == Kind::NewProject
+                                                               ? shell::NavState::NewProTemporaryExpert
+                                                               : shell::NavState::ProListModifyTemporaryExpert);
 }
 
 } // namespace projects

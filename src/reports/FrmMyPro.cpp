@@ -11,7 +11,7 @@ namespace reports {
 namespace {
 const QString kAll = QStringLiteral("全部");
 const QString kScreenFinished = QStringLiteral("frmMyProFinished");
-constexpr int kStateFinished = 19;
+
 } // namespace
 
 FrmMyPro::FrmMyPro(shell::Session& s) : Screen(s, QStringLiteral("frmMyPro")) {
@@ -146,7 +146,7 @@ void FrmMyPro::archiveGuard(qsizetype row) {
         return;
     }
     m_chosen = id;
-    session.host->open(kScreenFinished, kStateFinished);
+    session.host->open(kScreenFinished, shell::NavState::MyProArchive);
 }
 
 } // namespace reports

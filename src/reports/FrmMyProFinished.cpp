@@ -323,6 +323,6 @@ void FrmMyProFinished::archive() {
     back();
 }
 
-void FrmMyProFinished::back() { session.host->open(QStringLiteral("frmMyPro"), 18); }
+void FrmMyProFinished::back() { session.host->open(QStringLiteral("frmMyPro"), shell::NavState::MyPro); }
 
 } // namespace reports

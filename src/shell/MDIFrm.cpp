@@ -57,14 +57,14 @@ MDIFrm::MDIFrm(Session& session, QWidget* parent) : QMainWindow(parent), m_sessi
 }
 
 void MDIFrm::load() {
-    m_session.navState = 1;
+    m_session.navState = NavState::Limits;
     m_session.navLevel = 1;
     setWindowTitle(kCaption);
     // Reading a large register takes a moment: show the busy pointer meanwhile.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         m_left->load();
-        m_host->open(QStringLiteral("frmDisMsg"), 0);
+        m_host->open(QStringLiteral("frmDisMsg"));
         data::DataStore& s = m_session.store;
         s.LoadOrgDepartment();
         s.LoadExpertType();
@@ -82,7 +82,7 @@ void MDIFrm::load() {
 }
 
 void MDIFrm::showHeading(int index) {
-    if (auto* panel = qobject_cast<FrmDisMsg*>(m_host->open(QStringLiteral("frmDisMsg"), 0)))
+    if (auto* panel = qobject_cast<FrmDisMsg*>(m_host->open(QStringLiteral("frmDisMsg"))))
         panel->showGroup(index);
 }
 

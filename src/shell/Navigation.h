@@ -4,9 +4,55 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace shell {
+
+// Where the user is: the screen and how it was reached, which decides the path
+// shown at the top right and where "返回" leads. Numbered 1..26 in the table
+// of navStates(); Keep opens a screen without changing the state.
+enum class NavState {
+    Keep,
+    Limits,
+    SetPart,
+    SetMan,
+    SetExpertType,
+    ExpertList,
+    ExpertListModify,
+    ExpertListView,
+    NewExpert,
+    SearchExpert,
+    SearchExpertView,
+    ProList,
+    ProListView,
+    NewPro,
+    NewProTemporaryExpert,
+    NewProDraw,
+    SearchPro,
+    SearchProView,
+    MyPro,
+    MyProArchive,
+    ExpertDiary,
+    ExpertListViewProjects,
+    SearchExpertViewProjects,
+    ProListModify,
+    ProListModifyTemporaryExpert,
+    ProListModifyDraw,
+    DataInOut,
+};
+
+// One row of the navigation state table: the state, its number and the path
+// it shows.
+struct NavStateInfo {
+    NavState state;
+    int number;
+    QStringList path;
+};
+const std::vector<NavStateInfo>& navStates();
+// The state's number (0 for Keep) and the state of a number (Keep when unknown).
+int navNumber(NavState state);
+NavState navStateOf(int number);
 
 struct NavEntry {
     int index; // lab1_0 index
@@ -14,7 +60,7 @@ struct NavEntry {
     int heading; // index of its heading; -1 for a heading
     QList<int> roles; // roles that may open it; empty = all
     QString screen; // screen it opens; empty for a heading
-    int state = 0; // navigation state it sets
+    NavState state = NavState::Keep; // navigation state it sets
     QString description;
 };
 
@@ -23,8 +69,8 @@ const std::vector<NavEntry>& navEntries();
 const NavEntry* navEntry(int index);
 bool roleMayOpen(const NavEntry& entry, int role);
 
-// "专家列表 -> 查看 -> 参与项目" for state 21; empty for an unknown state.
-QString navPath(int state);
-QStringList navSegments(int state);
+// "专家列表 -> 查看 -> 参与项目" for ExpertListViewProjects; empty for Keep.
+QString navPath(NavState state);
+QStringList navSegments(NavState state);
 
 } // namespace shell

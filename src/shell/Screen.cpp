@@ -76,6 +76,16 @@ void Screen::runActivate() {
     guard([this] { activate(); });
 }
 
+bool Screen::show(const rules::Outcome& outcome) {
+    if (!outcome.message().isEmpty()) {
+        if (outcome.tone() == rules::Outcome::Tone::Critical)
+            prompter().critical(outcome.text());
+        else
+            prompter().information(outcome.text());
+    }
+    return outcome.ok();
+}
+
 bool Screen::guard(const std::function<void()>& work) {
     try {
         work();

@@ -2,6 +2,7 @@
 // Base of every function screen: the title, the navigation path, the status
 // bar with the login date, and the load/activate cycle that ScreenHost drives.
 
+#include "rules/Outcome.h"
 #include "shell/Session.h"
 
 #include <QLabel>
@@ -38,6 +39,11 @@ protected:
     // The area between the title and the status bar.
     QVBoxLayout* body() const { return m_body; }
     QStatusBar* statusBar() const { return m_status; }
+
+    // Shows a rule's outcome through the prompter: its message as information,
+    // or as an error for a refusal the data forbids and for a failure; nothing
+    // for a success without a message. True when the rule did its work.
+    bool show(const rules::Outcome& outcome);
 
     // Runs a piece of work; a database failure is reported to the user and
     // false returned instead of letting the exception leave the handler.

@@ -12,9 +12,9 @@ void ScreenHost::registerScreen(const QString& name, Factory factory) { m_factor
 
 void ScreenHost::registerDialog(const QString& name, DialogRunner runner) { m_dialogs.insert(name, std::move(runner)); }
 
-Screen* ScreenHost::open(const QString& name, int navState) {
+Screen* ScreenHost::open(const QString& name, NavState navState) {
     m_session.navLevel = 1;
-    if (navState > 0)
+    if (navState != NavState::Keep)
         m_session.navState = navState;
     Screen* screen = m_loaded.value(name);
     if (!screen) {

@@ -3,6 +3,7 @@
 // created and loaded on first use, stays alive, and is brought to the front
 // (and activated) every time it is opened.
 
+#include "shell/Navigation.h"
 #include "shell/Screen.h"
 
 #include <QHash>
@@ -23,9 +24,9 @@ public:
     void registerScreen(const QString& name, Factory factory);
     void registerDialog(const QString& name, DialogRunner runner);
 
-    // Sets the navigation state (0 keeps it), loads the screen on first use,
-    // brings it to the front and runs its activation.
-    Screen* open(const QString& name, int navState);
+    // Sets the navigation state (Keep keeps it), loads the screen on first
+    // use, brings it to the front and runs its activation.
+    Screen* open(const QString& name, NavState navState = NavState::Keep);
     void runDialog(const QString& name, QWidget* parent);
 
     Screen* find(const QString& name) const; // loaded screens only

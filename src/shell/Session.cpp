@@ -13,6 +13,10 @@ QString Session::operatorName() const {
     return store.orgUser.lookup(QStringLiteral("Id"), account, QStringLiteral("Name"));
 }
 
-DrawnList& Session::drawnFor(int state) { return state >= 23 ? drawnUpd : drawnNew; }
+DrawnList& Session::drawnFor(NavState state) {
+    const bool modifying = state == NavState::ProListModify || state == NavState::ProListModifyTemporaryExpert
+                           || state == NavState::ProListModifyDraw;
+    return modifying ? drawnUpd : drawnNew;
+}
 
 } // namespace shell

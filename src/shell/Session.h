@@ -4,7 +4,9 @@
 // flag, chosen project, drawn-expert lists). Handed to every screen.
 
 #include "data/DataStore.h"
+#include "rules/Actor.h"
 #include "shell/DrawnList.h"
+#include "shell/Navigation.h"
 #include "shell/Prompter.h"
 
 #include <QStringList>
@@ -32,9 +34,11 @@ public:
     QStringList roleNames;
     QString roleName() const { return roleNames.value(role); }
     QString operatorName() const; // staff name of the account, empty when none
+    // The account and role as the rules take them.
+    rules::Actor actor() const { return {account, rules::Role(role)}; }
 
     // Navigation.
-    int navState = 1;
+    NavState navState = NavState::Limits;
     int navLevel = 1;
 
     // Project screens.
@@ -42,9 +46,9 @@ public:
     QString chosenProjectId;
     DrawnList drawnNew; // new-project screen
     DrawnList drawnUpd; // project-modification screen
-    // The drawn-expert list of the project screen the navigation state belongs to
-    // (13-15 new project, 23-25 modification).
-    DrawnList& drawnFor(int state);
+    // The drawn-expert list of the project screen the navigation state belongs
+    // to: the modification's states use drawnUpd, all others drawnNew.
+    DrawnList& drawnFor(NavState state);
 
     // Draws: seeded from std::random_device; tests reseed it.
     std::mt19937_64 rng;

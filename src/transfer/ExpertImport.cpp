@@ -229,10 +229,9 @@ bool replaceRegister(const data::DataStore& store, const std::vector<QStringList
     const qsizetype total = qsizetype(records.size());
     data::Work work(store);
     work.removeAll(expertMsg);
-    data::Statement insert = work.insertStatement(expertMsg);
+    data::RowInserter insert = work.inserter(expertMsg);
     for (qsizetype i = 0; i < total; ++i) {
-        insert.bindAll(records[size_t(i)]).run();
-        insert.reset();
+        insert.add(records[size_t(i)]);
         if (progress && (i + 1) % 200 == 0 && !progress(i + 1, total))
             return false; // the Work rolls back
     }

@@ -33,7 +33,7 @@ private Q_SLOTS:
 
 namespace {
 shell::Screen* openEditor(TestApp& app, int state = 8) {
-    return app.host().open(QStringLiteral("frmNewExpert"), state);
+    return app.host().open(QStringLiteral("frmNewExpert"), shell::navStateOf(state));
 }
 } // namespace
 
@@ -226,7 +226,9 @@ void TestEditor::temporaryModes() {
     for (int i = 0; i < 7; ++i)
         b->addLog(QStringLiteral("000041"), QStringLiteral("2026-01-01 08:00:00"), QStringLiteral("被抽取"));
     start(app, *b, kManager);
-    app.session().drawnFor(state).push_back({"000041", "甲", "男", "北京", "技术专家", " ", "正式", " ", " "});
+    app.session()
+        .drawnFor(shell::navStateOf(state))
+        .push_back({"000041", "甲", "男", "北京", "技术专家", " ", "正式", " ", " "});
 
     auto* s = openEditor(app, state);
     QCOMPARE(labelText(s, "labTitle"), QStringLiteral("新建临时专家"));
@@ -245,10 +247,13 @@ void TestEditor::temporaryModes() {
     clickNamed(s, "cmd_Save");
 
     QCOMPARE(field(storedExpert(app, QStringLiteral("000042")), "Is_temp"), QStringLiteral("临时"));
-    const shell::DrawnList& drawn = app.session().drawnFor(state);
+    const shell::DrawnList& drawn = app.session().drawnFor(shell::navStateOf(state));
     QCOMPARE(drawn.size(), size_t(2));
     QCOMPARE(drawn.back(), (QStringList{"000042", "王强", "女", "浙江", "经济专家", "造价", "临时", "0571-1", " "}));
-    QVERIFY(app.session().drawnFor(state == 14 ? 24 : 14).empty());
+    QVERIFY(app.session()
+                .drawnFor(state == 14 ? shell::NavState::ProListModifyTemporaryExpert
+                                      : shell::NavState::NewProTemporaryExpert)
+                .empty());
 
     // The log row went into the file and into the cache, numbered after the last.
     const data::CachedTable& log = app.store().linkExpertSeldel;
@@ -263,7 +268,7 @@ void TestEditor::temporaryModes() {
 
     // Back with the caller at the front.
     QCOMPARE(app.host().current()->objectName(), caller);
-    QCOMPARE(app.session().navState, callerState);
+    QCOMPARE(app.session().navState, shell::navStateOf(callerState));
 }
 
 void TestEditor::activationSetsTheModeAfresh() {
@@ -322,7 +327,7 @@ sample::Fields fullExpert() {
 }
 
 shell::Screen* openModify(TestApp& app, int listRow) {
-    auto* list = app.host().open(QStringLiteral("frmExpertList"), 5);
+    auto* list = app.host().open(QStringLiteral("frmExpertList"), shell::NavState::ExpertList);
     clickNamed(list, QStringLiteral("labOP_2(%1)").arg(listRow));
     return app.host().current();
 }
@@ -359,7 +364,7 @@ void TestEditor::modifyKeepsIdAndMovesRegDate() {
     QCOMPARE(after, expected);
     QCOMPARE(app.store().expertMsg.count(), 2);
     QCOMPARE(app.host().current()->objectName(), QStringLiteral("frmExpertList"));
-    QCOMPARE(app.session().navState, 5);
+    QCOMPARE(app.session().navState, shell::NavState::ExpertList);
 }
 
 void TestEditor::modifyOfVanishedExpertWritesNothing() {
@@ -423,7 +428,7 @@ void TestEditor::codesNamingNoRow() {
     TestApp::addStandardUsers(*b);
     b->addExpert(QStringLiteral("甲"), {{field, code}, {"zhicheng_id", "99"}});
     start(app, *b);
-    auto* list = app.host().open(QStringLiteral("frmExpertList"), 5);
+    auto* list = app.host().open(QStringLiteral("frmExpertList"), shell::NavState::ExpertList);
     QCOMPARE(labelText(list, "lab2(0)"), QStringLiteral("甲"));
     if (field == QStringLiteral("province_id"))
         QCOMPARE(labelText(list, "lab4(0)"), QString());
@@ -432,7 +437,7 @@ void TestEditor::codesNamingNoRow() {
     auto* modify = openModify(app, 0);
     QCOMPARE(combo(modify, control)->currentIndex(), 0);
 
-    app.host().open(QStringLiteral("frmExpertList"), 5);
+    app.host().open(QStringLiteral("frmExpertList"), shell::NavState::ExpertList);
     clickNamed(list, "labOP_1(0)");
     auto* details = app.host().current();
     QCOMPARE(details->objectName(), QStringLiteral("frmExpertListDis"));
@@ -460,7 +465,7 @@ void TestEditor::savesCheckTheRole() {
     TestApp::addStandardUsers(*b);
     b->addExpert(QStringLiteral("甲"));
     start(app, *b, account);
-    auto* s = app.host().open(screen, state);
+    auto* s = app.host().open(screen, shell::navStateOf(state));
     enter(s, "txtDis(0)", QStringLiteral("乙"));
     clickNamed(s, "cmd_Save");
     QCOMPARE(app.prompter.lastText(), QStringLiteral("您没有此操作的权限！"));

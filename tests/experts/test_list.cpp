@@ -29,7 +29,9 @@ namespace {
 const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
 
-shell::Screen* openList(TestApp& app) { return app.host().open(QStringLiteral("frmExpertList"), 5); }
+shell::Screen* openList(TestApp& app) {
+    return app.host().open(QStringLiteral("frmExpertList"), shell::NavState::ExpertList);
+}
 
 void search(shell::Screen* s, const QString& name, const QString& status) {
     enter(s, "txtName", name);
@@ -110,7 +112,7 @@ void TestList::activationShowsAllFromFirstPage() {
     QCOMPARE(labelText(s, "lab9(0)"), QStringLiteral("★★★★★"));
     search(s, QStringLiteral("专家1"), QStringLiteral("启用"));
     QCOMPARE(column(s, 1), (QStringList{"专家1", "专家10", "专家11", "专家12"}));
-    app.host().open(QStringLiteral("frmNewExpert"), 8);
+    app.host().open(QStringLiteral("frmNewExpert"), shell::NavState::NewExpert);
     openList(app);
     QCOMPARE(child<QLineEdit>(s, "txtName")->text(), QString());
     QCOMPARE(combo(s, "comlabStatus")->currentText(), QStringLiteral("全部"));
@@ -291,7 +293,7 @@ void TestList::detailsShowNamesForCodes() {
     QVERIFY(child<QLineEdit>(s, "txtDis(0)")->isReadOnly());
     clickNamed(s, "cmd_Back");
     QCOMPARE(app.host().current(), list);
-    QCOMPARE(app.session().navState, 5);
+    QCOMPARE(app.session().navState, shell::NavState::ExpertList);
 }
 
 void TestList::participation() {
@@ -317,7 +319,7 @@ void TestList::participation() {
     QCOMPARE(s->objectName(), QStringLiteral("frmCanYuPro"));
     QCOMPARE(labelText(s, "labTitle"), QStringLiteral("参与项目"));
     QCOMPARE(labelText(s, "labPath"), QStringLiteral("专家列表 -> 查看 -> 参与项目"));
-    QCOMPARE(app.session().navState, 7);
+    QCOMPARE(app.session().navState, shell::NavState::ExpertListView);
     QCOMPARE(column(s, 1), (QStringList{"项目一", "项目二", "项目四"}));
     const QStringList first{labelText(s, "lab2(0)"), labelText(s, "lab3(0)"), labelText(s, "lab5(0)"),
                             labelText(s, "lab6(0)"), labelText(s, "lab7(0)"), labelText(s, "lab8(0)")};

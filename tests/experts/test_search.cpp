@@ -78,7 +78,7 @@ void TestSearch::init() {
     for (const Expert& e : searchFixture())
         b->addExpert(QString::fromUtf8(e.name), e.fields);
     start(*app, *b, kLeader);
-    s = app->host().open(QStringLiteral("frmSearchExpert"), 9);
+    s = app->host().open(QStringLiteral("frmSearchExpert"), shell::NavState::SearchExpert);
 }
 
 void TestSearch::cleanup() { app.reset(); }
@@ -213,8 +213,8 @@ void TestSearch::categoryAddedAfterLoad() {
     clickNamed(s, "cmdSearch");
     QCOMPARE(column(s, 1), names({"周杰"}));
     // The next visit offers it too.
-    app->host().open(QStringLiteral("frmExpertList"), 5);
-    app->host().open(QStringLiteral("frmSearchExpert"), 9);
+    app->host().open(QStringLiteral("frmExpertList"), shell::NavState::ExpertList);
+    app->host().open(QStringLiteral("frmSearchExpert"), shell::NavState::SearchExpert);
     QCOMPARE(combo(s, "com_EType")->count(), 5);
 }
 
@@ -224,12 +224,12 @@ void TestSearch::detailsReturnToAnEmptySearch() {
     clickNamed(s, "labOP_1(1)");
     auto* details = app->host().current();
     QCOMPARE(details->objectName(), QStringLiteral("frmExpertListDis"));
-    QCOMPARE(app->session().navState, 10);
+    QCOMPARE(app->session().navState, shell::NavState::SearchExpertView);
     QCOMPARE(labelText(details, "labPath"), QStringLiteral("专家高级检索 -> 查看"));
     QCOMPARE(child<QLineEdit>(details, "txtDis(0)")->text(), QStringLiteral("张敏"));
     clickNamed(details, "cmd_Back");
     QCOMPARE(app->host().current(), s);
-    QCOMPARE(app->session().navState, 9);
+    QCOMPARE(app->session().navState, shell::NavState::SearchExpert);
     QCOMPARE(pagedList(s)->list().count(), 0);
     QCOMPARE(combo(s, "com_Sex")->currentIndex(), 0);
 }

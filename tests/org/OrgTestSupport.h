@@ -27,7 +27,9 @@ inline std::unique_ptr<TestApp> startApp(const Fill& fill, bool deliveredExpertT
     return app;
 }
 
-inline shell::Screen* openScreen(TestApp& app, const QString& name, int state) { return app.host().open(name, state); }
+inline shell::Screen* openScreen(TestApp& app, const QString& name, shell::NavState state) {
+    return app.host().open(name, state);
+}
 
 // The table as the file holds it now, read with a store of its own.
 inline data::CachedTable readTable(TestApp& app, const data::TableDef& table) {

@@ -79,7 +79,7 @@ private Q_SLOTS:
 
 void TestAccounts::limitsScreenCaptionsAndList() {
     auto app = startApp(organisation);
-    shell::Screen* s = openScreen(*app, kLimits, 1);
+    shell::Screen* s = openScreen(*app, kLimits, shell::NavState::Limits);
     QCOMPARE(labelText(s, QStringLiteral("labTitle")), QStringLiteral("用户权限设置"));
     QCOMPARE(labelText(s, QStringLiteral("labPath")), QStringLiteral("用户权限设置"));
     QCOMPARE(labelText(s, QStringLiteral("labSelLimits")), QStringLiteral("选择权限："));
@@ -180,7 +180,7 @@ void TestAccounts::grantRefusals() {
     QFETCH(bool, isCritical);
     QFETCH(QString, focus);
     auto app = startApp(organisation);
-    shell::Screen* s = openScreen(*app, kLimits, 1);
+    shell::Screen* s = openScreen(*app, kLimits, shell::NavState::Limits);
     const CachedTable before = readTable(*app, tables::loginPwd);
     choose(s, QStringLiteral("comSelLimits"), role);
     choose(s, QStringLiteral("comPart"), department);
@@ -207,7 +207,7 @@ void TestAccounts::grantRefusals() {
 
 void TestAccounts::grantStoresHashOfWholePassword() {
     auto app = startApp(organisation);
-    shell::Screen* s = openScreen(*app, kLimits, 1);
+    shell::Screen* s = openScreen(*app, kLimits, shell::NavState::Limits);
     choose(s, QStringLiteral("comSelLimits"), 2);
     choose(s, QStringLiteral("comPart"), 1);
     QCOMPARE(child<QComboBox>(s, QStringLiteral("comMan"))->currentText(), QStringLiteral("会计丁"));
@@ -247,7 +247,7 @@ void TestAccounts::grantStoresHashOfWholePassword() {
 
 void TestAccounts::enterInConfirmationGrants() {
     auto app = startApp(organisation);
-    shell::Screen* s = openScreen(*app, kLimits, 1);
+    shell::Screen* s = openScreen(*app, kLimits, shell::NavState::Limits);
     choose(s, QStringLiteral("comPart"), 1);
     typeInto(s, QStringLiteral("txtUser"), QStringLiteral("kj"));
     typeInto(s, QStringLiteral("txtPwd"), QStringLiteral("pw"));
@@ -260,7 +260,7 @@ void TestAccounts::enterInConfirmationGrants() {
 
 void TestAccounts::revokeAsksAndRemoves() {
     auto app = startApp(organisation);
-    shell::Screen* s = openScreen(*app, kLimits, 1);
+    shell::Screen* s = openScreen(*app, kLimits, shell::NavState::Limits);
     choose(s, QStringLiteral("comSelLimits"), 1);
     app->prompter.no();
     clickNamed(s, QStringLiteral("labOP_1(0)"));
@@ -290,7 +290,7 @@ void TestAccounts::accountWithoutStaffIsListedAndRevocable() {
         organisation(b);
         b.addAccount(QStringLiteral("0009"), QStringLiteral("ghost"), TestApp::kPassword, QStringLiteral("1"));
     });
-    shell::Screen* s = openScreen(*app, kLimits, 1);
+    shell::Screen* s = openScreen(*app, kLimits, shell::NavState::Limits);
     choose(s, QStringLiteral("comSelLimits"), 1);
     QCOMPARE(labelText(s, QStringLiteral("labPage")), QStringLiteral("1/1"));
     QCOMPARE(shownRow(s, 1), QStringLiteral("|ghost|||||"));
@@ -301,7 +301,7 @@ void TestAccounts::accountWithoutStaffIsListedAndRevocable() {
 
 void TestAccounts::activationRefillsChoices() {
     auto app = startApp(organisation);
-    shell::Screen* s = openScreen(*app, kLimits, 1);
+    shell::Screen* s = openScreen(*app, kLimits, shell::NavState::Limits);
     choose(s, QStringLiteral("comPart"), 1);
     typeInto(s, QStringLiteral("txtUser"), QStringLiteral("kj"));
     choose(s, QStringLiteral("comMan"), 0);
@@ -309,7 +309,7 @@ void TestAccounts::activationRefillsChoices() {
     choose(s, QStringLiteral("comSelLimits"), 2);
 
     // A staff member joins 空部门 on the staff screen.
-    shell::Screen* man = openScreen(*app, QStringLiteral("frmSetMan"), 3);
+    shell::Screen* man = openScreen(*app, QStringLiteral("frmSetMan"), shell::NavState::SetMan);
     child<QLineEdit>(man, QStringLiteral("txtName"))->setText(QStringLiteral("新人戊"));
     choose(man, QStringLiteral("comSex"), 1);
     child<QLineEdit>(man, QStringLiteral("txtAge"))->setText(QStringLiteral("25"));
@@ -318,7 +318,7 @@ void TestAccounts::activationRefillsChoices() {
     clickNamed(man, QStringLiteral("cmdAddUpd"));
     QCOMPARE(app->prompter.lastText(), QStringLiteral("增加成功。"));
 
-    openScreen(*app, kLimits, 1);
+    openScreen(*app, kLimits, shell::NavState::Limits);
     QCOMPARE(child<QComboBox>(s, QStringLiteral("comPart"))->currentIndex(), 0);
     QCOMPARE(child<QComboBox>(s, QStringLiteral("comMan"))->currentText(), QStringLiteral("管理员甲"));
     QCOMPARE(lineText(s, QStringLiteral("txtPwd")), QString());

@@ -16,12 +16,12 @@ const QString kSetPart = QStringLiteral("frmSetPart");
 const QString kSetMan = QStringLiteral("frmSetMan");
 const QString kSetType = QStringLiteral("frmSetExpertType");
 
-int stateOf(const QString& screen) {
+shell::NavState stateOf(const QString& screen) {
     if (screen == kSetPart)
-        return 2;
+        return shell::NavState::SetPart;
     if (screen == kSetMan)
-        return 3;
-    return 4;
+        return shell::NavState::SetMan;
+    return shell::NavState::SetExpertType;
 }
 
 const TableDef& tableOf(const QString& screen) {
@@ -333,7 +333,7 @@ void TestOrg::departmentNamesAreUnique() {
         b.addDepartment(QStringLiteral("办公室"));
         b.addDepartment(QStringLiteral("财务部"));
     });
-    shell::Screen* s = openScreen(*app, kSetPart, 2);
+    shell::Screen* s = openScreen(*app, kSetPart, shell::NavState::SetPart);
     if (modifyRow >= 0) {
         clickNamed(s, QStringLiteral("labOP_1(%1)").arg(modifyRow));
         QCOMPARE(frameCaption(s), QStringLiteral("修改/修改"));
@@ -364,7 +364,7 @@ void TestOrg::departmentNamesAreUnique() {
 
 void TestOrg::departmentWithStaffIsKeptUntilStaffGone() {
     auto app = startApp(departmentsAndStaff);
-    shell::Screen* part = openScreen(*app, kSetPart, 2);
+    shell::Screen* part = openScreen(*app, kSetPart, shell::NavState::SetPart);
     app->prompter.yes();
     clickNamed(part, QStringLiteral("labOP_2(1)")); // 财务部, one staff member
     QCOMPARE(lastShown(app->prompter),
@@ -374,14 +374,14 @@ void TestOrg::departmentWithStaffIsKeptUntilStaffGone() {
     QCOMPARE(readTable(*app, tables::orgDepartment).count(), 2);
 
     // Delete its staff member on the staff screen, then the department goes.
-    shell::Screen* man = openScreen(*app, kSetMan, 3);
+    shell::Screen* man = openScreen(*app, kSetMan, shell::NavState::SetMan);
     choose(man, QStringLiteral("comPart"), 1);
     QCOMPARE(labelText(man, QStringLiteral("lab2(0)")), QStringLiteral("会计丁"));
     app->prompter.yes();
     clickNamed(man, QStringLiteral("labOP_2(0)"));
     QCOMPARE(labelText(man, QStringLiteral("labPage")), QStringLiteral("0/0"));
 
-    openScreen(*app, kSetPart, 2);
+    openScreen(*app, kSetPart, shell::NavState::SetPart);
     app->prompter.clear();
     app->prompter.yes();
     clickNamed(part, QStringLiteral("labOP_2(1)"));
@@ -394,7 +394,7 @@ void TestOrg::departmentWithStaffIsKeptUntilStaffGone() {
 
 void TestOrg::departmentDeleteAnsweredNoKeepsIt() {
     auto app = startApp([](sample::Builder& b) { b.addDepartment(QStringLiteral("办公室")); });
-    shell::Screen* s = openScreen(*app, kSetPart, 2);
+    shell::Screen* s = openScreen(*app, kSetPart, shell::NavState::SetPart);
     app->prompter.no();
     clickNamed(s, QStringLiteral("labOP_2(0)"));
     QCOMPARE(app->prompter.shown.size(), 1);
@@ -406,7 +406,7 @@ void TestOrg::pendingModifyStaysOnItsRecord() {
         for (const char* n : {"甲部", "乙部", "丙部"})
             b.addDepartment(QString::fromUtf8(n));
     });
-    shell::Screen* s = openScreen(*app, kSetPart, 2);
+    shell::Screen* s = openScreen(*app, kSetPart, shell::NavState::SetPart);
     clickNamed(s, QStringLiteral("labOP_1(2)")); // 丙部
     app->prompter.yes();
     clickNamed(s, QStringLiteral("labOP_2(0)")); // delete 甲部: 丙部 moves up a row
@@ -428,13 +428,13 @@ void TestOrg::eachListKeepsItsOwnPage() {
         for (int i = 1; i <= 12; ++i)
             b.addDepartment(QStringLiteral("部门%1").arg(i));
     });
-    shell::Screen* part = openScreen(*app, kSetPart, 2);
+    shell::Screen* part = openScreen(*app, kSetPart, shell::NavState::SetPart);
     clickNamed(part, QStringLiteral("labNext"));
     QCOMPARE(labelText(part, QStringLiteral("labPage")), QStringLiteral("2/2"));
     // Another list is rendered meanwhile, from its own first page.
-    shell::Screen* types = openScreen(*app, kSetType, 4);
+    shell::Screen* types = openScreen(*app, kSetType, shell::NavState::SetExpertType);
     QCOMPARE(labelText(types, QStringLiteral("labPage")).left(2), QStringLiteral("1/"));
-    openScreen(*app, kSetPart, 2);
+    openScreen(*app, kSetPart, shell::NavState::SetPart);
     QCOMPARE(labelText(part, QStringLiteral("labPage")), QStringLiteral("2/2"));
     clickNamed(part, QStringLiteral("labOP_1(1)"));
     QCOMPARE(lineText(part, QStringLiteral("txtPartName")), QStringLiteral("部门12"));
@@ -445,7 +445,7 @@ void TestOrg::vanishedRowIsReported() {
         b.addDepartment(QStringLiteral("办公室"));
         b.addDepartment(QStringLiteral("财务部"));
     });
-    shell::Screen* s = openScreen(*app, kSetPart, 2);
+    shell::Screen* s = openScreen(*app, kSetPart, shell::NavState::SetPart);
     clickNamed(s, QStringLiteral("labOP_1(1)"));
     {
         Database db(app->paths.database(), databaseKey());
@@ -465,7 +465,7 @@ void TestOrg::vanishedRowIsReported() {
 
 void TestOrg::staffWithoutDepartments() {
     auto app = startApp([](sample::Builder&) {});
-    shell::Screen* s = openScreen(*app, kSetMan, 3);
+    shell::Screen* s = openScreen(*app, kSetMan, shell::NavState::SetMan);
     QCOMPARE(child<QComboBox>(s, QStringLiteral("comPart"))->count(), 0);
     QCOMPARE(labelText(s, QStringLiteral("labPage")), QStringLiteral("0/0"));
     QVERIFY(!child<QLabel>(s, QStringLiteral("labOP_1(0)"))->isVisible());
@@ -499,7 +499,7 @@ void TestOrg::staffRequiredInputs() {
     QFETCH(QString, leftEmpty);
     QFETCH(QString, message);
     auto app = startApp(departmentsAndStaff);
-    shell::Screen* s = openScreen(*app, kSetMan, 3);
+    shell::Screen* s = openScreen(*app, kSetMan, shell::NavState::SetMan);
     fillRequired(s, kSetMan);
     const QString control = leftEmpty.trimmed();
     if (control.startsWith(QStringLiteral("com")))
@@ -514,7 +514,7 @@ void TestOrg::staffRequiredInputs() {
 
 void TestOrg::staffAddedToOtherDepartmentKeepsShownList() {
     auto app = startApp(departmentsAndStaff);
-    shell::Screen* s = openScreen(*app, kSetMan, 3);
+    shell::Screen* s = openScreen(*app, kSetMan, shell::NavState::SetMan);
     QCOMPARE(comboText(s, QStringLiteral("comPart")), QStringLiteral("办公室"));
     QCOMPARE(labelText(s, QStringLiteral("labPage")), QStringLiteral("1/1"));
     QCOMPARE(shownRow(s, 0, 8), QStringLiteral("管理员甲|男| |办公室|%1| | ")
@@ -541,7 +541,7 @@ void TestOrg::staffAddedToOtherDepartmentKeepsShownList() {
 
 void TestOrg::staffModifyFillsPanelAndSaves() {
     auto app = startApp(departmentsAndStaff);
-    shell::Screen* s = openScreen(*app, kSetMan, 3);
+    shell::Screen* s = openScreen(*app, kSetMan, shell::NavState::SetMan);
     choose(s, QStringLiteral("comPart"), 1);
     const QString title3 = app->store().resourceZhicheng.value(3, QStringLiteral("Name"));
     QCOMPARE(shownRow(s, 0, 8), QStringLiteral("会计丁|男|41|财务部|%1| |13900000000").arg(title3));
@@ -571,7 +571,7 @@ void TestOrg::staffModifyFillsPanelAndSaves() {
 
 void TestOrg::staffDeletionRemovesAccount() {
     auto app = startApp(departmentsAndStaff);
-    shell::Screen* s = openScreen(*app, kSetMan, 3);
+    shell::Screen* s = openScreen(*app, kSetMan, shell::NavState::SetMan);
     app->prompter.yes();
     clickNamed(s, QStringLiteral("labOP_2(1)")); // 经理乙, account "pm"
     QCOMPARE(columnOf(readTable(*app, tables::orgUser), QStringLiteral("Name")),
@@ -598,7 +598,7 @@ void TestOrg::staffDeletionRemovesAccount() {
 
 void TestOrg::staffDeletionIsAllOrNothing() {
     auto app = startApp(departmentsAndStaff);
-    shell::Screen* s = openScreen(*app, kSetMan, 3);
+    shell::Screen* s = openScreen(*app, kSetMan, shell::NavState::SetMan);
     {
         // The account table cannot be written: the second half of the work fails.
         Database db(app->paths.database(), databaseKey());
@@ -616,12 +616,12 @@ void TestOrg::staffDeletionIsAllOrNothing() {
 
 void TestOrg::staffScreenFollowsNewDepartments() {
     auto app = startApp(departmentsAndStaff);
-    shell::Screen* man = openScreen(*app, kSetMan, 3);
+    shell::Screen* man = openScreen(*app, kSetMan, shell::NavState::SetMan);
     choose(man, QStringLiteral("comPart"), 1);
-    shell::Screen* part = openScreen(*app, kSetPart, 2);
+    shell::Screen* part = openScreen(*app, kSetPart, shell::NavState::SetPart);
     typeInto(part, QStringLiteral("txtPartName"), QStringLiteral("工程部"));
     clickNamed(part, QStringLiteral("cmdAddUpd"));
-    openScreen(*app, kSetMan, 3);
+    openScreen(*app, kSetMan, shell::NavState::SetMan);
     auto* comPart = child<QComboBox>(man, QStringLiteral("comPart"));
     QCOMPARE(comPart->count(), 3);
     QCOMPARE(comPart->itemText(2), QStringLiteral("工程部"));
@@ -683,7 +683,7 @@ void TestOrg::categoryDeletionKeepsExpertCategories() {
                                   QStringLiteral("戊类")}));
     const QString deletedName = app->store().expertType.value(row, QStringLiteral("Name"));
 
-    shell::Screen* s = openScreen(*app, kSetType, 4);
+    shell::Screen* s = openScreen(*app, kSetType, shell::NavState::SetExpertType);
     app->prompter.yes();
     clickNamed(s, QStringLiteral("labOP_2(%1)").arg(row));
 
@@ -717,7 +717,7 @@ void TestOrg::categoryDeletionSeesHiddenRegister() {
         },
         false);
     app->store().hideExperts(); // after an import, until the next start
-    shell::Screen* s = openScreen(*app, kSetType, 4);
+    shell::Screen* s = openScreen(*app, kSetType, shell::NavState::SetExpertType);
     app->prompter.yes();
     clickNamed(s, QStringLiteral("labOP_2(0)"));
     QCOMPARE(
@@ -732,7 +732,7 @@ void TestOrg::categoryDeletionSeesHiddenRegister() {
 
 void TestOrg::categorySaveEmptiesPanelAndAllowsSameName() {
     auto app = startApp([](sample::Builder& b) { b.addExpertType(QStringLiteral("工程类")); }, false);
-    shell::Screen* s = openScreen(*app, kSetType, 4);
+    shell::Screen* s = openScreen(*app, kSetType, shell::NavState::SetExpertType);
     typeInto(s, QStringLiteral("txtName"), QStringLiteral(" 工程类 "));
     clickNamed(s, QStringLiteral("cmdAddUpd"));
     QCOMPARE(lastShown(app->prompter), expectShown(QStringLiteral("增加成功。"), info()));
@@ -764,7 +764,7 @@ void TestOrg::categoryDeleteLeavesModifyMode() {
                 b.addExpertType(QString::fromUtf8(n));
         },
         false);
-    shell::Screen* s = openScreen(*app, kSetType, 4);
+    shell::Screen* s = openScreen(*app, kSetType, shell::NavState::SetExpertType);
     clickNamed(s, QStringLiteral("labOP_1(2)"));
     QCOMPARE(lineText(s, QStringLiteral("txtName")), QStringLiteral("丙类"));
     app->prompter.yes();

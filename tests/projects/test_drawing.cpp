@@ -67,8 +67,9 @@ struct Drawing {
         app.start(QStringLiteral("0002"));
         app.session().rng.seed(20240601);
         registerProjectsScreens(app.host());
-        app.host().open(QStringLiteral("frmNewPro"), 13);
-        screen = static_cast<FrmNewProSelExpert*>(app.host().open(QStringLiteral("frmNewProSelExpert"), 15));
+        app.host().open(QStringLiteral("frmNewPro"), shell::NavState::NewPro);
+        screen = static_cast<FrmNewProSelExpert*>(
+            app.host().open(QStringLiteral("frmNewProSelExpert"), shell::NavState::NewProDraw));
     }
     void setType(int type) { child<QComboBox>(screen, QStringLiteral("com_Type"))->setCurrentIndex(type); }
     void search() { clickNamed(screen, QStringLiteral("cmdSearch")); }
@@ -208,8 +209,8 @@ void TestDrawing::activationStartsEmptyAndManual() {
     typeInto(d.screen, QStringLiteral("txtDis(0)"), QStringLiteral("王"));
     d.search();
     QCOMPARE(d.listed().size(), 2);
-    d.app.host().open(QStringLiteral("frmNewPro"), 13);
-    d.app.host().open(QStringLiteral("frmNewProSelExpert"), 15);
+    d.app.host().open(QStringLiteral("frmNewPro"), shell::NavState::NewPro);
+    d.app.host().open(QStringLiteral("frmNewProSelExpert"), shell::NavState::NewProDraw);
     QCOMPARE(d.listed(), QStringList());
     QCOMPARE(labelText(d.screen, QStringLiteral("labPage")), QStringLiteral("0/0"));
     QCOMPARE(child<QComboBox>(d.screen, QStringLiteral("com_Type"))->currentIndex(), 0);
@@ -367,8 +368,8 @@ void TestDrawing::confirmLogsAndMerges() {
     }
     if (state == 25) {
         d.app.session().chosenProjectId = QStringLiteral("0001");
-        d.app.host().open(QStringLiteral("frmProListUpd"), 23);
-        d.app.host().open(QStringLiteral("frmNewProSelExpert"), 25);
+        d.app.host().open(QStringLiteral("frmProListUpd"), shell::NavState::ProListModify);
+        d.app.host().open(QStringLiteral("frmNewProSelExpert"), shell::NavState::ProListModifyDraw);
         QCOMPARE(labelText(d.screen, QStringLiteral("labPath")), QStringLiteral("项目列表 -> 修改 -> 抽取专家详细"));
     }
     typeInto(d.screen, QStringLiteral("txtDis(0)"), QStringLiteral("明"));
@@ -415,7 +416,7 @@ void TestDrawing::confirmLogsAndMerges() {
     // Back at the caller, which shows the experts.
     const QString caller = state == 15 ? QStringLiteral("frmNewPro") : QStringLiteral("frmProListUpd");
     QCOMPARE(d.app.host().current()->objectName(), caller);
-    QCOMPARE(d.app.session().navState, state - 2);
+    QCOMPARE(d.app.session().navState, shell::navStateOf(state - 2));
     QCOMPARE(labelText(d.app.host().current(), QStringLiteral("lab2(2)")), QStringLiteral("陈静"));
     QCOMPARE(textColorOf(d.app.host().current(), QStringLiteral("lab7(2)")), QColor(255, 0, 0));
 }
@@ -431,8 +432,8 @@ void TestDrawing::confirmAlreadyDrawnExpert() {
     d.tick(0);
     clickNamed(d.screen, QStringLiteral("cmd_OK"));
     // Logged as drawn once more; still one row, refreshed in its place.
-    d.app.session().navState = 15;
-    d.app.host().open(QStringLiteral("frmNewProSelExpert"), 15);
+    d.app.session().navState = shell::NavState::NewProDraw;
+    d.app.host().open(QStringLiteral("frmNewProSelExpert"), shell::NavState::NewProDraw);
     typeInto(d.screen, QStringLiteral("txtDis(0)"), QStringLiteral("李明"));
     d.search();
     d.tick(0);
@@ -525,7 +526,7 @@ void TestDrawing::rollStartedAndStopped() {
     // Coming to the front again ends a roll in progress.
     d.search();
     QVERIFY(d.screen->rolling());
-    d.app.host().open(QStringLiteral("frmNewProSelExpert"), 15);
+    d.app.host().open(QStringLiteral("frmNewProSelExpert"), shell::NavState::NewProDraw);
     QVERIFY(!d.screen->timer()->isActive());
     QVERIFY(child<QPushButton>(d.screen, QStringLiteral("cmd_OK"))->isEnabled());
     QCOMPARE(search->text(), QStringLiteral("开始抽取"));
@@ -571,7 +572,7 @@ void TestDrawing::backWritesNothing() {
     d.tick(0);
     clickNamed(d.screen, QStringLiteral("cmd_Back"));
     QCOMPARE(d.app.host().current()->objectName(), QStringLiteral("frmNewPro"));
-    QCOMPARE(d.app.session().navState, 13);
+    QCOMPARE(d.app.session().navState, shell::NavState::NewPro);
     QVERIFY(d.app.session().drawnNew.empty());
     QCOMPARE(d.app.store().linkExpertSeldel.count(), 0);
 }

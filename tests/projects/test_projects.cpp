@@ -57,8 +57,8 @@ struct Fixture {
         app.start(account);
         registerProjectsScreens(app.host());
     }
-    shell::Screen* open(const QString& name, int state) { return app.host().open(name, state); }
-    shell::Screen* newPro() { return open(kNewPro, 13); }
+    shell::Screen* open(const QString& name, shell::NavState state) { return app.host().open(name, state); }
+    shell::Screen* newPro() { return open(kNewPro, shell::NavState::NewPro); }
     // A drawn-expert row for a register expert, as the drawing screen makes it.
     void drawNew(const QString& id) {
         const data::CachedTable& e = app.store().expertMsg;
@@ -235,7 +235,7 @@ void TestProjects::saveWithExpertsWritesLinks() {
 void TestProjects::completeWritesStatusAndLinksOnly() {
     Fixture f;
     const QStringList before = Stored(f.app).project(QStringLiteral("0005"));
-    shell::Screen* list = f.open(kList, 11);
+    shell::Screen* list = f.open(kList, shell::NavState::ProList);
     // Delta (0005) is the fifth row; its new status reads "[修改]".
     QCOMPARE(labelText(list, QStringLiteral("lab9(4)")), QStringLiteral("[修改]"));
     f.app.session().drawnUpd.push_back({QStringLiteral("stale")});
@@ -258,7 +258,7 @@ void TestProjects::completeWritesStatusAndLinksOnly() {
     clickNamed(upd, QStringLiteral("cmdSave"));
     QCOMPARE(f.app.prompter.lastText(), QStringLiteral("增加成功。"));
     QCOMPARE(f.app.host().current()->objectName(), kList);
-    QCOMPARE(f.app.session().navState, 11);
+    QCOMPARE(f.app.session().navState, shell::NavState::ProList);
     Stored db(f.app);
     QStringList expected = before;
     expected[11] = QStringLiteral("完成");
@@ -286,7 +286,7 @@ void TestProjects::completeRefusals() {
     QFETCH(int, icon);
     Fixture f;
     f.app.session().chosenProjectId = chosen;
-    shell::Screen* upd = f.open(kUpd, 23);
+    shell::Screen* upd = f.open(kUpd, shell::NavState::ProListModify);
     // A project that is gone leaves the boxes as they were: give them a name.
     if (chosen == QStringLiteral("0099"))
         child<QLineEdit>(upd, QStringLiteral("txtDis(0)"))->setText(QStringLiteral("旧名"));
@@ -386,7 +386,7 @@ void TestProjects::navigationEntryEmptiesSavedProject() {
     child<QComboBox>(s, QStringLiteral("comPart"))->setCurrentIndex(1);
     if (saved)
         clickNamed(s, QStringLiteral("cmdSave"));
-    f.open(kList, 11); // elsewhere, then the entry "抽取专家" again
+    f.open(kList, shell::NavState::ProList); // elsewhere, then the entry "抽取专家" again
     f.newPro()->enteredFromNavigation();
     QCOMPARE(child<QLineEdit>(s, QStringLiteral("txtDis(0)"))->text(), saved ? QString() : QStringLiteral("项目甲"));
     QCOMPARE(child<QLineEdit>(s, QStringLiteral("txtDis(4)"))->text(), saved ? QString() : QStringLiteral("年底"));
@@ -531,7 +531,7 @@ void TestProjects::reportRunsAfterChecks() {
         f.drawNew(QStringLiteral("000001"));
     } else {
         f.app.session().chosenProjectId = QStringLiteral("0005");
-        s = f.open(kUpd, 23);
+        s = f.open(kUpd, shell::NavState::ProListModify);
         f.app.session().drawnUpd.push_back({QStringLiteral("000003"), QStringLiteral("陈临")});
     }
     const bool exporting = button == QStringLiteral("cmdExcel");
@@ -565,7 +565,7 @@ void TestProjects::listByRole() {
     QFETCH(QString, account);
     QFETCH(bool, manager);
     Fixture f(account);
-    auto* list = static_cast<FrmProList*>(f.open(kList, 11));
+    auto* list = static_cast<FrmProList*>(f.open(kList, shell::NavState::ProList));
     QCOMPARE(f.keys(list->projects()), (QStringList{"0001", "0002", "0003", "0004", "0005"}));
     for (const char* name : {"cmdDel", "chk(0)", "chkAll", "labAll"})
         QCOMPARE(child<QWidget>(list, QString::fromLatin1(name))->isVisibleTo(list), manager);
@@ -602,14 +602,14 @@ void TestProjects::listFilter() {
     QFETCH(int, status);
     QFETCH(QStringList, expected);
     Fixture f;
-    auto* list = static_cast<FrmProList*>(f.open(kList, 11));
+    auto* list = static_cast<FrmProList*>(f.open(kList, shell::NavState::ProList));
     typeInto(list, QStringLiteral("txtName"), name);
     child<QComboBox>(list, QStringLiteral("comlabStatus"))->setCurrentIndex(status);
     clickNamed(list, QStringLiteral("cmdSearch"));
     QCOMPARE(f.keys(list->projects()), expected);
     // Coming back shows every project again, the filter emptied.
-    f.open(kSearch, 16);
-    f.open(kList, 11);
+    f.open(kSearch, shell::NavState::SearchPro);
+    f.open(kList, shell::NavState::ProList);
     QCOMPARE(list->projects()->list().count(), 5);
     QCOMPARE(child<QLineEdit>(list, QStringLiteral("txtName"))->text(), QString());
 }
@@ -627,7 +627,7 @@ void TestProjects::modifyLink() {
     QFETCH(QString, account);
     QFETCH(bool, opens);
     Fixture f(account);
-    shell::Screen* list = f.open(kList, 11);
+    shell::Screen* list = f.open(kList, shell::NavState::ProList);
     clickNamed(list, QStringLiteral("lab9(0)")); // "完成": not a link
     QCOMPARE(f.app.host().current(), list);
     QVERIFY(f.app.prompter.shown.isEmpty());
@@ -635,7 +635,7 @@ void TestProjects::modifyLink() {
     if (opens) {
         QCOMPARE(f.app.host().current()->objectName(), kUpd);
         QCOMPARE(f.app.session().chosenProjectId, QStringLiteral("0002"));
-        QCOMPARE(f.app.session().navState, 23);
+        QCOMPARE(f.app.session().navState, shell::NavState::ProListModify);
     } else {
         QCOMPARE(f.app.host().current(), list);
         QCOMPARE(f.app.prompter.lastText(), QStringLiteral("您没有此权限！\n只有项目经理才有操作此项的权限。"));
@@ -667,7 +667,7 @@ void TestProjects::withdraw() {
     QFETCH(QString, message);
     QFETCH(QStringList, withdrawn);
     Fixture f;
-    auto* list = static_cast<FrmProList*>(f.open(kList, 11));
+    auto* list = static_cast<FrmProList*>(f.open(kList, shell::NavState::ProList));
     for (int i : ticked)
         child<QCheckBox>(list, QStringLiteral("chk(%1)").arg(i))->setChecked(true);
     if (answer == QStringLiteral("yes"))
@@ -721,7 +721,7 @@ void TestProjects::search() {
     QFETCH(int, status);
     QFETCH(QStringList, expected);
     Fixture f;
-    auto* s = static_cast<FrmSearchPro*>(f.open(kSearch, 16));
+    auto* s = static_cast<FrmSearchPro*>(f.open(kSearch, shell::NavState::SearchPro));
     QCOMPARE(s->results()->list().count(), 0);
     QCOMPARE(child<QComboBox>(s, QStringLiteral("comPart"))->itemText(0), QStringLiteral("所有类别"));
     for (int n = 0; n < 4; ++n)
@@ -752,7 +752,7 @@ void TestProjects::detailsReturnToCaller() {
     QFETCH(QString, path);
     Fixture f;
     const bool list = from == kList;
-    shell::Screen* caller = f.open(from, list ? 11 : 16);
+    shell::Screen* caller = f.open(from, list ? shell::NavState::ProList : shell::NavState::SearchPro);
     if (!list) {
         typeInto(caller, QStringLiteral("txtDis(0)"), QStringLiteral("a"));
         clickNamed(caller, QStringLiteral("cmdSearch"));
@@ -768,7 +768,7 @@ void TestProjects::detailsReturnToCaller() {
     QCOMPARE(child<QLineEdit>(details, QStringLiteral("txtDis(0)"))->text(), QStringLiteral("Beta 隧道"));
     clickNamed(details, QStringLiteral("cmd_Back"));
     QCOMPARE(f.app.host().current(), caller);
-    QCOMPARE(f.app.session().navState, list ? 11 : 16);
+    QCOMPARE(f.app.session().navState, list ? shell::NavState::ProList : shell::NavState::SearchPro);
     // The list comes back with every project, the search empty.
     if (list)
         QCOMPARE(static_cast<FrmProList*>(caller)->projects()->list().count(), 5);
@@ -778,7 +778,7 @@ void TestProjects::detailsReturnToCaller() {
 
 void TestProjects::detailsShowProjectAndExperts() {
     Fixture f(QStringLiteral("0003"));
-    shell::Screen* list = f.open(kList, 11);
+    shell::Screen* list = f.open(kList, shell::NavState::ProList);
     clickNamed(list, QStringLiteral("labOP_1(0)"));
     auto* details = static_cast<FrmProListDis*>(f.app.host().current());
     const QStringList shown{"Alpha 桥梁", "一标段", "市交通局", data::storedDate(), "",

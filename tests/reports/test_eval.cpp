@@ -72,7 +72,7 @@ QStringList shownColumn(QWidget* screen, int array) {
 
 // Opens the evaluation of the row of "我的项目" that shows the project name.
 QWidget* openEvaluation(TestApp& app, const QString& projectName) {
-    QWidget* my = app.host().open(QStringLiteral("frmMyPro"), 18);
+    QWidget* my = app.host().open(QStringLiteral("frmMyPro"), shell::NavState::MyPro);
     const int row = int(shownColumn(my, 2).indexOf(projectName));
     if (row < 0)
         return nullptr;
@@ -204,7 +204,7 @@ void TestEval::myProjectsFilter() {
     QFETCH(QStringList, expected);
     TestApp app;
     startWithProjects(app);
-    QWidget* my = app.host().open(QStringLiteral("frmMyPro"), 18);
+    QWidget* my = app.host().open(QStringLiteral("frmMyPro"), shell::NavState::MyPro);
     typeInto(my, QStringLiteral("txtName"), name);
     combo(my, "comlabStatus")->setCurrentText(status);
     clickNamed(my, QStringLiteral("cmdSearch"));
@@ -217,7 +217,7 @@ void TestEval::myProjectsFilter() {
 void TestEval::myProjectsColumnsAndColour() {
     TestApp app;
     startWithProjects(app);
-    QWidget* my = app.host().open(QStringLiteral("frmMyPro"), 18);
+    QWidget* my = app.host().open(QStringLiteral("frmMyPro"), shell::NavState::MyPro);
     QCOMPARE(labelText(my, QStringLiteral("labTitle")), S("我的项目"));
     QCOMPARE(labelText(my, QStringLiteral("labPath")), S("我的项目"));
     QCOMPARE(labelText(my, QStringLiteral("labManName")), S("经理乙"));
@@ -242,8 +242,8 @@ void TestEval::myProjectsColumnsAndColour() {
     typeInto(my, QStringLiteral("txtName"), QStringLiteral("bridge"));
     clickNamed(my, QStringLiteral("cmdSearch"));
     QCOMPARE(shownColumn(my, 2).size(), 1);
-    app.host().open(QStringLiteral("frmExpertDiary"), 20);
-    app.host().open(QStringLiteral("frmMyPro"), 18);
+    app.host().open(QStringLiteral("frmExpertDiary"), shell::NavState::ExpertDiary);
+    app.host().open(QStringLiteral("frmMyPro"), shell::NavState::MyPro);
     QCOMPARE(child<QLineEdit>(my, QStringLiteral("txtName"))->text(), QString());
     QCOMPARE(shownColumn(my, 2).size(), 5);
 }
@@ -251,7 +251,7 @@ void TestEval::myProjectsColumnsAndColour() {
 void TestEval::archiveGuard() {
     TestApp app;
     startWithProjects(app);
-    QWidget* my = app.host().open(QStringLiteral("frmMyPro"), 18);
+    QWidget* my = app.host().open(QStringLiteral("frmMyPro"), shell::NavState::MyPro);
     QCOMPARE(labelText(my, QStringLiteral("lab2(2)")), S("办公设备采购"));
     clickNamed(my, QStringLiteral("labOP_1(2)"));
     QCOMPARE(app.prompter.shown.size(), 1);
@@ -265,7 +265,7 @@ void TestEval::archiveGuard() {
     QWidget* fin = app.host().current();
     QCOMPARE(fin->objectName(), QStringLiteral("frmMyProFinished"));
     QCOMPARE(child<QLineEdit>(fin, QStringLiteral("txtDis(0)"))->text(), QStringLiteral("Bridge Repair"));
-    QCOMPARE(app.session().navState, 19);
+    QCOMPARE(app.session().navState, shell::NavState::MyProArchive);
     QCOMPARE(app.prompter.shown.size(), 1);
 }
 
@@ -302,7 +302,7 @@ void TestEval::freshEvaluation() {
     // Returning shows my projects again.
     clickNamed(fin, QStringLiteral("cmd_Back"));
     QCOMPARE(app.host().current()->objectName(), QStringLiteral("frmMyPro"));
-    QCOMPARE(app.session().navState, 18);
+    QCOMPARE(app.session().navState, shell::NavState::MyPro);
 }
 
 void TestEval::switchingKeepsEachExpertsEntries() {
@@ -524,7 +524,7 @@ void TestEval::logFilter() {
     QFETCH(QStringList, expected);
     TestApp app;
     startWithLog(app);
-    QWidget* log = app.host().open(QStringLiteral("frmExpertDiary"), 20);
+    QWidget* log = app.host().open(QStringLiteral("frmExpertDiary"), shell::NavState::ExpertDiary);
     typeInto(log, QStringLiteral("txtName"), name);
     combo(log, "comOPSelDel")->setCurrentText(kind);
     clickNamed(log, QStringLiteral("cmdSearch"));
@@ -535,7 +535,7 @@ void TestEval::logFilter() {
 void TestEval::logColumnsAndColours() {
     TestApp app;
     startWithLog(app);
-    QWidget* log = app.host().open(QStringLiteral("frmExpertDiary"), 20);
+    QWidget* log = app.host().open(QStringLiteral("frmExpertDiary"), shell::NavState::ExpertDiary);
     QCOMPARE(labelText(log, QStringLiteral("labTitle")), S("专家详细日志"));
     QCOMPARE(labelText(log, QStringLiteral("labPath")), S("专家详细日志"));
     const QStringList first{QStringLiteral("1"), S("张三"), S("男"),
@@ -567,7 +567,7 @@ void TestEval::logColumnsAndColours() {
 void TestEval::logReloadsOnActivation() {
     TestApp app;
     startWithLog(app);
-    QWidget* log = app.host().open(QStringLiteral("frmExpertDiary"), 20);
+    QWidget* log = app.host().open(QStringLiteral("frmExpertDiary"), shell::NavState::ExpertDiary);
     typeInto(log, QStringLiteral("txtName"), S("张"));
     combo(log, "comOPSelDel")->setCurrentIndex(2);
     clickNamed(log, QStringLiteral("cmdSearch"));
@@ -579,8 +579,8 @@ void TestEval::logReloadsOnActivation() {
                                                      QStringLiteral("2026-03-03 08:00:00"), S("被抽取")});
         work.commit();
     }
-    app.host().open(QStringLiteral("frmMyPro"), 18);
-    app.host().open(QStringLiteral("frmExpertDiary"), 20);
+    app.host().open(QStringLiteral("frmMyPro"), shell::NavState::MyPro);
+    app.host().open(QStringLiteral("frmExpertDiary"), shell::NavState::ExpertDiary);
     QCOMPARE(child<QLineEdit>(log, QStringLiteral("txtName"))->text(), QString());
     QCOMPARE(combo(log, "comOPSelDel")->currentText(), S("全部"));
     QCOMPARE(listedKeys(log).size(), 7);
@@ -590,7 +590,7 @@ void TestEval::logReloadsOnActivation() {
 void TestEval::deleteTickedRowsOnSecondPage() {
     TestApp app;
     startWithLog(app, 19); // 25 rows: three pages
-    QWidget* log = app.host().open(QStringLiteral("frmExpertDiary"), 20);
+    QWidget* log = app.host().open(QStringLiteral("frmExpertDiary"), shell::NavState::ExpertDiary);
     QCOMPARE(labelText(log, QStringLiteral("labPage")), QStringLiteral("1/3"));
     child<QCheckBox>(log, QStringLiteral("chk(1)"))->setChecked(true); // dropped by paging
     clickNamed(log, QStringLiteral("labNext"));
@@ -621,7 +621,7 @@ void TestEval::deleteTickedRowsOnSecondPage() {
 void TestEval::deleteNeedsATickAndAYes() {
     TestApp app;
     startWithLog(app);
-    QWidget* log = app.host().open(QStringLiteral("frmExpertDiary"), 20);
+    QWidget* log = app.host().open(QStringLiteral("frmExpertDiary"), shell::NavState::ExpertDiary);
     clickNamed(log, QStringLiteral("cmdDel"));
     QCOMPARE(app.prompter.shown.size(), 1);
     QCOMPARE(app.prompter.last().kind, ScriptedPrompter::Kind::Message);
@@ -641,7 +641,7 @@ void TestEval::deleteNeedsATickAndAYes() {
 void TestEval::reportChecks() {
     TestApp app;
     startWithLog(app);
-    QWidget* log = app.host().open(QStringLiteral("frmExpertDiary"), 20);
+    QWidget* log = app.host().open(QStringLiteral("frmExpertDiary"), shell::NavState::ExpertDiary);
     const QString empty = S("当前没有专家详细记录。\n请重新检索或进行专家抽取/删除操作。");
 
     typeInto(log, QStringLiteral("txtName"), S("钱"));

@@ -210,7 +210,7 @@ void TestShell::entryOpensScreenOnceAndActivatesEveryTime() {
     QCOMPARE(probe->loads, 1);
     QCOMPARE(probe->activations, 2);
     QCOMPARE(app.host().current(), probe);
-    QCOMPARE(app.session().navState, 5);
+    QCOMPARE(app.session().navState, shell::NavState::ExpertList);
     QCOMPARE(labelText(probe, "labPath"), QStringLiteral("专家列表"));
     QCOMPARE(labelText(probe, "StatusBar1_panel1"),
              QStringLiteral("登录日期: ") + QDate::currentDate().toString("yyyy/MM/dd"));
@@ -223,7 +223,7 @@ void TestShell::headingShowsGroupDescription() {
     b->finish();
     app.start();
     app.host().registerScreen(QStringLiteral("frmDisMsg"), [](Session& s) { return new FrmDisMsg(s); });
-    auto* panel = qobject_cast<FrmDisMsg*>(app.host().open(QStringLiteral("frmDisMsg"), 0));
+    auto* panel = qobject_cast<FrmDisMsg*>(app.host().open(QStringLiteral("frmDisMsg")));
     QCOMPARE(labelText(panel, "labTitle"), QStringLiteral("系统配置"));
     QCOMPARE(labelText(panel, "labT_Sub(1)"), QStringLiteral("● 数据的导入与导出"));
     panel->showGroup(10);
@@ -258,10 +258,10 @@ void TestShell::operatorStatusText() {
 }
 
 void TestShell::navigationPaths() {
-    QCOMPARE(navPath(21), QStringLiteral("专家列表 -> 查看 -> 参与项目"));
-    QCOMPARE(navPath(13), QStringLiteral("抽取专家"));
-    QCOMPARE(navPath(25), QStringLiteral("项目列表 -> 修改 -> 抽取专家详细"));
-    QCOMPARE(navPath(27), QString());
+    QCOMPARE(navPath(navStateOf(21)), QStringLiteral("专家列表 -> 查看 -> 参与项目"));
+    QCOMPARE(navPath(navStateOf(13)), QStringLiteral("抽取专家"));
+    QCOMPARE(navPath(navStateOf(25)), QStringLiteral("项目列表 -> 修改 -> 抽取专家详细"));
+    QCOMPARE(navPath(navStateOf(27)), QString());
 }
 
 void TestShell::exitRoutine_data() {
@@ -292,7 +292,7 @@ void TestShell::exitRoutine() {
         probe = new ProbeScreen(s, QStringLiteral("frmNewPro"));
         return probe;
     });
-    app.host().open(QStringLiteral("frmNewPro"), 13);
+    app.host().open(QStringLiteral("frmNewPro"), shell::NavState::NewPro);
     probe->pending = pending;
     probe->saveOk = saveOk;
     if (pending)

@@ -1,7 +1,13 @@
 #pragma once
 // The prompter of the tests: records what the user would have been told and
-// answers from a script. A dialog with no scripted answer counts as
-// unexpected and is answered No / cancelled.
+// answers from a script. Every dialog of a test must be scripted:
+// - a question, input box or file dialog takes the next scripted answer; one
+//   with no answer left is unexpected;
+// - a message box counts as scripted once the test has looked at it (through
+//   `shown`, or `last()` / `lastText()` / `lastIcon()` for the last one).
+// `verify()` fails the running test on any unexpected dialog, any message the
+// test never looked at, and any scripted answer no dialog took. TestApp runs
+// it when a test ends, so no test has to remember it.
 
 #include "shell/Prompter.h"
 
@@ -17,6 +23,34 @@ public:
         Icon icon;
         QString caption;
         QString text;
+    };
+
+    // What was shown, in order. Reading it through any of these marks every
+    // entry as seen by the test.
+    class Log {
+    public:
+        qsizetype size() const { return seeAll().size(); }
+        qsizetype count() const { return size(); }
+        bool isEmpty() const { return seeAll().isEmpty(); }
+        const Shown& at(qsizetype i) const { return seeAll().at(i); }
+        const Shown& operator[](qsizetype i) const { return at(i); }
+        const Shown& first() const { return seeAll().first(); }
+        const Shown& last() const { return seeAll().last(); }
+        QList<Shown>::const_iterator begin() const { return seeAll().cbegin(); }
+        QList<Shown>::const_iterator end() const { return m_items.cend(); }
+
+    private:
+        friend class ScriptedPrompter;
+        const QList<Shown>& seeAll() const {
+            m_seen.fill(true, m_items.size());
+            return m_items;
+        }
+        void append(Shown s) {
+            m_items << std::move(s);
+            m_seen << false;
+        }
+        QList<Shown> m_items;
+        mutable QList<bool> m_seen;
     };
 
     void message(Icon icon, const QString& text, const QString& caption) override;
@@ -46,24 +80,30 @@ public:
         return *this;
     }
 
-    QList<Shown> shown;
+    Log shown;
     int unexpected = 0;
     bool previewAvailable = true;
     QPageLayout lastLayout;
     std::function<void(QPrinter*)> lastPaint;
     QString lastFolder;
 
-    const Shown& last() const { return shown.constLast(); }
-    QString lastText() const { return shown.isEmpty() ? QString() : shown.constLast().text; }
-    Icon lastIcon() const { return shown.isEmpty() ? Icon::None : shown.constLast().icon; }
+    // The last dialog shown; it counts as seen.
+    const Shown& last() const;
+    QString lastText() const;
+    Icon lastIcon() const;
     qsizetype remainingAnswers() const { return m_answers.size(); }
-    void clear() {
-        shown.clear();
-        m_answers.clear();
-        unexpected = 0;
-    }
+    // Starts a new step of a test: what was shown so far must have been seen.
+    void clear();
+
+    // Problems of the script so far: unexpected dialogs, messages the test
+    // never looked at, answers no dialog took. Empty when all is well.
+    QStringList problems() const;
+    // Fails the running test with the problems (when it has not failed already).
+    void verify(const char* file, int line) const;
 
 private:
-    QVariant next();
+    QVariant next(const QString& what);
+    void record(Kind kind, Icon icon, const QString& caption, const QString& text);
     QList<QVariant> m_answers;
+    QStringList m_unexpected;
 };

@@ -10,6 +10,22 @@ TestApp::TestApp() : paths(dir.path()) {}
 TestApp::~TestApp() {
     if (m_host)
         m_host->closeAll();
+    // Every test ends with the check that its dialogs went as scripted.
+    prompter.verify(__FILE__, __LINE__);
+}
+
+void failWritesTo(const data::AppPaths& paths, const QString& table) {
+    data::Database db(paths.database(), data::databaseKey());
+    for (const char* op : {"INSERT", "UPDATE", "DELETE"})
+        db.exec(QStringLiteral(
+                    "CREATE TRIGGER \"fail_%1_%2\" BEFORE %1 ON \"%2\" BEGIN SELECT RAISE(ABORT, 'write refused'); END")
+                    .arg(QLatin1String(op), table));
+}
+
+void failMissing(const QString& name, const char* type) {
+    QTest::qFail(qPrintable(QStringLiteral("no control named %1 (%2)").arg(name, QLatin1String(type))), __FILE__,
+                 __LINE__);
+    throw MissingControl();
 }
 
 std::unique_ptr<sample::Builder> TestApp::builder(bool deliveredExpertTypes) {

@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <exception>
 #include <memory>
 
 class TestApp {
@@ -51,12 +52,24 @@ private:
     std::unique_ptr<shell::ScreenHost> m_host;
 };
 
-// Widget helpers: find by object name (fails the test when missing).
+// Makes every insert, update and delete on `table` of the application
+// folder's database fail inside the engine, as a full disk or a damaged page
+// would: a piece of work that meets it rolls back.
+void failWritesTo(const data::AppPaths& paths, const QString& table);
+
+// Widget helpers. A control that is not there fails the running test at once
+// with its name: the test stops, so a renamed or removed control can never
+// leave a test green.
+struct MissingControl : std::exception {
+    const char* what() const noexcept override { return "missing control"; }
+};
+[[noreturn]] void failMissing(const QString& name, const char* type);
+
 template <class T = QWidget>
 T* child(QObject* root, const QString& name) {
-    T* w = root->findChild<T*>(name);
+    T* w = root ? root->findChild<T*>(name) : nullptr;
     if (!w)
-        qWarning("no child named %s", qPrintable(name));
+        failMissing(name, T::staticMetaObject.className());
     return w;
 }
 void clickOn(QWidget* w);

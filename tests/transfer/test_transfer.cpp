@@ -579,7 +579,7 @@ private:
 shell::Screen* TestDataInOutScreen::openScreen(TestApp& app) {
     app.start();
     registerTransferScreens(app.host());
-    shell::Screen* s = app.host().open(QStringLiteral("frmDataInOut"), 26);
+    shell::Screen* s = app.host().open(QStringLiteral("frmDataInOut"), shell::NavState::DataInOut);
     return s;
 }
 
@@ -590,7 +590,7 @@ void TestDataInOutScreen::showsItsControls() {
     QVERIFY(s);
     QCOMPARE(s->objectName(), QStringLiteral("frmDataInOut"));
     QCOMPARE(labelText(s, "labTitle"), QStringLiteral("数据的导入与导出"));
-    QCOMPARE(labelText(s, "labPath"), shell::navPath(26));
+    QCOMPARE(labelText(s, "labPath"), shell::navPath(shell::NavState::DataInOut));
     QCOMPARE(labelText(s, "labExpInput(0)"), QStringLiteral("● 初始专家数据的导入"));
     QCOMPARE(labelText(s, "labExpInput(1)"), QStringLiteral("● 专家库的备份与更新"));
     QCOMPARE(child<QGroupBox>(s, "fraOP(0)")->title(), QStringLiteral("具体操作："));
