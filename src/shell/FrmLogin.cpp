@@ -1,6 +1,6 @@
 #include "shell/FrmLogin.h"
 
-#include "data/Passwords.h"
+#include <QApplication>
 
 #include <QEvent>
 #include <QGridLayout>
@@ -93,32 +93,24 @@ void FrmLogin::activate() {
 bool FrmLogin::login() {
     const QString user = m_user->text().trimmed();
     const QString password = m_password->text().trimmed();
-    if (user.isEmpty()) {
-        m_session.prompter.information(QStringLiteral("请输入用户名！"), kLoginCaption);
-        m_user->setFocus();
-        return false;
-    }
-    if (password.isEmpty()) {
-        m_session.prompter.information(QStringLiteral("请输入密码！"), kLoginCaption);
-        m_password->setFocus();
-        return false;
-    }
-    const data::CachedTable& accounts = m_session.store.loginPwd;
-    for (qsizetype r = 0; r < accounts.count(); ++r) {
-        if (accounts.value(r, QStringLiteral("User_name")) != user)
-            continue;
-        if (!data::verifyPassword(password, accounts.value(r, QStringLiteral("Password"))))
-            continue;
-        m_session.account = accounts.value(r, QStringLiteral("Id"));
-        bool ok = false;
-        const int role = accounts.value(r, QStringLiteral("Limits")).trimmed().toInt(&ok);
-        m_session.role = ok ? role : -1; // an unknown role opens only what everyone may open
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto result = m_gate.login(m_session.store.loginPwd, user, password);
+    QApplication::restoreOverrideCursor();
+    if (result.ok()) {
+        m_session.account = result.value().account;
+        m_session.role = result.value().role;
         Q_EMIT loggedIn();
         return true;
     }
-    m_session.prompter.critical(QStringLiteral("用户名和密码不正确，请重新输入！"), kLoginCaption);
-    m_user->setFocus();
-    m_user->setSelection(0, int(user.size()));
+    const rules::Outcome& o = result.outcome();
+    if (o.tone() == rules::Outcome::Tone::Critical)
+        m_session.prompter.critical(o.text(), kLoginCaption);
+    else
+        m_session.prompter.information(o.text(), kLoginCaption);
+    QLineEdit* focus = o.input() == QLatin1String("user") ? m_user : m_password;
+    focus->setFocus();
+    if (focus == m_user && o.tone() == rules::Outcome::Tone::Critical)
+        m_user->setSelection(0, int(user.size()));
     return false;
 }
 

@@ -2,6 +2,7 @@
 // The login screen: checks a user name and password against the accounts and
 // records the login state.
 
+#include "rules/LoginRules.h"
 #include "shell/Session.h"
 
 #include <QLineEdit>
@@ -32,6 +33,7 @@ private:
     QLineEdit* m_user;
     QLineEdit* m_password;
     bool m_accountsRead = false;
+    rules::login::Gate m_gate;
 };
 
 } // namespace shell
