@@ -1,5 +1,7 @@
 #include "lists/PagedList.h"
 
+#include "lists/ElidedLabel.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QRegularExpression>
@@ -65,7 +67,7 @@ PagedList::PagedList(const ListConfig& config, QWidget* parent) : QWidget(parent
         grid->addWidget(box, row, chkCol, Qt::AlignCenter);
         m_chk.push_back(box);
         for (int a = 0; a < n; ++a) {
-            auto* lab = new QLabel(gridHost);
+            auto* lab = new ElidedLabel(gridHost);
             lab->setObjectName(indexed(QStringLiteral("lab%1").arg(a + 1), i));
             lab->setFixedHeight(kRowHeight);
             lab->setContentsMargins(4, 0, 4, 0);
@@ -188,6 +190,7 @@ void PagedList::clear() {
     for (auto& array : m_cells)
         for (QLabel* lab : array) {
             lab->clear();
+            lab->setToolTip(QString());
             setLabelColor(lab, Qt::black);
         }
     if (m_cfg.checks) {
@@ -206,9 +209,7 @@ void PagedList::fill(qsizetype start, qsizetype count) {
         m_cells[0][size_t(i)]->setText(QString::number(start + i + 1));
         for (int c = 1; c < m_cfg.columns; ++c) {
             const QString text = m_list.cell(start + i, c);
-            QLabel* lab = m_cells[size_t(c)][size_t(i)];
-            lab->setText(text);
-            lab->setToolTip(text.size() > 12 ? text : QString());
+            static_cast<ElidedLabel*>(m_cells[size_t(c)][size_t(i)])->setCellText(text);
         }
     }
 }

@@ -1,6 +1,7 @@
 // The paged list: counter, paging links, row numbers, check boxes, operation
 // links and red marking, driven through its labels like a user would.
 #include "TestApp.h"
+#include "lists/ElidedLabel.h"
 #include "lists/PagedList.h"
 
 #include <QSignalSpy>
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void operationLinkActsOnItsRow();
     void redMarkingFollowsValue();
     void eachListKeepsItsOwnState();
+    void longTextIsElidedWithItsTooltip();
 };
 
 void TestPagedList::render_data() {
@@ -213,6 +215,40 @@ void TestPagedList::eachListKeepsItsOwnState() {
     QCOMPARE(spyA.at(0).at(0).value<qsizetype>(), 12);
     QCOMPARE(a.list().key(12), QStringLiteral("K12"));
     QCOMPARE(labelText(&a, "labPage"), QStringLiteral("2/2"));
+}
+
+// A long name is cut with "…" on screen, its whole text stays the label's and
+// becomes the tooltip; a short one has none, and paging on clears it.
+void TestPagedList::longTextIsElidedWithItsTooltip() {
+    const QString longName = QStringLiteral("中华人民共和国国家发展和改革委员会重大项目稽察特派员办公室综合处");
+    std::vector<QStringList> rows{{QStringLiteral("K0"), longName, QStringLiteral("短")}};
+    for (int r = 1; r <= PagedList::kPageSize; ++r)
+        rows.push_back({QStringLiteral("K%1").arg(r), QStringLiteral("甲"), QStringLiteral("乙")});
+    PagedList list({3, {}, {}, false, QStringLiteral("序号 名 甲")});
+    list.resize(500, 400);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.RenderList(WorkingList::of(std::move(rows)));
+    auto* cell = qobject_cast<ElidedLabel*>(list.cellLabel(2, 0));
+    QVERIFY(cell);
+    QCOMPARE(cell->text(), longName);
+    QVERIFY(cell->isElided());
+    QCOMPARE(cell->toolTip(), longName);
+    QVERIFY(!qobject_cast<ElidedLabel*>(list.cellLabel(3, 0))->isElided());
+    QVERIFY(list.cellLabel(3, 0)->toolTip().isEmpty());
+    // What is drawn ends inside the cell: its last column of pixels is blank.
+    const QImage shot = cell->grab().toImage();
+    const QRect room = cell->contentsRect();
+    QVERIFY(shot.pixelColor(room.right(), room.center().y()) == shot.pixelColor(room.right(), room.top()));
+    // A wide cell shows the whole name and needs no tooltip.
+    list.resize(2400, 400);
+    QTest::qWait(0);
+    QVERIFY(!cell->isElided());
+    QVERIFY(cell->toolTip().isEmpty());
+    list.resize(500, 400);
+    QTest::qWait(0);
+    clickNamed(&list, "labNext");
+    QVERIFY(list.cellLabel(2, 0)->toolTip().isEmpty());
 }
 
 QTEST_MAIN(TestPagedList)
