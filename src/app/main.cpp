@@ -9,6 +9,7 @@
 #include "shell/MDIFrm.h"
 #include "shell/Prompter.h"
 #include "shell/Session.h"
+#include "shell/Translations.h"
 
 #include <QApplication>
 #include <QFile>
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorva"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVA_VERSION));
+    shell::installQtTranslations(app);
 
     const data::AppPaths paths = data::AppPaths::ofExecutable();
     data::DataStore store(paths);

@@ -5,9 +5,14 @@
 #include "shell/FrmDisMsg.h"
 #include "shell/FrmLeft.h"
 #include "shell/FrmLogin.h"
+#include "shell/Translations.h"
+
 #include "shell/FrmNewDatabase.h"
 #include "shell/MDIFrm.h"
 #include "shell/Navigation.h"
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
 
 #include <QSignalSpy>
 
@@ -53,6 +58,7 @@ private Q_SLOTS:
     void mainWindowLoadsCachesAndSurvivesMissingDatabase();
     void newDatabaseDialog_data();
     void newDatabaseDialog();
+    void standardDialogsSpeakChinese();
 };
 
 void TestShell::login_data() {
@@ -406,6 +412,24 @@ void TestShell::newDatabaseDialog() {
     QCOMPARE(spy.count(), 1);
     QCOMPARE(session.role, 0);
     QCOMPARE(store.loginPwd.count(), 1);
+}
+
+// Qt's own dialogs carry Chinese texts once the translations are loaded.
+void TestShell::standardDialogsSpeakChinese() {
+    QVERIFY(shell::installQtTranslations(*QCoreApplication::instance()));
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Quorva"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QStringLiteral("(&Y)")), QStringLiteral("是"));
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+    QFileDialog dialog(nullptr, QStringLiteral("打开"), QDir::tempPath());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    QVERIFY(buttons);
+    QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+    QVERIFY(label);
+    QVERIFY2(!label->text().contains(QStringLiteral("File name")), qPrintable(label->text()));
 }
 
 QTEST_MAIN(TestShell)
