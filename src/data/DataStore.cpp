@@ -1,5 +1,6 @@
 #include "data/DataStore.h"
 
+#include "data/Migrations.h"
 #include "data/ValueHelpers.h"
 
 namespace data {
@@ -88,7 +89,14 @@ DataStore::DataStore(AppPaths paths, QString key) : m_paths(std::move(paths)), m
         cacheOf(*t) = CachedTable(*t);
 }
 
-Database DataStore::OpenProSys() const { return Database(m_paths.database(), m_key); }
+Database DataStore::OpenProSys() const {
+    if (!m_upToDate) {
+        // The old version is kept as ProSys.mdb.v<N>.bak beside the file.
+        migrateDatabase(m_paths.database(), m_key);
+        m_upToDate = true;
+    }
+    return Database(m_paths.database(), m_key);
+}
 
 CachedTable& DataStore::cacheOf(const TableDef& t) {
     namespace T = tables;

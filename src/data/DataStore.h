@@ -63,7 +63,9 @@ public:
     const AppPaths& paths() const { return m_paths; }
     const QString& key() const { return m_key; }
 
-    // Opens ProSys.mdb of the application folder; throws DbError.
+    // Opens ProSys.mdb of the application folder; throws DbError. The first
+    // open that succeeds brings the file to the newest version (see
+    // Migrations.h); later ones do not look at the version again.
     Database OpenProSys() const;
 
     void LoadLoginPwd();
@@ -94,6 +96,8 @@ private:
 
     AppPaths m_paths;
     QString m_key;
+    // Every piece of work opens the file anew: the migration runs once a run.
+    mutable bool m_upToDate = false;
 };
 
 } // namespace data

@@ -1,5 +1,6 @@
 #include "data/NewDatabase.h"
 
+#include "data/Migrations.h"
 #include "data/Passwords.h"
 #include "data/Schema.h"
 #include "data/ValueHelpers.h"
@@ -59,6 +60,9 @@ const QStringList& deliveredExpertTypes() {
 void createSchema(Database& db) {
     for (const TableDef* t : tables::all())
         db.exec(t->createSql());
+    // A new file is written at the newest version; no migration runs on it.
+    db.exec(tables::schemaVersion.createSql());
+    writeVersion(db, newestVersion());
     for (const TableDef* t : tables::all()) {
         if (!t->lookup)
             continue;

@@ -22,14 +22,16 @@ const QStringList& deliveredLookupNames(const QString& table);
 // The expert categories a new database starts with.
 const QStringList& deliveredExpertTypes();
 
-// Creates every table and the delivered rows in an open, empty database.
+// Creates every table and the delivered rows in an open, empty database, and
+// records the newest version.
 void createSchema(Database& db);
 // Writes the file at `path` (which must not exist yet) with the first
 // administrator, as one piece of work; a failure leaves no file behind.
 void createDatabase(const QString& path, const QString& key, const FirstAdministrator& admin);
 
 // True when `db` has the fifteen tables with their fields in order; `problem`
-// names the first missing table or field otherwise.
+// names the first missing table or field otherwise. Other tables (the version
+// table among them) do not matter.
 bool hasSchema(Database& db, QString* problem = nullptr);
 
 } // namespace data

@@ -128,6 +128,7 @@ const TableDef resourceDegree = lookupTable(QStringLiteral("resource_degree"));
 const TableDef resourceAssess = lookupTable(QStringLiteral("resource_assessbiaoxian"));
 const TableDef resourceArea = lookupTable(QStringLiteral("resource_area"));
 const TableDef resourceProvince = lookupTable(QStringLiteral("resource_province"));
+const TableDef schemaVersion{QStringLiteral("schema_version"), {F("Version")}, {}, {}, 0, false};
 
 #undef F
 #undef FL

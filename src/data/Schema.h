@@ -47,6 +47,10 @@ extern const TableDef resourceProvince;
 // All fifteen, working tables first, lookups in their load order.
 const std::vector<const TableDef*>& all();
 const TableDef* byName(const QString& name);
+
+// The one row holding the file's version (see Migrations.h). It is not one of
+// all(): no cache, no loader, and a file without it is still of this system.
+extern const TableDef schemaVersion;
 } // namespace tables
 
 } // namespace data

@@ -1,33 +1,24 @@
 #pragma once
-// Backup and replacement of ProSys.mdb as a whole file, and the durable file
-// copy they and the template download use. Nothing here shows a window.
+// Backup and replacement of ProSys.mdb as a whole file. Nothing here shows a
+// window.
+
+#include "data/FileCopy.h"
 
 #include <QDateTime>
 #include <QString>
-#include <stdexcept>
 
 namespace transfer {
 
-// A failure of a file operation, with the Chinese text to show.
-class FileError : public std::runtime_error {
-public:
-    explicit FileError(const QString& message);
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
-};
-
-// True when both paths name the same existing file (links included).
-bool sameFile(const QString& a, const QString& b);
-
-// Copies `from` to `to`: written beside `to` under a temporary name, flushed to
-// disk and then renamed over it, so `to` is either the old file or the whole
-// copy. Throws FileError.
-void durableCopy(const QString& from, const QString& to);
+// The file failure, the same-file test and the durable copy live with the
+// database layer, which takes its own backup before a migration.
+using data::durableCopy;
+using data::FileError;
+using data::sameFile;
 
 // Throws FileError naming the reason when `path` is not a database of this
-// system: it must open with `key` and hold the fifteen tables with their fields.
+// system: it must open with `key`, be of a version this program knows (an
+// older one is fine: it is brought up to date on the way in) and hold the
+// fifteen tables with their fields.
 void checkDatabaseFile(const QString& path, const QString& key);
 
 // Copies the database at `database` to `target` as a consistent file: the
@@ -42,7 +33,9 @@ struct Replacement {
 };
 
 // Replaces the database at `database` by a copy of `chosen` after checking
-// it. The copy is made beside the database and flushed, the current file is
+// it. The copy is made beside the database and flushed, and brought to the
+// newest version there when it is older (`chosen` itself, unchanged, is the
+// copy of the old version; no other backup is taken), the current file is
 // kept beside it as ProSys_更新前备份_<time>.mdb, and the copy is renamed over
 // the database in one step: there is always a whole database under its name.
 // Throws FileError; the database is then unchanged.

@@ -1,8 +1,10 @@
 // Data transfer: the import rows, the import of real workbooks saved by
 // LibreOffice, the screen frmDataInOut driven by its controls against a real
 // database, the import template, and an import killed while it writes.
+#include "../data/VersionFixture.h"
 #include "LargeSheet.h"
 #include "TestApp.h"
+#include "data/Migrations.h"
 #include "data/NewDatabase.h"
 #include "data/ValueHelpers.h"
 #include "sheets/ValueReader.h"
@@ -569,6 +571,8 @@ private Q_SLOTS:
     void replacementRefusesBadFiles();
     void replacementWithCurrentFileChangesNothing();
     void replacementDeclinedOrCancelled();
+    void replacementByVersion_data();
+    void replacementByVersion();
     void missingDatabase();
 
 private:
@@ -1000,6 +1004,69 @@ void TestDataInOutScreen::replacementDeclinedOrCancelled() {
     QCOMPARE(fileHash(app.paths.database()), before);
     QCOMPARE(QDir(app.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"ProSys.mdb"});
     QVERIFY(QDir(home.path()).entryList(QDir::Files).size() == 1);
+}
+
+void TestDataInOutScreen::replacementByVersion_data() {
+    QTest::addColumn<QString>("version"); // empty: a file from before versions were recorded
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("version 1") << QString() << true;
+    QTest::newRow("newest") << QString::number(data::newestVersion()) << true;
+    QTest::newRow("newer") << QString::number(data::newestVersion() + 1) << false;
+}
+
+void TestDataInOutScreen::replacementByVersion() {
+    QFETCH(QString, version);
+    QFETCH(bool, accepted);
+    TestApp app;
+    buildOldRegister(app);
+    QTemporaryDir home;
+    const QString chosen = home.filePath("chosen.mdb");
+    {
+        sample::Builder b(chosen);
+        b.addExpert(QStringLiteral("别的专家"));
+        b.finish();
+    }
+    version_fixture::setFileVersion(chosen, version);
+    const QStringList chosenRows = dumpDatabase(chosen);
+    const QByteArray chosenBefore = fileHash(chosen);
+    const QByteArray before = fileHash(app.paths.database());
+    shell::Screen* s = openScreen(app);
+
+    app.prompter.text(chosen);
+    if (accepted)
+        app.prompter.yes().no();
+    clickNamed(s, "cmdDBUpd");
+    QCOMPARE(app.prompter.unexpected, 0);
+    QCOMPARE(fileHash(chosen), chosenBefore); // the chosen file is only read
+    if (!accepted) {
+        QCOMPARE(app.prompter.lastIcon(), Icon::Critical);
+        QCOMPARE(app.prompter.lastText(), QStringLiteral("所选的文件不能用来更新专家库：\n%1\n现在的专家库没有改变。")
+                                              .arg(data::newerVersionMessage(data::newestVersion() + 1)));
+        QCOMPARE(fileHash(app.paths.database()), before);
+        QCOMPARE(QDir(app.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"ProSys.mdb"});
+        QVERIFY_THROWS_EXCEPTION(FileError, replaceDatabase(app.paths.database(), data::databaseKey(), chosen));
+        QCOMPARE(fileHash(app.paths.database()), before);
+        return;
+    }
+    QVERIFY(app.prompter.lastText().startsWith(QStringLiteral("更新专家库处理完成！\n")));
+    // The new database holds the chosen rows at the newest version already:
+    // the running program, which does not look at the version again, writes
+    // to it as it is.
+    QCOMPARE(dumpDatabase(app.paths.database()), chosenRows);
+    {
+        data::Database db(app.paths.database(), data::databaseKey());
+        QCOMPARE(data::storedVersion(db), data::newestVersion());
+    }
+    QCOMPARE(QDir(app.folder()).entryList(QDir::Files | QDir::Hidden).size(), 2); // the database and the kept one
+    {
+        data::Work w(app.store());
+        w.removeAll(data::tables::expertMsg);
+        w.commit();
+    }
+    data::DataStore nextRun(app.paths);
+    nextRun.LoadExpertMsg();
+    QCOMPARE(nextRun.expertMsg.count(), 0);
+    QCOMPARE(QDir(app.folder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 void TestDataInOutScreen::missingDatabase() {

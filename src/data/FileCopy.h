@@ -1,0 +1,38 @@
+#pragma once
+// Whole-file copies that are never seen half written: the copy is written
+// beside the target under a temporary name, flushed to disk and renamed over
+// it. Used for the database backups and the template download.
+
+#include <QString>
+#include <stdexcept>
+
+namespace data {
+
+// A failure of a file operation, with the Chinese text to show.
+class FileError : public std::runtime_error {
+public:
+    explicit FileError(const QString& message);
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// True when both paths name the same existing file (links included).
+bool sameFile(const QString& a, const QString& b);
+
+// A free name beside `target` for a copy in progress.
+QString temporaryBeside(const QString& target);
+
+// Writes a whole copy of `from` to `to` and flushes it to disk. Throws FileError.
+void writeCopy(const QString& from, const QString& to);
+
+// Renames `from` over `to` in one step (an existing `to` is replaced) and
+// flushes the folder. Throws FileError.
+void renameOver(const QString& from, const QString& to);
+
+// Copies `from` to `to` through a temporary file beside `to`, so `to` is
+// either the old file or the whole copy. Throws FileError.
+void durableCopy(const QString& from, const QString& to);
+
+} // namespace data

@@ -1,0 +1,42 @@
+#pragma once
+// Database files of a given version for the migration and replacement tests:
+// a file from the fixture builder (newest version) turned into an older or a
+// newer one, and a look at what a file holds.
+
+#include "data/AppPaths.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+namespace version_fixture {
+
+// Rewrites the version record of the file at `path`: an empty `version`
+// removes the version table, which makes it a version-1 file as every file
+// was before versions were recorded.
+inline void setFileVersion(const QString& path, const QString& version) {
+    data::Database db(path, data::databaseKey());
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS schema_version"));
+    if (version.isEmpty())
+        return;
+    db.exec(QStringLiteral("CREATE TABLE schema_version (\"Version\" TEXT)"));
+    db.prepare(QStringLiteral("INSERT INTO schema_version VALUES (?)")).bind(1, version).run();
+}
+
+inline QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The names of the tables in the file, sorted.
+inline QStringList tableNames(data::Database& db) {
+    data::Statement st =
+        db.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    QStringList out;
+    while (st.step())
+        out << st.text(0);
+    return out;
+}
+
+} // namespace version_fixture

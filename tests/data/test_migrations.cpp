@@ -1,0 +1,288 @@
+// Versions of ProSys.mdb: an old file is migrated at its first open in a run,
+// inside one transaction, after a backup copy; a newer file is refused and
+// left byte for byte as it was; a failing migration changes nothing.
+#include "TestApp.h"
+#include "VersionFixture.h"
+#include "data/Migrations.h"
+#include "data/NewDatabase.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+using namespace data;
+using namespace version_fixture;
+
+namespace {
+
+// Every row of the fifteen tables, read straight from the file in read order.
+QStringList rowsOf(const QString& path) {
+    Database db(path, databaseKey());
+    QStringList out;
+    for (const TableDef* t : tables::all()) {
+        Statement st = db.prepare(t->selectSql());
+        while (st.step()) {
+            QStringList row{t->name};
+            for (int c = 0; c < st.columnCount(); ++c)
+                row << st.text(c);
+            out << row.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+int versionOf(const QString& path) {
+    Database db(path, databaseKey());
+    return storedVersion(db);
+}
+
+QStringList filesIn(const TestApp& app) { return QDir(app.folder()).entryList(QDir::Files | QDir::Hidden); }
+
+// A version-1 file with rows in every table.
+void writeVersionOne(const TestApp& app) {
+    sample::Options o;
+    o.experts = 60;
+    o.projects = 6;
+    sample::writeSample(app.paths.database(), o);
+    setFileVersion(app.paths.database(), {});
+}
+
+// A migration that has changed the file before it fails.
+Migration failingAfterChanges(int to) {
+    return {to, QStringLiteral("测试用的失败步骤"), [](Database& db) {
+                db.exec(QStringLiteral("CREATE TABLE later_table (\"Id\" TEXT)"));
+                db.exec(QStringLiteral("DELETE FROM expert_msg"));
+                db.exec(QStringLiteral("UPDATE org_user SET \"Name\" = 'x'"));
+                throw DbError(QStringLiteral("数据库读写失败。"), QStringLiteral("injected"));
+            }};
+}
+
+} // namespace
+
+class TestMigrations : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void versionOneMigratesKeepingEveryRow();
+    void newFilesAreAtNewestVersion();
+    void openingTwiceMigratesOnce();
+    void pendingStepsRunInOrder();
+    void refusedFilesStayByteIdentical_data();
+    void refusedFilesStayByteIdentical();
+    void failedMigrationChangesNothing_data();
+    void failedMigrationChangesNothing();
+};
+
+void TestMigrations::versionOneMigratesKeepingEveryRow() {
+    TestApp app;
+    writeVersionOne(app);
+    const QStringList rows = rowsOf(app.paths.database());
+    const QByteArray oldBytes = fileBytes(app.paths.database());
+    {
+        Database db(app.paths.database(), databaseKey());
+        QCOMPARE(storedVersion(db), 1);
+        QVERIFY(!tableNames(db).contains(QStringLiteral("schema_version")));
+    }
+
+    DataStore store(app.paths);
+    store.LoadAll();
+    QVERIFY(store.expertMsg.count() > 0);
+    QCOMPARE(versionOf(app.paths.database()), newestVersion());
+    QCOMPARE(rowsOf(app.paths.database()), rows);
+    Database db(app.paths.database(), databaseKey());
+    QVERIFY(hasSchema(db));
+    // The migration to 2 adds the version table and nothing else.
+    QStringList expected;
+    for (const TableDef* t : tables::all())
+        expected << t->name;
+    expected << QStringLiteral("schema_version");
+    expected.sort();
+    QCOMPARE(tableNames(db), expected);
+
+    // The old file was kept, whole, beside the database, and opens as version 1.
+    const QString backup = app.paths.database() + QStringLiteral(".v1.bak");
+    QCOMPARE(filesIn(app), (QStringList{"ProSys.mdb", "ProSys.mdb.v1.bak"}));
+    QCOMPARE(fileBytes(backup), oldBytes);
+    QCOMPARE(versionOf(backup), 1);
+    QCOMPARE(rowsOf(backup), rows);
+}
+
+void TestMigrations::newFilesAreAtNewestVersion() {
+    TestApp app;
+    createDatabase(app.paths.database(), databaseKey(),
+                   {QStringLiteral("办公室"), QStringLiteral("王五"), QStringLiteral("wang"), QStringLiteral("pw")});
+    {
+        Database db(app.paths.database(), databaseKey());
+        QCOMPARE(storedVersion(db), newestVersion());
+        Statement st = db.prepare(QStringLiteral("PRAGMA table_info(schema_version)"));
+        QStringList columns;
+        while (st.step())
+            columns << st.text(1) + QLatin1Char(' ') + st.text(2);
+        QCOMPARE(columns, QStringList{"Version TEXT"});
+    }
+    // A file at the newest version is only read: no backup, not a byte changed.
+    const QByteArray before = fileBytes(app.paths.database());
+    DataStore store(app.paths);
+    store.LoadAll();
+    QCOMPARE(store.loginPwd.count(), 1);
+    QCOMPARE(fileBytes(app.paths.database()), before);
+    QCOMPARE(filesIn(app), QStringList{"ProSys.mdb"});
+    const MigrationResult r = migrateDatabase(app.paths.database(), databaseKey());
+    QVERIFY(!r.migrated());
+    QVERIFY(r.backup.isEmpty());
+    QCOMPARE(fileBytes(app.paths.database()), before);
+}
+
+void TestMigrations::openingTwiceMigratesOnce() {
+    TestApp app;
+    writeVersionOne(app);
+    DataStore store(app.paths);
+    store.LoadLoginPwd();
+    store.LoadAll();
+    {
+        Work work(store);
+        work.removeAll(tables::linkExpertSeldel);
+        work.commit();
+    }
+    QCOMPARE(filesIn(app), (QStringList{"ProSys.mdb", "ProSys.mdb.v1.bak"}));
+
+    // Later opens of the same run do not read the version again: a file made
+    // old behind the program's back stays old for the rest of the run...
+    setFileVersion(app.paths.database(), {});
+    store.LoadAll();
+    QCOMPARE(versionOf(app.paths.database()), 1);
+    // ...and the next run migrates it, keeping the first backup.
+    DataStore nextRun(app.paths);
+    nextRun.LoadLoginPwd();
+    QCOMPARE(versionOf(app.paths.database()), newestVersion());
+    QCOMPARE(filesIn(app), (QStringList{"ProSys.mdb", "ProSys.mdb.v1.2.bak", "ProSys.mdb.v1.bak"}));
+    QCOMPARE(nextRun.linkExpertSeldel.count(), 0);
+
+    // The opens of a piece of work cost what a bare open costs.
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 20; ++i)
+        Database bare(app.paths.database(), databaseKey());
+    const qint64 bareMs = t.restart();
+    for (int i = 0; i < 20; ++i)
+        Work work(nextRun);
+    const qint64 workMs = t.elapsed();
+    qInfo("20 bare opens: %lld ms, 20 pieces of work: %lld ms", bareMs, workMs);
+    QVERIFY2(workMs <= 3 * bareMs + 100, qPrintable(QStringLiteral("%1 ms against %2 ms").arg(workMs).arg(bareMs)));
+}
+
+void TestMigrations::pendingStepsRunInOrder() {
+    TestApp app;
+    app.builder()->finish(); // at version 2
+    QStringList ran;
+    const auto step = [&ran](int to) {
+        return Migration{to, QStringLiteral("步骤%1").arg(to), [&ran, to](Database& db) {
+                             ran << QString::number(to);
+                             db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS step%1 (\"Id\" TEXT)").arg(to));
+                         }};
+    };
+    const std::vector<Migration> list{migrations().front(), step(3), step(4)};
+    const MigrationResult r = migrateDatabase(app.paths.database(), databaseKey(), list);
+    QCOMPARE(ran, (QStringList{"3", "4"}));
+    QCOMPARE(r.from, 2);
+    QCOMPARE(r.to, 4);
+    QCOMPARE(r.backup, app.paths.database() + QStringLiteral(".v2.bak"));
+    QCOMPARE(versionOf(app.paths.database()), 4);
+    QCOMPARE(versionOf(r.backup), 2);
+    // Once there, nothing runs again.
+    QVERIFY(!migrateDatabase(app.paths.database(), databaseKey(), list).migrated());
+    QCOMPARE(ran.size(), 2);
+    // Without a backup (a replacement keeps the chosen file itself).
+    setFileVersion(app.paths.database(), QStringLiteral("3"));
+    QCOMPARE(migrateDatabase(app.paths.database(), databaseKey(), list, MigrationBackup::None).backup, QString());
+    QCOMPARE(ran, (QStringList{"3", "4", "4"}));
+    QCOMPARE(filesIn(app), (QStringList{"ProSys.mdb", "ProSys.mdb.v2.bak"}));
+}
+
+void TestMigrations::refusedFilesStayByteIdentical_data() {
+    QTest::addColumn<QString>("version"); // "none" = the version table without a row
+    QTest::addColumn<QString>("message");
+    const QString next = QString::number(newestVersion() + 1);
+    QTest::newRow("next version") << next << newerVersionMessage(newestVersion() + 1);
+    QTest::newRow("far newer") << "99" << QStringLiteral("数据库文件的版本（99）比本程序新，请升级程序后再打开。");
+    QTest::newRow("not a number") << "二" << QStringLiteral("数据库文件的版本记录无法识别。");
+    QTest::newRow("no row") << "none" << QStringLiteral("数据库文件的版本记录无法识别。");
+}
+
+void TestMigrations::refusedFilesStayByteIdentical() {
+    QFETCH(QString, version);
+    QFETCH(QString, message);
+    TestApp app;
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    b->addExpert(QStringLiteral("专家甲"));
+    b->finish();
+    if (version == QLatin1String("none")) {
+        Database db(app.paths.database(), databaseKey());
+        db.exec(QStringLiteral("DELETE FROM schema_version"));
+    } else {
+        setFileVersion(app.paths.database(), version);
+    }
+    const QByteArray before = fileBytes(app.paths.database());
+
+    DataStore store(app.paths);
+    for (int attempt = 0; attempt < 2; ++attempt) { // refused at every open, not only the first
+        try {
+            store.LoadLoginPwd();
+            QFAIL("the file should be refused");
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(), message);
+        }
+    }
+    QVERIFY_THROWS_EXCEPTION(DbError, Work{store});
+    QCOMPARE(store.loginPwd.count(), 0);
+    QCOMPARE(fileBytes(app.paths.database()), before);
+    QCOMPARE(filesIn(app), QStringList{"ProSys.mdb"});
+}
+
+void TestMigrations::failedMigrationChangesNothing_data() {
+    QTest::addColumn<int>("failingStep"); // index in the list
+    QTest::addColumn<QString>("stepNamed");
+    QTest::addColumn<bool>("plainException");
+    QTest::newRow("first step") << 0 << "版本 2（测试用的失败步骤）" << false;
+    QTest::newRow("after a step that succeeded") << 1 << "版本 3（测试用的失败步骤）" << false;
+    QTest::newRow("not a database error") << 1 << "版本 3（测试用的失败步骤）" << true;
+}
+
+void TestMigrations::failedMigrationChangesNothing() {
+    QFETCH(int, failingStep);
+    QFETCH(QString, stepNamed);
+    QFETCH(bool, plainException);
+    TestApp app;
+    writeVersionOne(app);
+    const QStringList rows = rowsOf(app.paths.database());
+    const QByteArray before = fileBytes(app.paths.database());
+
+    std::vector<Migration> list{migrations().front(), failingAfterChanges(3)};
+    if (failingStep == 0)
+        list = {failingAfterChanges(2)};
+    if (plainException)
+        list.back().apply = [](Database& db) {
+            db.exec(QStringLiteral("DELETE FROM org_department"));
+            throw std::runtime_error("out of memory");
+        };
+    try {
+        migrateDatabase(app.paths.database(), databaseKey(), list);
+        QFAIL("the migration should fail");
+    } catch (const DbError& e) {
+        QCOMPARE(e.message(), QStringLiteral("数据库文件“ProSys.mdb”升级到%1时失败，文件没有改变。").arg(stepNamed));
+        QVERIFY2(!e.detail().isEmpty(), "the detail names the engine's reason");
+    }
+    QCOMPARE(fileBytes(app.paths.database()), before);
+    QCOMPARE(versionOf(app.paths.database()), 1);
+    QCOMPARE(rowsOf(app.paths.database()), rows);
+    // The backup of the failed attempt is not left behind, nor a journal.
+    QCOMPARE(filesIn(app), QStringList{"ProSys.mdb"});
+
+    // The real migrations still run on the untouched file.
+    DataStore store(app.paths);
+    store.LoadAll();
+    QCOMPARE(versionOf(app.paths.database()), newestVersion());
+    QCOMPARE(rowsOf(app.paths.database()), rows);
+}
+
+QTEST_MAIN(TestMigrations)
+#include "test_migrations.moc"
