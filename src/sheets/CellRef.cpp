@@ -4,8 +4,7 @@
 
 namespace sheets {
 
-QString columnName(int col)
-{
+QString columnName(int col) {
     if (col < 0 || col >= kMaxColumns)
         return {};
     QString name;
@@ -18,8 +17,7 @@ QString columnName(int col)
     return name;
 }
 
-int columnIndex(QStringView letters)
-{
+int columnIndex(QStringView letters) {
     if (letters.isEmpty() || letters.size() > 3)
         return -1;
     int n = 0;
@@ -32,8 +30,7 @@ int columnIndex(QStringView letters)
     return n - 1 < kMaxColumns ? n - 1 : -1;
 }
 
-std::optional<CellAddress> parseCellRef(QStringView ref)
-{
+std::optional<CellAddress> parseCellRef(QStringView ref) {
     ref = ref.trimmed();
     qsizetype i = 0;
     if (i < ref.size() && ref[i] == u'$')
@@ -58,21 +55,16 @@ std::optional<CellAddress> parseCellRef(QStringView ref)
     return CellAddress{rowNumber - 1, col};
 }
 
-CellAddress cellRef(QStringView ref)
-{
-    return parseCellRef(ref).value_or(CellAddress{});
-}
+CellAddress cellRef(QStringView ref) { return parseCellRef(ref).value_or(CellAddress{}); }
 
-QString cellRefName(int row, int col)
-{
+QString cellRefName(int row, int col) {
     const CellAddress a{row, col};
     if (!a.isValid())
         return {};
     return columnName(col) + QString::number(row + 1);
 }
 
-std::optional<CellRange> parseRangeRef(QStringView ref)
-{
+std::optional<CellRange> parseRangeRef(QStringView ref) {
     ref = ref.trimmed();
     const qsizetype colon = ref.indexOf(u':');
     const auto first = parseCellRef(colon < 0 ? ref : ref.left(colon));
@@ -84,12 +76,11 @@ std::optional<CellRange> parseRangeRef(QStringView ref)
     if (!last)
         return std::nullopt;
     // Accept the corners in any order, as the files do.
-    return CellRange{std::min(first->row, last->row), std::min(first->col, last->col),
-                     std::max(first->row, last->row), std::max(first->col, last->col)};
+    return CellRange{std::min(first->row, last->row), std::min(first->col, last->col), std::max(first->row, last->row),
+                     std::max(first->col, last->col)};
 }
 
-QString rangeRefName(const CellRange &range)
-{
+QString rangeRefName(const CellRange& range) {
     if (!range.isValid())
         return {};
     const QString first = cellRefName(range.firstRow, range.firstCol);

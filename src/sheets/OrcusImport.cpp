@@ -29,46 +29,37 @@ namespace {
 // Larger files are refused rather than read into memory.
 constexpr qint64 kMaxFileSize = qint64(512) * 1024 * 1024;
 
-QString displayName(const QString &path)
-{
+QString displayName(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     return name.isEmpty() ? path : name;
 }
 
 } // namespace
 
-QString damagedFileError(const QString &path)
-{
+QString damagedFileError(const QString& path) {
     return QStringLiteral("文件“%1”已损坏，或不是有效的电子表格文件。").arg(displayName(path));
 }
 
-Result<QByteArray> readWholeFile(const QString &path)
-{
+Result<QByteArray> readWholeFile(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
-        return Result<QByteArray>::failure(
-            QStringLiteral("找不到文件“%1”。").arg(displayName(path)));
+        return Result<QByteArray>::failure(QStringLiteral("找不到文件“%1”。").arg(displayName(path)));
     if (!info.isFile())
-        return Result<QByteArray>::failure(
-            QStringLiteral("“%1”不是文件。").arg(displayName(path)));
+        return Result<QByteArray>::failure(QStringLiteral("“%1”不是文件。").arg(displayName(path)));
     if (info.size() > kMaxFileSize)
-        return Result<QByteArray>::failure(
-            QStringLiteral("文件“%1”太大，无法打开。").arg(displayName(path)));
+        return Result<QByteArray>::failure(QStringLiteral("文件“%1”太大，无法打开。").arg(displayName(path)));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Result<QByteArray>::failure(
-            QStringLiteral("无法读取文件“%1”，请检查文件是否被占用或没有读取权限。")
-                .arg(displayName(path)));
+            QStringLiteral("无法读取文件“%1”，请检查文件是否被占用或没有读取权限。").arg(displayName(path)));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return Result<QByteArray>::failure(
-            QStringLiteral("读取文件“%1”时出错。").arg(displayName(path)));
+        return Result<QByteArray>::failure(QStringLiteral("读取文件“%1”时出错。").arg(displayName(path)));
     return bytes;
 }
 
-FileKind detectKind(const QByteArray &bytes)
-{
-    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+FileKind detectKind(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     const size_t size = size_t(bytes.size());
     if (bytes.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")))
         return FileKind::Xls;
@@ -88,9 +79,7 @@ FileKind detectKind(const QByteArray &bytes)
     return FileKind::Unknown;
 }
 
-Result<std::shared_ptr<ss::document>> loadDocument(const QByteArray &bytes, FileKind kind,
-                                                   const QString &path)
-{
+Result<std::shared_ptr<ss::document>> loadDocument(const QByteArray& bytes, FileKind kind, const QString& path) {
     using R = Result<std::shared_ptr<ss::document>>;
     if (kind != FileKind::Xlsx && kind != FileKind::Ods)
         return R::failure(damagedFileError(path));
@@ -113,8 +102,7 @@ Result<std::shared_ptr<ss::document>> loadDocument(const QByteArray &bytes, File
     }
 }
 
-QString numberText(double value)
-{
+QString numberText(double value) {
     if (!std::isfinite(value))
         return {};
     if (value == std::floor(value) && std::fabs(value) < 9007199254740992.0) // 2^53
@@ -122,11 +110,10 @@ QString numberText(double value)
     return QString::number(value, 'g', 15);
 }
 
-bool isDateTimeFormat(size_t formatId, const QString &code)
-{
+bool isDateTimeFormat(size_t formatId, const QString& code) {
     // Built-in date and time formats, the CJK ones (27-36, 50-58) included.
-    if ((formatId >= 14 && formatId <= 22) || (formatId >= 27 && formatId <= 36)
-        || (formatId >= 45 && formatId <= 47) || (formatId >= 50 && formatId <= 58))
+    if ((formatId >= 14 && formatId <= 22) || (formatId >= 27 && formatId <= 36) || (formatId >= 45 && formatId <= 47)
+        || (formatId >= 50 && formatId <= 58))
         return true;
     if (code.isEmpty())
         return false;
@@ -146,8 +133,8 @@ bool isDateTimeFormat(size_t formatId, const QString &code)
         } else if (c == u'[') {
             const qsizetype end = code.indexOf(u']', i);
             const QString inside = code.mid(i + 1, end - i - 1).toLower();
-            if (inside == u"h" || inside == u"hh" || inside == u"m" || inside == u"mm"
-                || inside == u"s" || inside == u"ss")
+            if (inside == u"h" || inside == u"hh" || inside == u"m" || inside == u"mm" || inside == u"s"
+                || inside == u"ss")
                 return true;
             if (end < 0)
                 return false;
@@ -170,8 +157,7 @@ bool isDateTimeFormat(size_t formatId, const QString &code)
     return false;
 }
 
-QString serialDateText(double serial)
-{
+QString serialDateText(double serial) {
     if (!std::isfinite(serial) || serial < 0 || serial > 2958465.0) // 9999-12-31
         return numberText(serial);
     const qint64 days = qint64(std::floor(serial));
@@ -189,24 +175,22 @@ QString serialDateText(double serial)
     return secs == 0 ? day : day + u' ' + time;
 }
 
-void forEachCellText(const ss::document &doc, int sheetIndex,
-                     const std::function<bool(int, int, const QString &)> &onCell)
-{
-    const ss::sheet *sheet = doc.get_sheet(sheetIndex);
+void forEachCellText(const ss::document& doc, int sheetIndex,
+                     const std::function<bool(int, int, const QString&)>& onCell) {
+    const ss::sheet* sheet = doc.get_sheet(sheetIndex);
     if (!sheet)
         return;
     const ixion::abs_range_t range = sheet->get_data_range();
     if (!range.valid() || range.first.row < 0 || range.first.column < 0)
         return;
-    const ixion::model_context &cxt = doc.get_model_context();
-    const ss::styles &styles = doc.get_styles();
+    const ixion::model_context& cxt = doc.get_model_context();
+    const ss::styles& styles = doc.get_styles();
 
     // Number format codes by format id; cell formats refer to them by id.
     std::unordered_map<size_t, QString> codes;
     for (size_t i = 0; i < styles.get_number_format_count(); ++i)
-        if (const ss::number_format_t *nf = styles.get_number_format(i))
-            codes[nf->identifier] = QString::fromUtf8(nf->format_string.data(),
-                                                      qsizetype(nf->format_string.size()));
+        if (const ss::number_format_t* nf = styles.get_number_format(i))
+            codes[nf->identifier] = QString::fromUtf8(nf->format_string.data(), qsizetype(nf->format_string.size()));
     std::unordered_map<size_t, bool> dateXf;
     auto isDateCell = [&](int row, int col) {
         // Dates are numbers with a date format.
@@ -214,28 +198,24 @@ void forEachCellText(const ss::document &doc, int sheetIndex,
         auto it = dateXf.find(xf);
         if (it == dateXf.end()) {
             bool isDate = false;
-            if (const ss::cell_format_t *cf = styles.get_cell_format(xf)) {
+            if (const ss::cell_format_t* cf = styles.get_cell_format(xf)) {
                 const auto code = codes.find(cf->number_format);
-                isDate = isDateTimeFormat(cf->number_format,
-                                          code == codes.end() ? QString() : code->second);
+                isDate = isDateTimeFormat(cf->number_format, code == codes.end() ? QString() : code->second);
             }
             it = dateXf.emplace(xf, isDate).first;
         }
         return it->second;
     };
-    auto numeric = [&](int row, int col, double v) {
-        return isDateCell(row, col) ? serialDateText(v) : numberText(v);
-    };
+    auto numeric = [&](int row, int col, double v) { return isDateCell(row, col) ? serialDateText(v) : numberText(v); };
 
     ixion::abs_rc_range_t rc(range);
-    ixion::model_iterator it =
-        cxt.get_model_iterator(sheetIndex, ixion::rc_direction_t::horizontal, rc);
+    ixion::model_iterator it = cxt.get_model_iterator(sheetIndex, ixion::rc_direction_t::horizontal, rc);
     for (; it.has(); it.next()) {
-        const ixion::model_iterator::cell &cell = it.get();
+        const ixion::model_iterator::cell& cell = it.get();
         QString text;
         switch (cell.type) {
         case ixion::celltype_t::string: {
-            const std::string *s = cxt.get_string(std::get<ixion::string_id_t>(cell.value));
+            const std::string* s = cxt.get_string(std::get<ixion::string_id_t>(cell.value));
             if (s)
                 text = QString::fromStdString(*s);
             break;
@@ -244,7 +224,7 @@ void forEachCellText(const ss::document &doc, int sheetIndex,
             text = numeric(cell.row, cell.col, std::get<double>(cell.value));
             break;
         case ixion::celltype_t::formula: {
-            const ixion::formula_cell *fc = std::get<const ixion::formula_cell *>(cell.value);
+            const ixion::formula_cell* fc = std::get<const ixion::formula_cell*>(cell.value);
             try {
                 const ixion::formula_result res =
                     fc->get_result_cache(ixion::formula_result_wait_policy_t::throw_exception);

@@ -13,38 +13,38 @@
 
 namespace orcus::spreadsheet {
 class document;
-}
+} // namespace orcus::spreadsheet
 
 namespace sheets::detail {
 
 enum class FileKind { Unknown, Xlsx, Ods, Xls };
 
 // Reads a whole file into memory; an error for a missing, unreadable or oversized file.
-Result<QByteArray> readWholeFile(const QString &path);
+Result<QByteArray> readWholeFile(const QString& path);
 
 // What kind of spreadsheet the bytes hold, judged by their content alone.
-FileKind detectKind(const QByteArray &bytes);
+FileKind detectKind(const QByteArray& bytes);
 
 // "文件“x.xlsx”已损坏…" style message naming the file.
-QString damagedFileError(const QString &path);
+QString damagedFileError(const QString& path);
 
 // Loads an xlsx or ods file held in `bytes` into an orcus document. Every orcus
 // exception becomes an error result.
-Result<std::shared_ptr<orcus::spreadsheet::document>>
-loadDocument(const QByteArray &bytes, FileKind kind, const QString &path);
+Result<std::shared_ptr<orcus::spreadsheet::document>> loadDocument(const QByteArray& bytes, FileKind kind,
+                                                                   const QString& path);
 
 // Calls `onCell(row, col, text)` for every non-empty cell of a sheet of an xlsx
 // document, row by row, with each value as the user sees it: numbers without a
 // useless ".0", dates as yyyy-MM-dd, formula cells by their saved result;
 // booleans count as empty. Stops early when `onCell` returns false.
-void forEachCellText(const orcus::spreadsheet::document &doc, int sheetIndex,
-                     const std::function<bool(int row, int col, const QString &text)> &onCell);
+void forEachCellText(const orcus::spreadsheet::document& doc, int sheetIndex,
+                     const std::function<bool(int row, int col, const QString& text)>& onCell);
 
 // A number as the user sees it: "12" for whole numbers, else up to 15 significant digits.
 QString numberText(double value);
 
 // Whether an Excel number format (built-in id and/or code) shows dates or times.
-bool isDateTimeFormat(size_t formatId, const QString &code);
+bool isDateTimeFormat(size_t formatId, const QString& code);
 
 // An Excel serial date as "yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss" or "hh:mm:ss".
 QString serialDateText(double serial);

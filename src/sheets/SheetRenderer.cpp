@@ -25,31 +25,25 @@ constexpr double kFitSlack = 0.01;
 // The narrowest printable area we lay out on, whatever the margins say.
 constexpr double kMinPrintable = 36.0;
 
-quint64 cellKey(int row, int col)
-{
-    return quint64(row) * quint64(kMaxColumns) + quint64(col);
-}
+quint64 cellKey(int row, int col) { return quint64(row) * quint64(kMaxColumns) + quint64(col); }
 
 // Fonts that fall back to the serif CJK face; everything else falls back to the sans one.
-bool isSerifFamily(const QString &family)
-{
-    static const QStringList serif = {QStringLiteral("宋体"), QStringLiteral("新宋体"),
-                                      QStringLiteral("仿宋"), QStringLiteral("仿宋_GB2312"),
-                                      QStringLiteral("楷体"), QStringLiteral("楷体_GB2312"),
-                                      QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
-                                      QStringLiteral("FangSong"), QStringLiteral("KaiTi"),
-                                      QStringLiteral("Times New Roman")};
+bool isSerifFamily(const QString& family) {
+    static const QStringList serif = {
+        QStringLiteral("宋体"),        QStringLiteral("新宋体"),         QStringLiteral("仿宋"),
+        QStringLiteral("仿宋_GB2312"), QStringLiteral("楷体"),           QStringLiteral("楷体_GB2312"),
+        QStringLiteral("SimSun"),      QStringLiteral("NSimSun"),        QStringLiteral("FangSong"),
+        QStringLiteral("KaiTi"),       QStringLiteral("Times New Roman")};
     return serif.contains(family, Qt::CaseInsensitive);
 }
 
 // The cell's font at `sizePoints` painter units, given the device's resolution:
 // QPainter turns point sizes into pixels at the device's dpi before the world
 // transform, and the painter here works in points.
-QFont cellFont(const CellFormat &f, double dpiY)
-{
+QFont cellFont(const CellFormat& f, double dpiY) {
     QFont font;
-    const QString fallback = isSerifFamily(f.fontName) ? QStringLiteral("Noto Serif CJK SC")
-                                                       : QStringLiteral("Noto Sans CJK SC");
+    const QString fallback =
+        isSerifFamily(f.fontName) ? QStringLiteral("Noto Serif CJK SC") : QStringLiteral("Noto Sans CJK SC");
     font.setFamilies({f.fontName, fallback});
     font.setPointSizeF(std::max(1.0, f.fontSize) * kPointsPerInch / dpiY);
     font.setBold(f.bold);
@@ -59,27 +53,30 @@ QFont cellFont(const CellFormat &f, double dpiY)
     return font;
 }
 
-double deviceDpiY(const QPainter &p)
-{
-    const QPaintDevice *d = p.device();
+double deviceDpiY(const QPainter& p) {
+    const QPaintDevice* d = p.device();
     return d && d->logicalDpiY() > 0 ? d->logicalDpiY() : 96.0;
 }
 
-struct EdgePen
-{
+struct EdgePen {
     QPen pen;
     bool isDouble = false;
 };
 
-EdgePen borderPen(const BorderLine &b)
-{
+EdgePen borderPen(const BorderLine& b) {
     EdgePen e;
     e.pen.setColor(b.color.isValid() ? b.color : QColor(Qt::black));
     e.pen.setCapStyle(Qt::SquareCap);
     switch (b.style) {
-    case BorderStyle::Thin: e.pen.setWidthF(0.75); break;
-    case BorderStyle::Medium: e.pen.setWidthF(1.5); break;
-    case BorderStyle::Thick: e.pen.setWidthF(2.25); break;
+    case BorderStyle::Thin:
+        e.pen.setWidthF(0.75);
+        break;
+    case BorderStyle::Medium:
+        e.pen.setWidthF(1.5);
+        break;
+    case BorderStyle::Thick:
+        e.pen.setWidthF(2.25);
+        break;
     case BorderStyle::Dashed:
         e.pen.setWidthF(0.75);
         e.pen.setStyle(Qt::DashLine);
@@ -99,13 +96,13 @@ EdgePen borderPen(const BorderLine &b)
         e.pen.setWidthF(0.5);
         e.isDouble = true;
         break;
-    case BorderStyle::None: break;
+    case BorderStyle::None:
+        break;
     }
     return e;
 }
 
-void drawEdge(QPainter &p, const BorderLine &b, const QPointF &a, const QPointF &z)
-{
+void drawEdge(QPainter& p, const BorderLine& b, const QPointF& a, const QPointF& z) {
     if (b.style == BorderStyle::None)
         return;
     const EdgePen e = borderPen(b);
@@ -121,35 +118,43 @@ void drawEdge(QPainter &p, const BorderLine &b, const QPointF &a, const QPointF 
     p.drawLine(a + off, z + off);
 }
 
-int alignmentFlags(const CellFormat &f)
-{
+int alignmentFlags(const CellFormat& f) {
     int flags = 0;
     switch (f.hAlign) {
     case HAlign::General:
-    case HAlign::Left: flags |= Qt::AlignLeft; break;
-    case HAlign::Center: flags |= Qt::AlignHCenter; break;
-    case HAlign::Right: flags |= Qt::AlignRight; break;
+    case HAlign::Left:
+        flags |= Qt::AlignLeft;
+        break;
+    case HAlign::Center:
+        flags |= Qt::AlignHCenter;
+        break;
+    case HAlign::Right:
+        flags |= Qt::AlignRight;
+        break;
     }
     switch (f.vAlign) {
-    case VAlign::Top: flags |= Qt::AlignTop; break;
-    case VAlign::Center: flags |= Qt::AlignVCenter; break;
-    case VAlign::Bottom: flags |= Qt::AlignBottom; break;
+    case VAlign::Top:
+        flags |= Qt::AlignTop;
+        break;
+    case VAlign::Center:
+        flags |= Qt::AlignVCenter;
+        break;
+    case VAlign::Bottom:
+        flags |= Qt::AlignBottom;
+        break;
     }
     flags |= f.wrapText ? Qt::TextWordWrap : Qt::TextSingleLine;
     return flags;
 }
 
 // Excel header/footer codes split into left, centre and right texts.
-struct HeaderFooterParts
-{
+struct HeaderFooterParts {
     QString left, center, right;
 };
 
-HeaderFooterParts expandHeaderFooter(const QString &code, int page, int pages,
-                                     const QString &sheetName)
-{
+HeaderFooterParts expandHeaderFooter(const QString& code, int page, int pages, const QString& sheetName) {
     HeaderFooterParts parts;
-    QString *cur = &parts.center; // text before any &L/&C/&R is centred
+    QString* cur = &parts.center; // text before any &L/&C/&R is centred
     for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar c = code[i];
         if (c != u'&' || i + 1 >= code.size()) {
@@ -158,15 +163,33 @@ HeaderFooterParts expandHeaderFooter(const QString &code, int page, int pages,
         }
         const QChar k = code[++i];
         switch (k.toUpper().unicode()) {
-        case u'L': cur = &parts.left; break;
-        case u'C': cur = &parts.center; break;
-        case u'R': cur = &parts.right; break;
-        case u'P': cur->append(QString::number(page + 1)); break;
-        case u'N': cur->append(QString::number(pages)); break;
-        case u'D': cur->append(QDate::currentDate().toString(QStringLiteral("yyyy/M/d"))); break;
-        case u'T': cur->append(QTime::currentTime().toString(QStringLiteral("H:mm"))); break;
-        case u'A': cur->append(sheetName); break;
-        case u'&': cur->append(u'&'); break;
+        case u'L':
+            cur = &parts.left;
+            break;
+        case u'C':
+            cur = &parts.center;
+            break;
+        case u'R':
+            cur = &parts.right;
+            break;
+        case u'P':
+            cur->append(QString::number(page + 1));
+            break;
+        case u'N':
+            cur->append(QString::number(pages));
+            break;
+        case u'D':
+            cur->append(QDate::currentDate().toString(QStringLiteral("yyyy/M/d")));
+            break;
+        case u'T':
+            cur->append(QTime::currentTime().toString(QStringLiteral("H:mm")));
+            break;
+        case u'A':
+            cur->append(sheetName);
+            break;
+        case u'&':
+            cur->append(u'&');
+            break;
         case u'"': {
             // &"font,style": the font is not used; skip to the closing quote.
             const qsizetype end = code.indexOf(u'"', i + 1);
@@ -190,65 +213,63 @@ HeaderFooterParts expandHeaderFooter(const QString &code, int page, int pages,
 
 } // namespace
 
-QPageSize SheetRenderer::pageSizeForPaperCode(int paperSize)
-{
+QPageSize SheetRenderer::pageSizeForPaperCode(int paperSize) {
     switch (paperSize) {
-    case 1: return QPageSize(QPageSize::Letter);
-    case 3: return QPageSize(QPageSize::Tabloid);
-    case 5: return QPageSize(QPageSize::Legal);
-    case 7: return QPageSize(QPageSize::Executive);
-    case 8: return QPageSize(QPageSize::A3);
-    case 11: return QPageSize(QPageSize::A5);
-    case 12: return QPageSize(QPageSize::JisB4);
-    case 13: return QPageSize(QPageSize::JisB5);
-    case 70: return QPageSize(QPageSize::A6);
-    default: return QPageSize(QPageSize::A4);
+    case 1:
+        return QPageSize(QPageSize::Letter);
+    case 3:
+        return QPageSize(QPageSize::Tabloid);
+    case 5:
+        return QPageSize(QPageSize::Legal);
+    case 7:
+        return QPageSize(QPageSize::Executive);
+    case 8:
+        return QPageSize(QPageSize::A3);
+    case 11:
+        return QPageSize(QPageSize::A5);
+    case 12:
+        return QPageSize(QPageSize::JisB4);
+    case 13:
+        return QPageSize(QPageSize::JisB5);
+    case 70:
+        return QPageSize(QPageSize::A6);
+    default:
+        return QPageSize(QPageSize::A4);
     }
 }
 
-SheetRenderer::SheetRenderer(const Sheet &sheet)
-    : m_sheet(sheet),
-      m_pageSize(pageSizeForPaperCode(sheet.pageSetup().paperSize)),
-      m_orientation(sheet.pageSetup().orientation == Orientation::Landscape
-                        ? QPageLayout::Landscape
-                        : QPageLayout::Portrait)
-{
+SheetRenderer::SheetRenderer(const Sheet& sheet)
+    : m_sheet(sheet), m_pageSize(pageSizeForPaperCode(sheet.pageSetup().paperSize)),
+      m_orientation(sheet.pageSetup().orientation == Orientation::Landscape ? QPageLayout::Landscape
+                                                                            : QPageLayout::Portrait) {
     layout();
 }
 
-void SheetRenderer::setPage(const QPageSize &pageSize, QPageLayout::Orientation orientation)
-{
+void SheetRenderer::setPage(const QPageSize& pageSize, QPageLayout::Orientation orientation) {
     m_pageSize = pageSize.isValid() ? pageSize : QPageSize(QPageSize::A4);
     m_orientation = orientation;
     layout();
 }
 
-PageInfo SheetRenderer::pageInfo(int page) const
-{
+PageInfo SheetRenderer::pageInfo(int page) const {
     return page >= 0 && page < pageCount() ? m_pages[size_t(page)] : PageInfo{};
 }
 
-double SheetRenderer::colWidthPts(int col) const
-{
+double SheetRenderer::colWidthPts(int col) const {
     // Excel: a width of w characters is w * 7 + 5 pixels at 96 dpi (w * 12 below one character).
     const double w = m_sheet.columnWidth(col);
     const double pixels = w <= 0 ? 0.0 : (w < 1.0 ? w * 12.0 : w * 7.0 + 5.0);
     return std::round(pixels) * 0.75;
 }
 
-double SheetRenderer::rowHeightPts(int row) const
-{
-    return m_sheet.rowHeight(row);
-}
+double SheetRenderer::rowHeightPts(int row) const { return m_sheet.rowHeight(row); }
 
-std::vector<SheetRenderer::Band> SheetRenderer::splitColumns(double available) const
-{
+std::vector<SheetRenderer::Band> SheetRenderer::splitColumns(double available) const {
     std::vector<Band> bands;
     int c = m_area.firstCol;
     while (c <= m_area.lastCol) {
         Band b{c, c};
-        while (b.last + 1 <= m_area.lastCol
-               && colX(b.last + 2) - colX(b.first) <= available + kFitSlack)
+        while (b.last + 1 <= m_area.lastCol && colX(b.last + 2) - colX(b.first) <= available + kFitSlack)
             ++b.last;
         bands.push_back(b);
         c = b.last + 1;
@@ -256,8 +277,7 @@ std::vector<SheetRenderer::Band> SheetRenderer::splitColumns(double available) c
     return bands;
 }
 
-std::vector<SheetRenderer::Band> SheetRenderer::splitRows(double available) const
-{
+std::vector<SheetRenderer::Band> SheetRenderer::splitRows(double available) const {
     const double titles = m_titles ? m_titleTop.back() : 0.0;
     std::vector<Band> bands;
     int r = m_area.firstRow;
@@ -275,8 +295,7 @@ std::vector<SheetRenderer::Band> SheetRenderer::splitRows(double available) cons
     return bands;
 }
 
-void SheetRenderer::layout()
-{
+void SheetRenderer::layout() {
     m_pages.clear();
     m_mergeIndex.clear();
     m_colLeft.clear();
@@ -289,7 +308,7 @@ void SheetRenderer::layout()
         paper.transpose();
     m_paper = paper;
 
-    const PageSetup &ps = m_sheet.pageSetup();
+    const PageSetup& ps = m_sheet.pageSetup();
     const std::optional<CellRange> used = m_sheet.usedRange();
     if (ps.printArea && ps.printArea->isValid()) {
         m_area = *ps.printArea;
@@ -314,9 +333,9 @@ void SheetRenderer::layout()
         printed.firstRow = std::min(printed.firstRow, m_titles->first);
         printed.lastRow = std::max(printed.lastRow, m_titles->last);
     }
-    const QList<CellRange> &merges = m_sheet.merges();
+    const QList<CellRange>& merges = m_sheet.merges();
     for (int i = 0; i < merges.size(); ++i) {
-        const CellRange &m = merges[i];
+        const CellRange& m = merges[i];
         if (!m.intersects(printed))
             continue;
         maxRow = std::max(maxRow, m.lastRow);
@@ -337,11 +356,10 @@ void SheetRenderer::layout()
     if (m_titles) {
         m_titleTop.assign(size_t(m_titles->last - m_titles->first + 2), 0.0);
         for (int r = m_titles->first; r <= m_titles->last; ++r)
-            m_titleTop[size_t(r - m_titles->first + 1)] =
-                m_titleTop[size_t(r - m_titles->first)] + rowHeightPts(r);
+            m_titleTop[size_t(r - m_titles->first + 1)] = m_titleTop[size_t(r - m_titles->first)] + rowHeightPts(r);
     }
 
-    const PageMargins &mg = ps.margins;
+    const PageMargins& mg = ps.margins;
     const double width = std::max(kMinPrintable, paper.width() - (mg.left + mg.right) * kPointsPerInch);
     const double height = std::max(kMinPrintable, paper.height() - (mg.top + mg.bottom) * kPointsPerInch);
 
@@ -375,19 +393,17 @@ void SheetRenderer::layout()
         paginate(m_scale);
     }
 
-    for (const Band &cb : cols)
-        for (const Band &rb : rows)
+    for (const Band& cb : cols)
+        for (const Band& rb : rows)
             m_pages.push_back(PageInfo{rb.first, rb.last, cb.first, cb.last,
-                                       m_titles && rb.first > m_titles->last
-                                           && m_titleTop.back() < height / m_scale});
+                                       m_titles && rb.first > m_titles->last && m_titleTop.back() < height / m_scale});
 }
 
-void SheetRenderer::paintRegion(QPainter &p, int firstRow, int lastRow, int firstCol, int lastCol,
-                                const QPointF &origin, const QRectF &clip) const
-{
-    const QList<CellRange> &merges = m_sheet.merges();
+void SheetRenderer::paintRegion(QPainter& p, int firstRow, int lastRow, int firstCol, int lastCol,
+                                const QPointF& origin, const QRectF& clip) const {
+    const QList<CellRange>& merges = m_sheet.merges();
     const bool titleRegion = m_titles && firstRow == m_titles->first && lastRow == m_titles->last
-        && (firstRow < m_area.firstRow || lastRow > m_area.lastRow);
+                             && (firstRow < m_area.firstRow || lastRow > m_area.lastRow);
     // Row positions: title rows outside the print area have their own offsets.
     auto rowPos = [&](int r) {
         if (titleRegion) {
@@ -408,7 +424,7 @@ void SheetRenderer::paintRegion(QPainter &p, int firstRow, int lastRow, int firs
         const auto it = m_mergeIndex.constFind(cellKey(r, c));
         return it == m_mergeIndex.constEnd() ? -1 : it.value();
     };
-    auto mergeRect = [&](const CellRange &m) {
+    auto mergeRect = [&](const CellRange& m) {
         return QRectF(QPointF(colPos(m.firstCol), rowPos(m.firstRow)),
                       QPointF(colPos(m.lastCol + 1), rowPos(m.lastRow + 1)));
     };
@@ -426,8 +442,8 @@ void SheetRenderer::paintRegion(QPainter &p, int firstRow, int lastRow, int firs
                 continue;
             if (mi >= 0)
                 seen.insert(mi);
-            const CellRange *m = mi >= 0 ? &merges[mi] : nullptr;
-            const CellFormat &f = m ? m_sheet.format(m->firstRow, m->firstCol) : m_sheet.format(r, c);
+            const CellRange* m = mi >= 0 ? &merges[mi] : nullptr;
+            const CellFormat& f = m ? m_sheet.format(m->firstRow, m->firstCol) : m_sheet.format(r, c);
             if (f.fillColor.isValid())
                 p.fillRect(m ? mergeRect(*m) : cellRect(r, c), f.fillColor);
         }
@@ -435,7 +451,7 @@ void SheetRenderer::paintRegion(QPainter &p, int firstRow, int lastRow, int firs
 
     // Text. Fonts are made once per format.
     QHash<int, QFont> fonts;
-    auto fontFor = [&](int row, int col) -> const QFont & {
+    auto fontFor = [&](int row, int col) -> const QFont& {
         const int id = m_sheet.formatId(row, col);
         auto it = fonts.find(id);
         if (it == fonts.end())
@@ -450,19 +466,18 @@ void SheetRenderer::paintRegion(QPainter &p, int firstRow, int lastRow, int firs
                 continue;
             if (mi >= 0)
                 seen.insert(mi);
-            const CellRange *m = mi >= 0 ? &merges[mi] : nullptr;
+            const CellRange* m = mi >= 0 ? &merges[mi] : nullptr;
             const int vr = m ? m->firstRow : r;
             const int vc = m ? m->firstCol : c;
             const QString text = m_sheet.value(vr, vc);
             if (text.isEmpty())
                 continue;
-            const CellFormat &f = m_sheet.format(vr, vc);
-            const QFont &font = fontFor(vr, vc);
+            const CellFormat& f = m_sheet.format(vr, vc);
+            const QFont& font = fontFor(vr, vc);
             QRectF box = m ? mergeRect(*m) : cellRect(r, c);
             const int flags = alignmentFlags(f);
             auto free = [&](int cc) {
-                return cc >= firstCol && cc <= lastCol && mergeOf(r, cc) < 0
-                    && m_sheet.value(r, cc).isEmpty();
+                return cc >= firstCol && cc <= lastCol && mergeOf(r, cc) < 0 && m_sheet.value(r, cc).isEmpty();
             };
             const bool growRight = f.hAlign != HAlign::Right;
             const bool growLeft = f.hAlign == HAlign::Right || f.hAlign == HAlign::Center;
@@ -491,12 +506,12 @@ void SheetRenderer::paintRegion(QPainter &p, int firstRow, int lastRow, int firs
     // Borders: each cell's own sides; inside a merge only the sides on its outline.
     for (int r = firstRow; r <= lastRow; ++r) {
         for (int c = firstCol; c <= lastCol; ++c) {
-            const CellFormat &f = m_sheet.format(r, c);
+            const CellFormat& f = m_sheet.format(r, c);
             if (f.left.style == BorderStyle::None && f.right.style == BorderStyle::None
                 && f.top.style == BorderStyle::None && f.bottom.style == BorderStyle::None)
                 continue;
             const int mi = mergeOf(r, c);
-            const CellRange *m = mi >= 0 ? &merges[mi] : nullptr;
+            const CellRange* m = mi >= 0 ? &merges[mi] : nullptr;
             const QRectF rc = cellRect(r, c);
             if (!m || r == m->firstRow)
                 drawEdge(p, f.top, rc.topLeft(), rc.topRight());
@@ -511,12 +526,11 @@ void SheetRenderer::paintRegion(QPainter &p, int firstRow, int lastRow, int firs
     p.restore();
 }
 
-void SheetRenderer::paintHeaderFooter(QPainter &p, const QString &text, int page, bool header) const
-{
+void SheetRenderer::paintHeaderFooter(QPainter& p, const QString& text, int page, bool header) const {
     if (text.isEmpty())
         return;
     const HeaderFooterParts parts = expandHeaderFooter(text, page, pageCount(), m_sheet.name());
-    const PageMargins &mg = m_sheet.pageSetup().margins;
+    const PageMargins& mg = m_sheet.pageSetup().margins;
     const double left = mg.left * kPointsPerInch;
     const double right = m_paper.width() - mg.right * kPointsPerInch;
     const double band = std::max(1.0, right - left);
@@ -540,12 +554,11 @@ void SheetRenderer::paintHeaderFooter(QPainter &p, const QString &text, int page
     p.restore();
 }
 
-void SheetRenderer::paintPage(QPainter &p, int page, const QRectF &target) const
-{
+void SheetRenderer::paintPage(QPainter& p, int page, const QRectF& target) const {
     if (page < 0 || page >= pageCount() || target.isEmpty() || m_paper.isEmpty())
         return;
-    const PageInfo &pi = m_pages[size_t(page)];
-    const PageSetup &ps = m_sheet.pageSetup();
+    const PageInfo& pi = m_pages[size_t(page)];
+    const PageSetup& ps = m_sheet.pageSetup();
 
     p.save();
     const double f = std::min(target.width() / m_paper.width(), target.height() / m_paper.height());
@@ -557,7 +570,7 @@ void SheetRenderer::paintPage(QPainter &p, int page, const QRectF &target) const
     const double titlesH = pi.repeatsTitleRows ? m_titleTop.back() : 0.0;
     const double bandW = colX(pi.lastCol + 1) - colX(pi.firstCol);
     const double bandH = rowY(pi.lastRow + 1) - rowY(pi.firstRow);
-    const PageMargins &mg = ps.margins;
+    const PageMargins& mg = ps.margins;
     double x = mg.left * kPointsPerInch;
     double y = mg.top * kPointsPerInch;
     const double width = m_paper.width() - (mg.left + mg.right) * kPointsPerInch;
@@ -582,8 +595,7 @@ void SheetRenderer::paintPage(QPainter &p, int page, const QRectF &target) const
     p.restore();
 }
 
-QImage SheetRenderer::renderPage(int page, double dpi) const
-{
+QImage SheetRenderer::renderPage(int page, double dpi) const {
     if (page < 0 || page >= pageCount() || !(dpi > 0) || dpi > 1200)
         return {};
     const QSize size(int(std::ceil(m_paper.width() * dpi / kPointsPerInch)),
@@ -603,8 +615,7 @@ QImage SheetRenderer::renderPage(int page, double dpi) const
     return image;
 }
 
-Result<void> SheetRenderer::print(QPrinter *printer) const
-{
+Result<void> SheetRenderer::print(QPrinter* printer) const {
     if (!printer)
         return Result<void>::failure(QStringLiteral("没有可用的打印机。"));
     printer->setFullPage(true);

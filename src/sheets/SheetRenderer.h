@@ -16,8 +16,7 @@ class QPrinter;
 namespace sheets {
 
 // The part of the sheet that one printed page shows.
-struct PageInfo
-{
+struct PageInfo {
     int firstRow = 0;
     int lastRow = -1;
     int firstCol = 0;
@@ -29,14 +28,13 @@ struct PageInfo
 // QPainter. Uses the sheet's margins, print area, print title rows, scale or
 // fit-to-pages, centring, header and footer. Pages run down first, then across.
 // The sheet must outlive the renderer and must not change while it is used.
-class SheetRenderer
-{
+class SheetRenderer {
 public:
     // Lays the sheet out on its own paper size and orientation.
-    explicit SheetRenderer(const Sheet &sheet);
+    explicit SheetRenderer(const Sheet& sheet);
 
     // Lays the sheet out again on another paper size and orientation.
-    void setPage(const QPageSize &pageSize, QPageLayout::Orientation orientation);
+    void setPage(const QPageSize& pageSize, QPageLayout::Orientation orientation);
 
     // The paper as laid out, in points, orientation applied.
     QSizeF pageSizePoints() const { return m_paper; }
@@ -49,18 +47,17 @@ public:
 
     // Paints one whole page (paper edge to paper edge) into `target`, scaled to fit
     // and centred. Does nothing for a page out of range.
-    void paintPage(QPainter &painter, int page, const QRectF &target) const;
+    void paintPage(QPainter& painter, int page, const QRectF& target) const;
     // The page as an image at `dpi` on a white background; a null image when out of range.
     QImage renderPage(int page, double dpi = 96.0) const;
     // Sets the printer to the sheet's paper and orientation and paints every page.
-    Result<void> print(QPrinter *printer) const;
+    Result<void> print(QPrinter* printer) const;
 
     // Excel paper code (9 = A4) to a page size; A4 for codes it does not know.
     static QPageSize pageSizeForPaperCode(int paperSize);
 
 private:
-    struct Band
-    {
+    struct Band {
         int first = 0;
         int last = -1;
     };
@@ -72,18 +69,18 @@ private:
     std::vector<Band> splitRows(double available) const;
     double colX(int col) const { return m_colLeft[size_t(col - m_area.firstCol)]; }
     double rowY(int row) const { return m_rowTop[size_t(row - m_area.firstRow)]; }
-    void paintRegion(QPainter &p, int firstRow, int lastRow, int firstCol, int lastCol,
-                     const QPointF &origin, const QRectF &clip) const;
-    void paintHeaderFooter(QPainter &p, const QString &text, int page, bool header) const;
+    void paintRegion(QPainter& p, int firstRow, int lastRow, int firstCol, int lastCol, const QPointF& origin,
+                     const QRectF& clip) const;
+    void paintHeaderFooter(QPainter& p, const QString& text, int page, bool header) const;
 
-    const Sheet &m_sheet;
+    const Sheet& m_sheet;
     QPageSize m_pageSize;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
-    QSizeF m_paper;              // points
+    QSizeF m_paper; // points
     CellRange m_area{0, 0, -1, -1};
     std::optional<RowSpan> m_titles;
     std::vector<double> m_colLeft; // points from m_area.firstCol, unscaled; one extra entry
-    std::vector<double> m_rowTop;  // points from m_area.firstRow, unscaled; one extra entry
+    std::vector<double> m_rowTop; // points from m_area.firstRow, unscaled; one extra entry
     std::vector<double> m_titleTop; // points from the first title row; one extra entry
     double m_scale = 1.0;
     std::vector<PageInfo> m_pages;

@@ -30,23 +30,19 @@ namespace {
 
 constexpr int kProgressEvery = 256;
 
-void dropTrailingEmpty(QStringList &cells)
-{
+void dropTrailingEmpty(QStringList& cells) {
     while (!cells.isEmpty() && cells.constLast().isEmpty())
         cells.removeLast();
 }
 
 // Reads an .xls (BIFF) workbook's first sheet with FreeXL.
-Result<int> readXls(const QString &path, const RowHandler &onRow, const RowProgress &progress)
-{
-    const void *handle = nullptr;
+Result<int> readXls(const QString& path, const RowHandler& onRow, const RowProgress& progress) {
+    const void* handle = nullptr;
     const int opened = freexl_open(QFile::encodeName(path).constData(), &handle);
     // FreeXL wants the handle closed even when opening failed.
-    struct Closer
-    {
-        const void *&h;
-        ~Closer()
-        {
+    struct Closer {
+        const void*& h;
+        ~Closer() {
             if (h)
                 freexl_close(h);
         }
@@ -111,8 +107,7 @@ Result<int> readXls(const QString &path, const RowHandler &onRow, const RowProgr
 // what orcus expects of it (styles, address resolution, names), with empty sheets.
 
 // The shared string table, kept as QStrings.
-class StringTable final : public ss::iface::import_shared_strings
-{
+class StringTable final : public ss::iface::import_shared_strings {
 public:
     size_t append(std::string_view s) override { return push(QString::fromUtf8(s.data(), qsizetype(s.size()))); }
     size_t add(std::string_view s) override { return append(s); }
@@ -121,16 +116,9 @@ public:
     void set_segment_italic(bool) override {}
     void set_segment_font_name(std::string_view) override {}
     void set_segment_font_size(double) override {}
-    void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t,
-                                ss::color_elem_t) override
-    {
-    }
-    void append_segment(std::string_view s) override
-    {
-        m_segments += QString::fromUtf8(s.data(), qsizetype(s.size()));
-    }
-    size_t commit_segments() override
-    {
+    void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void append_segment(std::string_view s) override { m_segments += QString::fromUtf8(s.data(), qsizetype(s.size())); }
+    size_t commit_segments() override {
         const size_t id = push(m_segments);
         m_segments.clear();
         return id;
@@ -139,8 +127,7 @@ public:
     QString at(size_t id) const { return id < m_strings.size() ? m_strings[id] : QString(); }
 
 private:
-    size_t push(QString s)
-    {
+    size_t push(QString s) {
         m_strings.push_back(std::move(s));
         return m_strings.size() - 1;
     }
@@ -150,8 +137,7 @@ private:
 };
 
 // A value as parsed: text, or a number whose display depends on its cell format.
-struct ParsedCell
-{
+struct ParsedCell {
     int col = 0;
     QString text;
     double number = 0;
@@ -160,51 +146,38 @@ struct ParsedCell
 };
 
 // Collects the first sheet's cells row by row and reports progress.
-class FirstSheet final : public ss::iface::import_sheet, private ss::iface::import_formula
-{
+class FirstSheet final : public ss::iface::import_sheet, private ss::iface::import_formula {
 public:
-    FirstSheet(const StringTable &strings, const RowProgress &progress)
-        : m_strings(strings), m_progress(progress)
-    {
-    }
+    FirstSheet(const StringTable& strings, const RowProgress& progress) : m_strings(strings), m_progress(progress) {}
 
     std::vector<std::vector<ParsedCell>> rows;
 
-    ss::iface::import_formula *get_formula() override { return this; }
+    ss::iface::import_formula* get_formula() override { return this; }
 
-    void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override
-    {
+    void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override {
         cell(row, col).text = QString::fromUtf8(s.data(), qsizetype(s.size()));
     }
-    void set_string(ss::row_t row, ss::col_t col, ss::string_id_t sindex) override
-    {
+    void set_string(ss::row_t row, ss::col_t col, ss::string_id_t sindex) override {
         cell(row, col).text = m_strings.at(sindex);
     }
-    void set_value(ss::row_t row, ss::col_t col, double value) override
-    {
-        ParsedCell &c = cell(row, col);
+    void set_value(ss::row_t row, ss::col_t col, double value) override {
+        ParsedCell& c = cell(row, col);
         c.number = value;
         c.isNumber = true;
     }
     void set_bool(ss::row_t, ss::col_t, bool) override {} // booleans read as empty
-    void set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int hour,
-                       int minute, double second) override
-    {
+    void set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int hour, int minute,
+                       double second) override {
         const QDate date(year, month, day);
         const QTime time(hour, minute, int(second));
         QString text = date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
         if (time.isValid() && time != QTime(0, 0))
-            text += (text.isEmpty() ? QString() : QStringLiteral(" "))
-                + time.toString(QStringLiteral("hh:mm:ss"));
+            text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + time.toString(QStringLiteral("hh:mm:ss"));
         cell(row, col).text = text;
     }
-    void set_format(ss::row_t row, ss::col_t col, size_t xf_index) override
-    {
-        cell(row, col).xf = xf_index;
-    }
+    void set_format(ss::row_t row, ss::col_t col, size_t xf_index) override { cell(row, col).xf = xf_index; }
     void set_format(ss::row_t, ss::col_t, ss::row_t, ss::col_t, size_t) override {}
-    void fill_down_cells(ss::row_t src_row, ss::col_t src_col, ss::row_t range_size) override
-    {
+    void fill_down_cells(ss::row_t src_row, ss::col_t src_col, ss::row_t range_size) override {
         // ods writes repeated cells once and asks for copies below.
         const ParsedCell source = cell(src_row, src_col);
         for (ss::row_t r = src_row + 1; r <= src_row + range_size && r < kMaxRows; ++r)
@@ -212,46 +185,40 @@ public:
     }
     ss::range_size_t get_sheet_size() const override { return {kMaxRows, kMaxColumns}; }
 
-    void finish()
-    {
+    void finish() {
         if (m_progress)
             m_progress(int(rows.size()));
     }
 
 private:
     // import_formula: only the saved result is kept.
-    void set_position(ss::row_t row, ss::col_t col) override
-    {
+    void set_position(ss::row_t row, ss::col_t col) override {
         m_formulaRow = row;
         m_formulaCol = col;
         m_formulaResult = ParsedCell{};
     }
     void set_formula(ss::formula_grammar_t, std::string_view) override {}
     void set_shared_formula_index(size_t) override {}
-    void set_result_string(std::string_view value) override
-    {
+    void set_result_string(std::string_view value) override {
         m_formulaResult.text = QString::fromUtf8(value.data(), qsizetype(value.size()));
     }
-    void set_result_value(double value) override
-    {
+    void set_result_value(double value) override {
         m_formulaResult.number = value;
         m_formulaResult.isNumber = true;
     }
     void set_result_bool(bool) override {}
     void set_result_empty() override {}
-    void commit() override
-    {
+    void commit() override {
         if (m_formulaRow < 0)
             return;
-        ParsedCell &c = cell(m_formulaRow, m_formulaCol);
+        ParsedCell& c = cell(m_formulaRow, m_formulaCol);
         c.text = m_formulaResult.text;
         c.number = m_formulaResult.number;
         c.isNumber = m_formulaResult.isNumber;
         m_formulaRow = -1;
     }
 
-    ParsedCell &cell(ss::row_t row, ss::col_t col)
-    {
+    ParsedCell& cell(ss::row_t row, ss::col_t col) {
         row = std::clamp(row, 0, kMaxRows - 1);
         col = std::clamp(col, 0, kMaxColumns - 1);
         if (size_t(row) >= rows.size()) {
@@ -259,7 +226,7 @@ private:
             if (m_progress && rows.size() % kProgressEvery == 0)
                 m_progress(int(rows.size()));
         }
-        auto &cells = rows[size_t(row)];
+        auto& cells = rows[size_t(row)];
         // Cells come in column order; search from the end.
         for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
             if (it->col == col)
@@ -270,16 +237,15 @@ private:
         return *cells.insert(cells.begin(), ParsedCell{col, {}, 0, false, 0});
     }
 
-    const StringTable &m_strings;
-    const RowProgress &m_progress;
+    const StringTable& m_strings;
+    const RowProgress& m_progress;
     ss::row_t m_formulaRow = -1;
     ss::col_t m_formulaCol = 0;
     ParsedCell m_formulaResult;
 };
 
 // Takes every cell of the other sheets and drops it.
-class IgnoredSheet final : public ss::iface::import_sheet
-{
+class IgnoredSheet final : public ss::iface::import_sheet {
 public:
     void set_auto(ss::row_t, ss::col_t, std::string_view) override {}
     void set_string(ss::row_t, ss::col_t, ss::string_id_t) override {}
@@ -294,57 +260,42 @@ public:
 
 // Styles, names and address resolution go to an orcus document; strings and
 // cells come here.
-class ValueFactory final : public ss::iface::import_factory
-{
+class ValueFactory final : public ss::iface::import_factory {
 public:
-    explicit ValueFactory(const RowProgress &progress)
-        : m_doc(ss::range_size_t{kMaxRows, kMaxColumns}), m_inner(m_doc), m_first(m_strings, progress)
-    {
-    }
+    explicit ValueFactory(const RowProgress& progress)
+        : m_doc(ss::range_size_t{kMaxRows, kMaxColumns}), m_inner(m_doc), m_first(m_strings, progress) {}
 
-    FirstSheet &firstSheet() { return m_first; }
-    const ss::styles &styles() const { return m_doc.get_styles(); }
+    FirstSheet& firstSheet() { return m_first; }
+    const ss::styles& styles() const { return m_doc.get_styles(); }
 
-    ss::iface::import_global_settings *get_global_settings() override
-    {
-        return m_inner.get_global_settings();
-    }
-    ss::iface::import_shared_strings *get_shared_strings() override { return &m_strings; }
-    ss::iface::import_named_expression *get_named_expression() override
-    {
-        return m_inner.get_named_expression();
-    }
-    ss::iface::import_styles *get_styles() override { return m_inner.get_styles(); }
-    ss::iface::import_reference_resolver *
-    get_reference_resolver(ss::formula_ref_context_t cxt) override
-    {
+    ss::iface::import_global_settings* get_global_settings() override { return m_inner.get_global_settings(); }
+    ss::iface::import_shared_strings* get_shared_strings() override { return &m_strings; }
+    ss::iface::import_named_expression* get_named_expression() override { return m_inner.get_named_expression(); }
+    ss::iface::import_styles* get_styles() override { return m_inner.get_styles(); }
+    ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t cxt) override {
         return m_inner.get_reference_resolver(cxt);
     }
-    ss::iface::import_sheet *append_sheet(ss::sheet_t index, std::string_view name) override
-    {
+    ss::iface::import_sheet* append_sheet(ss::sheet_t index, std::string_view name) override {
         // The document keeps an empty sheet of that name for names referring to it.
         if (!m_inner.append_sheet(index, name))
             return nullptr;
         m_names.emplace_back(name);
         return sheetFor(index);
     }
-    ss::iface::import_sheet *get_sheet(std::string_view name) override
-    {
+    ss::iface::import_sheet* get_sheet(std::string_view name) override {
         for (size_t i = 0; i < m_names.size(); ++i)
             if (m_names[i] == name)
                 return sheetFor(ss::sheet_t(i));
         return nullptr;
     }
-    ss::iface::import_sheet *get_sheet(ss::sheet_t index) override
-    {
+    ss::iface::import_sheet* get_sheet(ss::sheet_t index) override {
         return index >= 0 && size_t(index) < m_names.size() ? sheetFor(index) : nullptr;
     }
     void finalize() override { m_first.finish(); }
 
 private:
-    ss::iface::import_sheet *sheetFor(ss::sheet_t index)
-    {
-        return index == 0 ? static_cast<ss::iface::import_sheet *>(&m_first) : &m_ignored;
+    ss::iface::import_sheet* sheetFor(ss::sheet_t index) {
+        return index == 0 ? static_cast<ss::iface::import_sheet*>(&m_first) : &m_ignored;
     }
 
     ss::document m_doc;
@@ -356,9 +307,8 @@ private:
 };
 
 // Reads an .xlsx or .ods workbook's first sheet with orcus.
-Result<int> readWithOrcus(const QByteArray &bytes, detail::FileKind kind, const QString &path,
-                          const RowHandler &onRow, const RowProgress &progress)
-{
+Result<int> readWithOrcus(const QByteArray& bytes, detail::FileKind kind, const QString& path, const RowHandler& onRow,
+                          const RowProgress& progress) {
     std::unique_ptr<ValueFactory> factory;
     try {
         factory = std::make_unique<ValueFactory>(progress);
@@ -375,12 +325,11 @@ Result<int> readWithOrcus(const QByteArray &bytes, detail::FileKind kind, const 
     }
 
     // xlsx dates are numbers with a date format; formats name number formats by id.
-    const ss::styles &styles = factory->styles();
+    const ss::styles& styles = factory->styles();
     std::unordered_map<size_t, QString> codes;
     for (size_t i = 0; i < styles.get_number_format_count(); ++i)
-        if (const ss::number_format_t *nf = styles.get_number_format(i))
-            codes[nf->identifier] =
-                QString::fromUtf8(nf->format_string.data(), qsizetype(nf->format_string.size()));
+        if (const ss::number_format_t* nf = styles.get_number_format(i))
+            codes[nf->identifier] = QString::fromUtf8(nf->format_string.data(), qsizetype(nf->format_string.size()));
     std::unordered_map<size_t, bool> dateXf;
     auto isDate = [&](size_t xf) {
         if (kind != detail::FileKind::Xlsx || xf == 0)
@@ -388,10 +337,9 @@ Result<int> readWithOrcus(const QByteArray &bytes, detail::FileKind kind, const 
         auto it = dateXf.find(xf);
         if (it == dateXf.end()) {
             bool date = false;
-            if (const ss::cell_format_t *cf = styles.get_cell_format(xf)) {
+            if (const ss::cell_format_t* cf = styles.get_cell_format(xf)) {
                 const auto code = codes.find(cf->number_format);
-                date = detail::isDateTimeFormat(cf->number_format,
-                                                code == codes.end() ? QString() : code->second);
+                date = detail::isDateTimeFormat(cf->number_format, code == codes.end() ? QString() : code->second);
             }
             it = dateXf.emplace(xf, date).first;
         }
@@ -399,13 +347,13 @@ Result<int> readWithOrcus(const QByteArray &bytes, detail::FileKind kind, const 
     };
 
     int handed = 0;
-    const auto &rows = factory->firstSheet().rows;
+    const auto& rows = factory->firstSheet().rows;
     for (size_t r = 0; r < rows.size(); ++r) {
         QStringList cells;
-        for (const ParsedCell &c : rows[r]) {
+        for (const ParsedCell& c : rows[r]) {
             const QString text = c.isNumber && c.text.isEmpty()
-                ? (isDate(c.xf) ? detail::serialDateText(c.number) : detail::numberText(c.number))
-                : c.text;
+                                     ? (isDate(c.xf) ? detail::serialDateText(c.number) : detail::numberText(c.number))
+                                     : c.text;
             if (text.isEmpty())
                 continue;
             while (cells.size() < c.col)
@@ -423,13 +371,11 @@ Result<int> readWithOrcus(const QByteArray &bytes, detail::FileKind kind, const 
 
 } // namespace
 
-Result<int> readFirstSheetRows(const QString &path, const RowHandler &onRow,
-                               const RowProgress &progress)
-{
+Result<int> readFirstSheetRows(const QString& path, const RowHandler& onRow, const RowProgress& progress) {
     auto bytes = detail::readWholeFile(path);
     if (!bytes)
         return Result<int>::failure(bytes.error());
-    const RowHandler handler = onRow ? onRow : [](int, const QStringList &) { return true; };
+    const RowHandler handler = onRow ? onRow : [](int, const QStringList&) { return true; };
     switch (detail::detectKind(bytes.value())) {
     case detail::FileKind::Xlsx:
         return readWithOrcus(bytes.value(), detail::FileKind::Xlsx, path, handler, progress);
@@ -444,16 +390,14 @@ Result<int> readFirstSheetRows(const QString &path, const RowHandler &onRow,
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == u"xlsx" || suffix == u"xls" || suffix == u"ods")
         return Result<int>::failure(detail::damagedFileError(path));
-    return Result<int>::failure(
-        QStringLiteral("不支持文件“%1”的格式，请使用 .xlsx、.xls 或 .ods 文件。").arg(name));
+    return Result<int>::failure(QStringLiteral("不支持文件“%1”的格式，请使用 .xlsx、.xls 或 .ods 文件。").arg(name));
 }
 
-Result<QList<QStringList>> readFirstSheetValues(const QString &path, const RowProgress &progress)
-{
+Result<QList<QStringList>> readFirstSheetValues(const QString& path, const RowProgress& progress) {
     QList<QStringList> rows;
     auto read = readFirstSheetRows(
         path,
-        [&](int row, const QStringList &cells) {
+        [&](int row, const QStringList& cells) {
             while (rows.size() < row)
                 rows.append(QStringList());
             rows.append(cells);

@@ -13,21 +13,14 @@ namespace {
 constexpr double kMaxColumnWidth = 255.0;
 constexpr double kMaxRowHeight = 409.0;
 
-QColor normalized(const QColor &c)
-{
-    return c.isValid() ? QColor::fromRgba(c.rgba()) : QColor();
-}
+QColor normalized(const QColor& c) { return c.isValid() ? QColor::fromRgba(c.rgba()) : QColor(); }
 
-size_t hashColor(const QColor &c)
-{
-    return c.isValid() ? size_t(c.rgba()) : size_t(0x1'0000'0000ull);
-}
+size_t hashColor(const QColor& c) { return c.isValid() ? size_t(c.rgba()) : size_t(0x1'0000'0000ull); }
 
 // Maps an inclusive row span through an insertion of `count` rows before `at`.
 // A span that the insertion falls inside grows, as Excel does with merges and
 // print areas. Returns false when the span is pushed off the sheet.
-bool spanAfterInsert(int &first, int &last, int at, int count)
-{
+bool spanAfterInsert(int& first, int& last, int at, int count) {
     if (first >= at)
         first += count;
     if (last >= at)
@@ -40,8 +33,7 @@ bool spanAfterInsert(int &first, int &last, int at, int count)
 
 // Maps an inclusive row span through the deletion of rows [at, at + count).
 // Returns false when every row of the span was deleted.
-bool spanAfterDelete(int &first, int &last, int at, int count)
-{
+bool spanAfterDelete(int& first, int& last, int at, int count) {
     const int end = at + count; // first row after the deleted block
     const int newFirst = first < at ? first : (first >= end ? first - count : at);
     const int newLast = last < at ? last : (last >= end ? last - count : at - 1);
@@ -54,71 +46,63 @@ bool spanAfterDelete(int &first, int &last, int at, int count)
 
 } // namespace
 
-void CellFormat::setBorders(BorderStyle style, const QColor &color)
-{
+void CellFormat::setBorders(BorderStyle style, const QColor& color) {
     left = right = top = bottom = BorderLine{style, color};
 }
 
-size_t qHash(const CellFormat &f, size_t seed)
-{
-    const int flags = (int(f.bold) << 0) | (int(f.italic) << 1) | (int(f.underline) << 2)
-        | (int(f.wrapText) << 3) | (int(f.hAlign) << 4) | (int(f.vAlign) << 8);
-    const int borders = int(f.left.style) | (int(f.right.style) << 4) | (int(f.top.style) << 8)
-        | (int(f.bottom.style) << 12);
-    return qHashMulti(seed, f.fontName, f.fontSize, flags, hashColor(f.fontColor),
-                      hashColor(f.fillColor), borders, hashColor(f.left.color),
-                      hashColor(f.right.color), hashColor(f.top.color), hashColor(f.bottom.color),
-                      f.numberFormat);
+size_t qHash(const CellFormat& f, size_t seed) {
+    const int flags = (int(f.bold) << 0) | (int(f.italic) << 1) | (int(f.underline) << 2) | (int(f.wrapText) << 3)
+                      | (int(f.hAlign) << 4) | (int(f.vAlign) << 8);
+    const int borders =
+        int(f.left.style) | (int(f.right.style) << 4) | (int(f.top.style) << 8) | (int(f.bottom.style) << 12);
+    return qHashMulti(seed, f.fontName, f.fontSize, flags, hashColor(f.fontColor), hashColor(f.fillColor), borders,
+                      hashColor(f.left.color), hashColor(f.right.color), hashColor(f.top.color),
+                      hashColor(f.bottom.color), f.numberFormat);
 }
 
 // --- Sheet -------------------------------------------------------------------
 
-Sheet::Sheet(QString name) : m_name(std::move(name))
-{
+Sheet::Sheet(QString name) : m_name(std::move(name)) {
     m_formats.push_back(CellFormat{});
     m_formatIds.insert(CellFormat{}, 0);
 }
 
-bool Sheet::rowIsEmpty(const Row &row) const
-{
+bool Sheet::rowIsEmpty(const Row& row) const {
     if (row.height >= 0)
         return false;
     return std::all_of(row.cells.begin(), row.cells.end(),
-                       [](const Cell &c) { return c.value.isEmpty() && c.format == 0; });
+                       [](const Cell& c) { return c.value.isEmpty() && c.format == 0; });
 }
 
-int Sheet::rowCount() const
-{
+int Sheet::rowCount() const {
     int count = int(m_rows.size());
     while (count > 0 && rowIsEmpty(m_rows[size_t(count - 1)]))
         --count;
-    for (const CellRange &m : m_merges)
+    for (const CellRange& m : m_merges)
         count = std::max(count, m.lastRow + 1);
     return count;
 }
 
-int Sheet::columnCount() const
-{
+int Sheet::columnCount() const {
     int count = 0;
-    for (const Row &row : m_rows) {
+    for (const Row& row : m_rows) {
         for (int c = int(row.cells.size()) - 1; c >= count; --c) {
-            const Cell &cell = row.cells[size_t(c)];
+            const Cell& cell = row.cells[size_t(c)];
             if (!cell.value.isEmpty() || cell.format != 0) {
                 count = c + 1;
                 break;
             }
         }
     }
-    for (const CellRange &m : m_merges)
+    for (const CellRange& m : m_merges)
         count = std::max(count, m.lastCol + 1);
     return count;
 }
 
-std::optional<CellRange> Sheet::usedRange() const
-{
+std::optional<CellRange> Sheet::usedRange() const {
     CellRange used{kMaxRows, kMaxColumns, -1, -1};
     for (size_t r = 0; r < m_rows.size(); ++r) {
-        const auto &cells = m_rows[r].cells;
+        const auto& cells = m_rows[r].cells;
         for (size_t c = 0; c < cells.size(); ++c) {
             if (cells[c].value.isEmpty() && cells[c].format == 0)
                 continue;
@@ -128,7 +112,7 @@ std::optional<CellRange> Sheet::usedRange() const
             used.lastCol = std::max(used.lastCol, int(c));
         }
     }
-    for (const CellRange &m : m_merges) {
+    for (const CellRange& m : m_merges) {
         used.firstRow = std::min(used.firstRow, m.firstRow);
         used.lastRow = std::max(used.lastRow, m.lastRow);
         used.firstCol = std::min(used.firstCol, m.firstCol);
@@ -139,52 +123,46 @@ std::optional<CellRange> Sheet::usedRange() const
     return used;
 }
 
-Sheet::Cell *Sheet::cellForWrite(int row, int col)
-{
+Sheet::Cell* Sheet::cellForWrite(int row, int col) {
     if (!CellAddress{row, col}.isValid())
         return nullptr;
     if (size_t(row) >= m_rows.size())
         m_rows.resize(size_t(row) + 1);
-    auto &cells = m_rows[size_t(row)].cells;
+    auto& cells = m_rows[size_t(row)].cells;
     if (size_t(col) >= cells.size())
         cells.resize(size_t(col) + 1);
     return &cells[size_t(col)];
 }
 
-const Sheet::Cell *Sheet::cellAt(int row, int col) const
-{
+const Sheet::Cell* Sheet::cellAt(int row, int col) const {
     if (row < 0 || col < 0 || size_t(row) >= m_rows.size())
         return nullptr;
-    const auto &cells = m_rows[size_t(row)].cells;
+    const auto& cells = m_rows[size_t(row)].cells;
     return size_t(col) < cells.size() ? &cells[size_t(col)] : nullptr;
 }
 
-QString Sheet::value(int row, int col) const
-{
-    const Cell *cell = cellAt(row, col);
+QString Sheet::value(int row, int col) const {
+    const Cell* cell = cellAt(row, col);
     return cell ? cell->value : QString();
 }
 
-void Sheet::setValue(int row, int col, const QString &text)
-{
+void Sheet::setValue(int row, int col, const QString& text) {
     if (text.isEmpty() && !cellAt(row, col))
         return;
-    if (Cell *cell = cellForWrite(row, col))
+    if (Cell* cell = cellForWrite(row, col))
         cell->value = text;
 }
 
-const CellFormat &Sheet::format(int row, int col) const
-{
-    const Cell *cell = cellAt(row, col);
+const CellFormat& Sheet::format(int row, int col) const {
+    const Cell* cell = cellAt(row, col);
     return m_formats[cell ? size_t(cell->format) : 0];
 }
 
-int Sheet::internFormat(const CellFormat &format)
-{
+int Sheet::internFormat(const CellFormat& format) {
     CellFormat f = format;
     f.fontColor = normalized(f.fontColor);
     f.fillColor = normalized(f.fillColor);
-    for (BorderLine *b : {&f.left, &f.right, &f.top, &f.bottom})
+    for (BorderLine* b : {&f.left, &f.right, &f.top, &f.bottom})
         b->color = normalized(b->color);
     const auto it = m_formatIds.constFind(f);
     if (it != m_formatIds.constEnd())
@@ -195,8 +173,7 @@ int Sheet::internFormat(const CellFormat &format)
     return id;
 }
 
-void Sheet::setFormat(int row, int col, const CellFormat &format)
-{
+void Sheet::setFormat(int row, int col, const CellFormat& format) {
     if (!CellAddress{row, col}.isValid())
         return;
     const int id = internFormat(format);
@@ -205,8 +182,7 @@ void Sheet::setFormat(int row, int col, const CellFormat &format)
     cellForWrite(row, col)->format = id;
 }
 
-void Sheet::setFormat(const CellRange &range, const CellFormat &format)
-{
+void Sheet::setFormat(const CellRange& range, const CellFormat& format) {
     if (!range.isValid())
         return;
     const int id = internFormat(format);
@@ -216,26 +192,22 @@ void Sheet::setFormat(const CellRange &range, const CellFormat &format)
                 cellForWrite(r, c)->format = id;
 }
 
-int Sheet::formatId(int row, int col) const
-{
-    const Cell *cell = cellAt(row, col);
+int Sheet::formatId(int row, int col) const {
+    const Cell* cell = cellAt(row, col);
     return cell ? cell->format : 0;
 }
 
-const CellFormat &Sheet::formatById(int id) const
-{
+const CellFormat& Sheet::formatById(int id) const {
     return m_formats[id >= 0 && size_t(id) < m_formats.size() ? size_t(id) : 0];
 }
 
-double Sheet::columnWidth(int col) const
-{
+double Sheet::columnWidth(int col) const {
     if (col >= 0 && size_t(col) < m_columnWidths.size() && m_columnWidths[size_t(col)] >= 0)
         return m_columnWidths[size_t(col)];
     return m_defaultColumnWidth;
 }
 
-void Sheet::setColumnWidth(int col, double width)
-{
+void Sheet::setColumnWidth(int col, double width) {
     if (col < 0 || col >= kMaxColumns)
         return;
     if (size_t(col) >= m_columnWidths.size())
@@ -244,26 +216,22 @@ void Sheet::setColumnWidth(int col, double width)
     m_columnWidths[size_t(col)] = width >= 0 ? std::min(width, kMaxColumnWidth) : -1.0;
 }
 
-bool Sheet::hasCustomColumnWidth(int col) const
-{
+bool Sheet::hasCustomColumnWidth(int col) const {
     return col >= 0 && size_t(col) < m_columnWidths.size() && m_columnWidths[size_t(col)] >= 0;
 }
 
-void Sheet::setDefaultColumnWidth(double width)
-{
+void Sheet::setDefaultColumnWidth(double width) {
     if (width >= 0)
         m_defaultColumnWidth = std::min(width, kMaxColumnWidth);
 }
 
-double Sheet::rowHeight(int row) const
-{
+double Sheet::rowHeight(int row) const {
     if (row >= 0 && size_t(row) < m_rows.size() && m_rows[size_t(row)].height >= 0)
         return m_rows[size_t(row)].height;
     return m_defaultRowHeight;
 }
 
-void Sheet::setRowHeight(int row, double points)
-{
+void Sheet::setRowHeight(int row, double points) {
     if (row < 0 || row >= kMaxRows)
         return;
     if (!(points >= 0) && size_t(row) >= m_rows.size())
@@ -273,36 +241,29 @@ void Sheet::setRowHeight(int row, double points)
     m_rows[size_t(row)].height = points >= 0 ? std::min(points, kMaxRowHeight) : -1.0;
 }
 
-bool Sheet::hasCustomRowHeight(int row) const
-{
+bool Sheet::hasCustomRowHeight(int row) const {
     return row >= 0 && size_t(row) < m_rows.size() && m_rows[size_t(row)].height >= 0;
 }
 
-void Sheet::setDefaultRowHeight(double points)
-{
+void Sheet::setDefaultRowHeight(double points) {
     if (points >= 0)
         m_defaultRowHeight = std::min(points, kMaxRowHeight);
 }
 
-bool Sheet::addMerge(const CellRange &range)
-{
+bool Sheet::addMerge(const CellRange& range) {
     if (!range.isValid() || (range.rowCount() == 1 && range.columnCount() == 1))
         return false;
-    for (const CellRange &m : m_merges)
+    for (const CellRange& m : m_merges)
         if (m.intersects(range))
             return false;
     m_merges.append(range);
     return true;
 }
 
-bool Sheet::removeMerge(const CellRange &range)
-{
-    return m_merges.removeOne(range);
-}
+bool Sheet::removeMerge(const CellRange& range) { return m_merges.removeOne(range); }
 
-std::optional<CellRange> Sheet::mergeAt(int row, int col) const
-{
-    for (const CellRange &m : m_merges)
+std::optional<CellRange> Sheet::mergeAt(int row, int col) const {
+    for (const CellRange& m : m_merges)
         if (m.contains(row, col))
             return m;
     return std::nullopt;
@@ -310,21 +271,19 @@ std::optional<CellRange> Sheet::mergeAt(int row, int col) const
 
 // --- Row operations ----------------------------------------------------------
 
-void Sheet::copyRow(int src)
-{
+void Sheet::copyRow(int src) {
     if (src < 0 || src >= kMaxRows)
         return;
     CopiedRow copied;
     if (size_t(src) < m_rows.size())
         copied.row = m_rows[size_t(src)];
-    for (const CellRange &m : m_merges)
+    for (const CellRange& m : m_merges)
         if (m.firstRow == src && m.lastRow == src)
             copied.merges.append({m.firstCol, m.lastCol});
     m_clipboard = std::move(copied);
 }
 
-void Sheet::insertRows(int at, int count)
-{
+void Sheet::insertRows(int at, int count) {
     if (at < 0 || at >= kMaxRows || count <= 0)
         return;
     count = std::min(count, kMaxRows - at);
@@ -340,16 +299,14 @@ void Sheet::insertRows(int at, int count)
             merges.append(m);
     m_merges = merges;
 
-    PageSetup &ps = m_pageSetup;
+    PageSetup& ps = m_pageSetup;
     if (ps.printArea && !spanAfterInsert(ps.printArea->firstRow, ps.printArea->lastRow, at, count))
         ps.printArea.reset();
-    if (ps.printTitleRows
-        && !spanAfterInsert(ps.printTitleRows->first, ps.printTitleRows->last, at, count))
+    if (ps.printTitleRows && !spanAfterInsert(ps.printTitleRows->first, ps.printTitleRows->last, at, count))
         ps.printTitleRows.reset();
 }
 
-bool Sheet::insertCopiedRow(int at)
-{
+bool Sheet::insertCopiedRow(int at) {
     if (!m_clipboard || at < 0 || at >= kMaxRows)
         return false;
     const CopiedRow copied = *m_clipboard; // the clipboard may be replaced below
@@ -357,13 +314,12 @@ bool Sheet::insertCopiedRow(int at)
     if (size_t(at) >= m_rows.size())
         m_rows.resize(size_t(at) + 1);
     m_rows[size_t(at)] = copied.row;
-    for (const auto &[first, last] : copied.merges)
+    for (const auto& [first, last] : copied.merges)
         addMerge(CellRange{at, first, at, last});
     return true;
 }
 
-void Sheet::deleteRows(int at, int count)
-{
+void Sheet::deleteRows(int at, int count) {
     if (at < 0 || at >= kMaxRows || count <= 0)
         return;
     count = std::min(count, kMaxRows - at);
@@ -375,22 +331,19 @@ void Sheet::deleteRows(int at, int count)
     QList<CellRange> merges;
     for (CellRange m : std::as_const(m_merges)) {
         // A merge that shrinks to a single cell is no merge any more.
-        if (spanAfterDelete(m.firstRow, m.lastRow, at, count)
-            && (m.rowCount() > 1 || m.columnCount() > 1))
+        if (spanAfterDelete(m.firstRow, m.lastRow, at, count) && (m.rowCount() > 1 || m.columnCount() > 1))
             merges.append(m);
     }
     m_merges = merges;
 
-    PageSetup &ps = m_pageSetup;
+    PageSetup& ps = m_pageSetup;
     if (ps.printArea && !spanAfterDelete(ps.printArea->firstRow, ps.printArea->lastRow, at, count))
         ps.printArea.reset();
-    if (ps.printTitleRows
-        && !spanAfterDelete(ps.printTitleRows->first, ps.printTitleRows->last, at, count))
+    if (ps.printTitleRows && !spanAfterDelete(ps.printTitleRows->first, ps.printTitleRows->last, at, count))
         ps.printTitleRows.reset();
 }
 
-void Sheet::copyRowFormat(int src, int dst)
-{
+void Sheet::copyRowFormat(int src, int dst) {
     if (src == dst || src < 0 || dst < 0 || src >= kMaxRows || dst >= kMaxRows)
         return;
     const Row source = size_t(src) < m_rows.size() ? m_rows[size_t(src)] : Row{};
@@ -399,56 +352,45 @@ void Sheet::copyRowFormat(int src, int dst)
             return;
         m_rows.resize(size_t(dst) + 1);
     }
-    Row &target = m_rows[size_t(dst)];
+    Row& target = m_rows[size_t(dst)];
     if (target.cells.size() < source.cells.size())
         target.cells.resize(source.cells.size());
     for (size_t c = 0; c < target.cells.size(); ++c)
         target.cells[c].format = c < source.cells.size() ? source.cells[c].format : 0;
     target.height = source.height;
     const QList<CellRange> merges = m_merges; // addMerge() appends to m_merges
-    for (const CellRange &m : merges)
+    for (const CellRange& m : merges)
         if (m.firstRow == src && m.lastRow == src)
             addMerge(CellRange{dst, m.firstCol, dst, m.lastCol});
 }
 
 // --- Workbook ----------------------------------------------------------------
 
-Sheet *Workbook::sheetAt(int index)
-{
+Sheet* Workbook::sheetAt(int index) {
     return index >= 0 && size_t(index) < m_sheets.size() ? &m_sheets[size_t(index)] : nullptr;
 }
 
-const Sheet *Workbook::sheetAt(int index) const
-{
+const Sheet* Workbook::sheetAt(int index) const {
     return index >= 0 && size_t(index) < m_sheets.size() ? &m_sheets[size_t(index)] : nullptr;
 }
 
-int Workbook::indexOf(const QString &name) const
-{
+int Workbook::indexOf(const QString& name) const {
     for (size_t i = 0; i < m_sheets.size(); ++i)
         if (m_sheets[i].name().compare(name, Qt::CaseInsensitive) == 0)
             return int(i);
     return -1;
 }
 
-Sheet *Workbook::sheetByName(const QString &name)
-{
-    return sheetAt(indexOf(name));
-}
+Sheet* Workbook::sheetByName(const QString& name) { return sheetAt(indexOf(name)); }
 
-const Sheet *Workbook::sheetByName(const QString &name) const
-{
-    return sheetAt(indexOf(name));
-}
+const Sheet* Workbook::sheetByName(const QString& name) const { return sheetAt(indexOf(name)); }
 
-Sheet &Workbook::addSheet(const QString &name)
-{
+Sheet& Workbook::addSheet(const QString& name) {
     m_sheets.emplace_back(name);
     return m_sheets.back();
 }
 
-bool Workbook::removeSheet(int index)
-{
+bool Workbook::removeSheet(int index) {
     if (index < 0 || size_t(index) >= m_sheets.size())
         return false;
     m_sheets.erase(m_sheets.begin() + index);

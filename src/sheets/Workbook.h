@@ -18,19 +18,17 @@ enum class VAlign { Top, Center, Bottom };
 enum class BorderStyle { None, Thin, Medium, Thick, Dashed, Dotted, Double, Hair };
 
 // One side of a cell border. An invalid colour means "automatic" (black).
-struct BorderLine
-{
+struct BorderLine {
     BorderStyle style = BorderStyle::None;
     QColor color;
 
-    bool operator==(const BorderLine &) const = default;
+    bool operator==(const BorderLine&) const = default;
 };
 
 // How one cell looks. The defaults are those of a new Excel workbook, so a cell
 // without a format of its own compares equal to CellFormat{}.
 // Colours: an invalid QColor means "automatic" for text and borders and "no fill" for fills.
-struct CellFormat
-{
+struct CellFormat {
     QString fontName = QStringLiteral("Calibri");
     double fontSize = 11.0; // points
     bool bold = false;
@@ -48,18 +46,17 @@ struct CellFormat
     QString numberFormat = QStringLiteral("General"); // e.g. "@" for text
 
     // Sets the same style and colour on all four sides.
-    void setBorders(BorderStyle style, const QColor &color = {});
+    void setBorders(BorderStyle style, const QColor& color = {});
 
-    bool operator==(const CellFormat &) const = default;
+    bool operator==(const CellFormat&) const = default;
 };
 
-size_t qHash(const CellFormat &format, size_t seed = 0);
+size_t qHash(const CellFormat& format, size_t seed = 0);
 
 enum class Orientation { Portrait, Landscape };
 
 // Page margins in inches; the defaults are Excel's.
-struct PageMargins
-{
+struct PageMargins {
     double left = 0.7;
     double right = 0.7;
     double top = 0.75;
@@ -67,22 +64,20 @@ struct PageMargins
     double header = 0.3;
     double footer = 0.3;
 
-    bool operator==(const PageMargins &) const = default;
+    bool operator==(const PageMargins&) const = default;
 };
 
 // A run of whole rows, inclusive, 0-based.
-struct RowSpan
-{
+struct RowSpan {
     int first = 0;
     int last = -1;
 
     bool isValid() const { return first >= 0 && last >= first && last < kMaxRows; }
-    bool operator==(const RowSpan &) const = default;
+    bool operator==(const RowSpan&) const = default;
 };
 
 // How a sheet is printed.
-struct PageSetup
-{
+struct PageSetup {
     Orientation orientation = Orientation::Portrait;
     // Excel paper code: 9 = A4, 8 = A3, 11 = A5, 1 = Letter. Files that name no
     // paper are taken as A4.
@@ -101,19 +96,18 @@ struct PageSetup
     QString header; // Excel header/footer codes: &L &C &R sections, &P page, &N pages, ...
     QString footer;
 
-    bool operator==(const PageSetup &) const = default;
+    bool operator==(const PageSetup&) const = default;
 };
 
 // One worksheet: text cells with formats, column widths, row heights, merged
 // ranges and page setup. Rows and columns are 0-based. Coordinates outside the
 // largest possible sheet are ignored by the setters and read as empty.
-class Sheet
-{
+class Sheet {
 public:
     explicit Sheet(QString name = {});
 
-    const QString &name() const { return m_name; }
-    void setName(const QString &name) { m_name = name; }
+    const QString& name() const { return m_name; }
+    void setName(const QString& name) { m_name = name; }
 
     // Number of rows up to the last one holding a value, a format, a custom height or a merge.
     int rowCount() const;
@@ -126,22 +120,22 @@ public:
     QString value(int row, int col) const;
     QString value(CellAddress cell) const { return value(cell.row, cell.col); }
     // Sets the text of a cell, keeping its format.
-    void setValue(int row, int col, const QString &text);
-    void setValue(CellAddress cell, const QString &text) { setValue(cell.row, cell.col, text); }
+    void setValue(int row, int col, const QString& text);
+    void setValue(CellAddress cell, const QString& text) { setValue(cell.row, cell.col, text); }
 
     // Format of a cell; the default format for cells without one.
-    const CellFormat &format(int row, int col) const;
-    const CellFormat &format(CellAddress cell) const { return format(cell.row, cell.col); }
+    const CellFormat& format(int row, int col) const;
+    const CellFormat& format(CellAddress cell) const { return format(cell.row, cell.col); }
     // Sets the format of a cell, keeping its text.
-    void setFormat(int row, int col, const CellFormat &format);
-    void setFormat(CellAddress cell, const CellFormat &format) { setFormat(cell.row, cell.col, format); }
+    void setFormat(int row, int col, const CellFormat& format);
+    void setFormat(CellAddress cell, const CellFormat& format) { setFormat(cell.row, cell.col, format); }
     // Sets the same format on every cell of a range.
-    void setFormat(const CellRange &range, const CellFormat &format);
+    void setFormat(const CellRange& range, const CellFormat& format);
 
     // Identifier of a cell's format within this sheet (0 = default format).
     int formatId(int row, int col) const;
     // The format with the given identifier; the default format for unknown identifiers.
-    const CellFormat &formatById(int id) const;
+    const CellFormat& formatById(int id) const;
     // Number of distinct formats known to this sheet, the default one included.
     int formatCount() const { return int(m_formats.size()); }
 
@@ -164,17 +158,17 @@ public:
     void setDefaultRowHeight(double points);
 
     // Merged ranges in the order they were added.
-    const QList<CellRange> &merges() const { return m_merges; }
+    const QList<CellRange>& merges() const { return m_merges; }
     // Merges a range; false (and nothing changes) for a single cell, an invalid
     // range or one overlapping an existing merge.
-    bool addMerge(const CellRange &range);
+    bool addMerge(const CellRange& range);
     // Removes the merge with exactly this range; false when there is none.
-    bool removeMerge(const CellRange &range);
+    bool removeMerge(const CellRange& range);
     // The merge covering a cell, if any.
     std::optional<CellRange> mergeAt(int row, int col) const;
 
-    PageSetup &pageSetup() { return m_pageSetup; }
-    const PageSetup &pageSetup() const { return m_pageSetup; }
+    PageSetup& pageSetup() { return m_pageSetup; }
+    const PageSetup& pageSetup() const { return m_pageSetup; }
 
     // Row operations. Rows below move; merges, the print area, the print title
     // rows and row heights follow them. The templates hold no formulas, so no
@@ -197,26 +191,23 @@ public:
     void copyRowFormat(int src, int dst);
 
 private:
-    struct Cell
-    {
+    struct Cell {
         QString value;
         int format = 0;
     };
-    struct Row
-    {
+    struct Row {
         std::vector<Cell> cells;
         double height = -1; // negative: default height
     };
-    struct CopiedRow
-    {
+    struct CopiedRow {
         Row row;
         QList<std::pair<int, int>> merges; // column spans of single-row merges
     };
 
-    Cell *cellForWrite(int row, int col);
-    const Cell *cellAt(int row, int col) const;
-    int internFormat(const CellFormat &format);
-    bool rowIsEmpty(const Row &row) const;
+    Cell* cellForWrite(int row, int col);
+    const Cell* cellAt(int row, int col) const;
+    int internFormat(const CellFormat& format);
+    bool rowIsEmpty(const Row& row) const;
 
     QString m_name;
     std::vector<Row> m_rows;
@@ -232,20 +223,19 @@ private:
 
 // A workbook: an ordered list of sheets. Names must be unique (ignoring case)
 // for the workbook to be saved.
-class Workbook
-{
+class Workbook {
 public:
     int sheetCount() const { return int(m_sheets.size()); }
     // The sheet at `index`, or nullptr when out of range.
-    Sheet *sheetAt(int index);
-    const Sheet *sheetAt(int index) const;
+    Sheet* sheetAt(int index);
+    const Sheet* sheetAt(int index) const;
     // The sheet with this name (ignoring case, as Excel does), or nullptr.
-    Sheet *sheetByName(const QString &name);
-    const Sheet *sheetByName(const QString &name) const;
+    Sheet* sheetByName(const QString& name);
+    const Sheet* sheetByName(const QString& name) const;
     // Index of the sheet with this name (ignoring case), or -1.
-    int indexOf(const QString &name) const;
+    int indexOf(const QString& name) const;
     // Appends a sheet; references to other sheets stay valid.
-    Sheet &addSheet(const QString &name);
+    Sheet& addSheet(const QString& name);
     // Removes the sheet at `index`; false when out of range.
     bool removeSheet(int index);
 

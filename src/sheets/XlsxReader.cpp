@@ -33,24 +33,19 @@ constexpr int kFormatSlackCols = 64;
 
 // The parts of the xlsx package, read with orcus's zip reader. Entry names are
 // matched without regard to case, as Excel does.
-class Package
-{
+class Package {
 public:
-    explicit Package(const QByteArray &bytes)
-        : m_stream(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())),
-          m_zip(&m_stream)
-    {
+    explicit Package(const QByteArray& bytes)
+        : m_stream(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())), m_zip(&m_stream) {
         m_zip.load(); // throws on a damaged archive
         for (size_t i = 0; i < m_zip.get_file_entry_count(); ++i) {
             const std::string_view name = m_zip.get_file_entry_name(i);
-            m_names.insert(QString::fromUtf8(name.data(), qsizetype(name.size())).toLower(),
-                           std::string(name));
+            m_names.insert(QString::fromUtf8(name.data(), qsizetype(name.size())).toLower(), std::string(name));
         }
     }
 
     // The bytes of a part, or an empty array when it is missing or unreadable.
-    QByteArray part(const QString &name) const
-    {
+    QByteArray part(const QString& name) const {
         const auto it = m_names.constFind(name.toLower());
         if (it == m_names.constEnd())
             return {};
@@ -61,7 +56,7 @@ public:
         } catch (...) {
             return {};
         }
-        return QByteArray(reinterpret_cast<const char *>(buf.data()), qsizetype(buf.size()));
+        return QByteArray(reinterpret_cast<const char*>(buf.data()), qsizetype(buf.size()));
     }
 
 private:
@@ -72,12 +67,11 @@ private:
 
 // "xl/workbook.xml" + "worksheets/sheet1.xml" -> "xl/worksheets/sheet1.xml";
 // targets starting with '/' are relative to the package root.
-QString resolveTarget(const QString &baseDir, const QString &target)
-{
+QString resolveTarget(const QString& baseDir, const QString& target) {
     QString path = target.startsWith(u'/') ? target.mid(1) : baseDir + target;
     // Collapse "a/../" and "./" segments.
     QStringList out;
-    for (const QString &seg : path.split(u'/', Qt::SkipEmptyParts)) {
+    for (const QString& seg : path.split(u'/', Qt::SkipEmptyParts)) {
         if (seg == u"..") {
             if (!out.isEmpty())
                 out.removeLast();
@@ -88,59 +82,50 @@ QString resolveTarget(const QString &baseDir, const QString &target)
     return out.join(u'/');
 }
 
-QString dirOf(const QString &partName)
-{
+QString dirOf(const QString& partName) {
     const qsizetype slash = partName.lastIndexOf(u'/');
     return slash < 0 ? QString() : partName.left(slash + 1);
 }
 
-bool xmlBool(QStringView v)
-{
-    return v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0
-        || v.compare(u"on", Qt::CaseInsensitive) == 0;
+bool xmlBool(QStringView v) {
+    return v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0 || v.compare(u"on", Qt::CaseInsensitive) == 0;
 }
 
 // The value of an attribute by local name, whatever its namespace.
-QStringView attr(const QXmlStreamReader &xml, QStringView localName)
-{
-    for (const QXmlStreamAttribute &a : xml.attributes())
+QStringView attr(const QXmlStreamReader& xml, QStringView localName) {
+    for (const QXmlStreamAttribute& a : xml.attributes())
         if (a.name() == localName)
             return a.value();
     return {};
 }
 
-bool hasAttr(const QXmlStreamReader &xml, QStringView localName)
-{
-    for (const QXmlStreamAttribute &a : xml.attributes())
+bool hasAttr(const QXmlStreamReader& xml, QStringView localName) {
+    for (const QXmlStreamAttribute& a : xml.attributes())
         if (a.name() == localName)
             return true;
     return false;
 }
 
-struct Relationship
-{
+struct Relationship {
     QString type;
     QString target;
 };
 
 // Relationship id -> (type, resolved target) from a .rels part.
-QHash<QString, Relationship> readRelationships(const QByteArray &data, const QString &baseDir)
-{
+QHash<QString, Relationship> readRelationships(const QByteArray& data, const QString& baseDir) {
     QHash<QString, Relationship> rels;
     QXmlStreamReader xml(data);
     while (!xml.atEnd() && !xml.hasError()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Relationship"
             && attr(xml, u"TargetMode") != u"External")
             rels.insert(attr(xml, u"Id").toString(),
-                        {attr(xml, u"Type").toString(),
-                         resolveTarget(baseDir, attr(xml, u"Target").toString())});
+                        {attr(xml, u"Type").toString(), resolveTarget(baseDir, attr(xml, u"Target").toString())});
     }
     return rels;
 }
 
-QString relationshipTarget(const QHash<QString, Relationship> &rels, QStringView typeSuffix)
-{
-    for (const Relationship &r : rels)
+QString relationshipTarget(const QHash<QString, Relationship>& rels, QStringView typeSuffix) {
+    for (const Relationship& r : rels)
         if (r.type.endsWith(typeSuffix))
             return r.target;
     return {};
@@ -149,27 +134,23 @@ QString relationshipTarget(const QHash<QString, Relationship> &rels, QStringView
 // ---------------------------------------------------------------------------
 // xl/workbook.xml
 
-struct SheetEntry
-{
+struct SheetEntry {
     QString name;
     QString relId;
 };
 
-struct DefinedName
-{
+struct DefinedName {
     QString name;
     int localSheetId = -1;
     QString text;
 };
 
-struct WorkbookXml
-{
+struct WorkbookXml {
     QList<SheetEntry> sheets;
     QList<DefinedName> names;
 };
 
-WorkbookXml readWorkbookXml(const QByteArray &data)
-{
+WorkbookXml readWorkbookXml(const QByteArray& data) {
     WorkbookXml wb;
     QXmlStreamReader xml(data);
     while (!xml.atEnd() && !xml.hasError()) {
@@ -179,7 +160,7 @@ WorkbookXml readWorkbookXml(const QByteArray &data)
             SheetEntry e;
             e.name = attr(xml, u"name").toString();
             // r:id; strict files use another namespace for the same attribute.
-            for (const QXmlStreamAttribute &a : xml.attributes())
+            for (const QXmlStreamAttribute& a : xml.attributes())
                 if (a.name() == u"id" && !a.namespaceUri().isEmpty())
                     e.relId = a.value().toString();
             wb.sheets.append(e);
@@ -197,8 +178,7 @@ WorkbookXml readWorkbookXml(const QByteArray &data)
 }
 
 // Splits "'A b'!$A$1:$B$2,'A b'!$1:$2" into areas without their sheet prefixes.
-QStringList definedNameAreas(const QString &text)
-{
+QStringList definedNameAreas(const QString& text) {
     QStringList areas;
     QString current;
     bool inQuote = false;
@@ -231,8 +211,7 @@ QStringList definedNameAreas(const QString &text)
 }
 
 // "$1:$3" -> rows 0..2
-std::optional<RowSpan> parseRowSpan(const QString &ref)
-{
+std::optional<RowSpan> parseRowSpan(const QString& ref) {
     static const QRegularExpression re(QStringLiteral(R"(^\$?(\d+):\$?(\d+)$)"));
     const auto m = re.match(ref);
     if (!m.hasMatch())
@@ -244,8 +223,7 @@ std::optional<RowSpan> parseRowSpan(const QString &ref)
 }
 
 // "$A:$C" -> columns 0..2
-std::optional<std::pair<int, int>> parseColumnSpan(const QString &ref)
-{
+std::optional<std::pair<int, int>> parseColumnSpan(const QString& ref) {
     static const QRegularExpression re(QStringLiteral(R"(^\$?([A-Za-z]+):\$?([A-Za-z]+)$)"));
     const auto m = re.match(ref);
     if (!m.hasMatch())
@@ -258,8 +236,7 @@ std::optional<std::pair<int, int>> parseColumnSpan(const QString &ref)
 }
 
 // A print area: a cell range, whole rows or whole columns.
-std::optional<CellRange> parseAreaRange(const QString &ref)
-{
+std::optional<CellRange> parseAreaRange(const QString& ref) {
     if (auto r = parseRangeRef(ref))
         return r;
     if (auto rows = parseRowSpan(ref))
@@ -273,15 +250,13 @@ std::optional<CellRange> parseAreaRange(const QString &ref)
 // xl/styles.xml: what orcus 0.17 leaves out of its styles: the wrap-text flag,
 // and underlines written as a bare <u/> (which means a single underline).
 
-struct StyleExtras
-{
-    std::vector<bool> wrap;           // by cell format (xf) index
-    std::vector<int> xfFont;          // font index by xf index
+struct StyleExtras {
+    std::vector<bool> wrap; // by cell format (xf) index
+    std::vector<int> xfFont; // font index by xf index
     std::vector<bool> fontUnderlined; // by font index
 
     bool wraps(size_t xf) const { return xf < wrap.size() && wrap[xf]; }
-    bool underlined(size_t xf) const
-    {
+    bool underlined(size_t xf) const {
         if (xf >= xfFont.size())
             return false;
         const int font = xfFont[xf];
@@ -289,8 +264,7 @@ struct StyleExtras
     }
 };
 
-StyleExtras readStyleExtras(const QByteArray &data)
-{
+StyleExtras readStyleExtras(const QByteArray& data) {
     StyleExtras extras;
     QXmlStreamReader xml(data);
     enum class In { Other, Fonts, CellXfs } in = In::Other;
@@ -315,8 +289,7 @@ StyleExtras readStyleExtras(const QByteArray &data)
             } else if (in == In::CellXfs && name == u"alignment" && !extras.wrap.empty()) {
                 extras.wrap.back() = xmlBool(attr(xml, u"wrapText"));
             }
-        } else if (token == QXmlStreamReader::EndElement
-                   && (xml.name() == u"fonts" || xml.name() == u"cellXfs")) {
+        } else if (token == QXmlStreamReader::EndElement && (xml.name() == u"fonts" || xml.name() == u"cellXfs")) {
             in = In::Other;
         }
     }
@@ -326,8 +299,7 @@ StyleExtras readStyleExtras(const QByteArray &data)
 // ---------------------------------------------------------------------------
 // xl/worksheets/sheetN.xml: what orcus 0.17 does not import.
 
-struct SheetXml
-{
+struct SheetXml {
     std::optional<CellRange> dimension;
     QList<CellRange> merges;
     double defaultRowHeight = -1;
@@ -336,10 +308,9 @@ struct SheetXml
     PageSetup page;
 };
 
-SheetXml readSheetXml(const QByteArray &data)
-{
+SheetXml readSheetXml(const QByteArray& data) {
     SheetXml sx;
-    PageSetup &page = sx.page;
+    PageSetup& page = sx.page;
     QXmlStreamReader xml(data);
     while (!xml.atEnd() && !xml.hasError()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
@@ -369,18 +340,21 @@ SheetXml readSheetXml(const QByteArray &data)
             page.centerHorizontally = xmlBool(attr(xml, u"horizontalCentered"));
             page.centerVertically = xmlBool(attr(xml, u"verticalCentered"));
         } else if (name == u"pageMargins") {
-            PageMargins &m = page.margins;
-            for (auto [key, field] : {std::pair{u"left", &m.left}, {u"right", &m.right},
-                                      {u"top", &m.top}, {u"bottom", &m.bottom},
-                                      {u"header", &m.header}, {u"footer", &m.footer}}) {
+            PageMargins& m = page.margins;
+            for (auto [key, field] : {std::pair{u"left", &m.left},
+                                      {u"right", &m.right},
+                                      {u"top", &m.top},
+                                      {u"bottom", &m.bottom},
+                                      {u"header", &m.header},
+                                      {u"footer", &m.footer}}) {
                 bool ok = false;
                 const double v = attr(xml, key).toDouble(&ok);
                 if (ok && v >= 0 && v < 100)
                     *field = v;
             }
         } else if (name == u"pageSetup") {
-            page.orientation = attr(xml, u"orientation") == u"landscape" ? Orientation::Landscape
-                                                                          : Orientation::Portrait;
+            page.orientation =
+                attr(xml, u"orientation") == u"landscape" ? Orientation::Landscape : Orientation::Portrait;
             bool ok = false;
             const int paper = attr(xml, u"paperSize").toInt(&ok);
             if (ok && paper > 0)
@@ -409,16 +383,14 @@ SheetXml readSheetXml(const QByteArray &data)
 // ---------------------------------------------------------------------------
 // Cell formats from orcus's styles
 
-QColor toColor(const ss::color_t &c)
-{
+QColor toColor(const ss::color_t& c) {
     // All components zero is how orcus reports "automatic" or a theme colour.
     if (c.alpha == 0 && c.red == 0 && c.green == 0 && c.blue == 0)
         return {};
     return QColor(c.red, c.green, c.blue);
 }
 
-BorderLine toBorder(const ss::border_attrs_t &b)
-{
+BorderLine toBorder(const ss::border_attrs_t& b) {
     BorderLine line;
     switch (b.style) {
     case ss::border_style_t::thin:
@@ -460,57 +432,81 @@ BorderLine toBorder(const ss::border_attrs_t &b)
     return line;
 }
 
-QString builtinNumberFormat(size_t id)
-{
+QString builtinNumberFormat(size_t id) {
     switch (id) {
-    case 0: return QStringLiteral("General");
-    case 1: return QStringLiteral("0");
-    case 2: return QStringLiteral("0.00");
-    case 3: return QStringLiteral("#,##0");
-    case 4: return QStringLiteral("#,##0.00");
-    case 9: return QStringLiteral("0%");
-    case 10: return QStringLiteral("0.00%");
-    case 11: return QStringLiteral("0.00E+00");
-    case 12: return QStringLiteral("# ?/?");
-    case 13: return QStringLiteral("# ?\?/?\?");
-    case 14: return QStringLiteral("yyyy/m/d");
-    case 15: return QStringLiteral("d-mmm-yy");
-    case 16: return QStringLiteral("d-mmm");
-    case 17: return QStringLiteral("mmm-yy");
-    case 18: return QStringLiteral("h:mm AM/PM");
-    case 19: return QStringLiteral("h:mm:ss AM/PM");
-    case 20: return QStringLiteral("h:mm");
-    case 21: return QStringLiteral("h:mm:ss");
-    case 22: return QStringLiteral("yyyy/m/d h:mm");
-    case 37: return QStringLiteral("#,##0 ;(#,##0)");
-    case 38: return QStringLiteral("#,##0 ;[Red](#,##0)");
-    case 39: return QStringLiteral("#,##0.00;(#,##0.00)");
-    case 40: return QStringLiteral("#,##0.00;[Red](#,##0.00)");
-    case 45: return QStringLiteral("mm:ss");
-    case 46: return QStringLiteral("[h]:mm:ss");
-    case 47: return QStringLiteral("mmss.0");
-    case 48: return QStringLiteral("##0.0E+0");
-    case 49: return QStringLiteral("@");
-    default: return QStringLiteral("General");
+    case 0:
+        return QStringLiteral("General");
+    case 1:
+        return QStringLiteral("0");
+    case 2:
+        return QStringLiteral("0.00");
+    case 3:
+        return QStringLiteral("#,##0");
+    case 4:
+        return QStringLiteral("#,##0.00");
+    case 9:
+        return QStringLiteral("0%");
+    case 10:
+        return QStringLiteral("0.00%");
+    case 11:
+        return QStringLiteral("0.00E+00");
+    case 12:
+        return QStringLiteral("# ?/?");
+    case 13:
+        return QStringLiteral("# ?\?/?\?");
+    case 14:
+        return QStringLiteral("yyyy/m/d");
+    case 15:
+        return QStringLiteral("d-mmm-yy");
+    case 16:
+        return QStringLiteral("d-mmm");
+    case 17:
+        return QStringLiteral("mmm-yy");
+    case 18:
+        return QStringLiteral("h:mm AM/PM");
+    case 19:
+        return QStringLiteral("h:mm:ss AM/PM");
+    case 20:
+        return QStringLiteral("h:mm");
+    case 21:
+        return QStringLiteral("h:mm:ss");
+    case 22:
+        return QStringLiteral("yyyy/m/d h:mm");
+    case 37:
+        return QStringLiteral("#,##0 ;(#,##0)");
+    case 38:
+        return QStringLiteral("#,##0 ;[Red](#,##0)");
+    case 39:
+        return QStringLiteral("#,##0.00;(#,##0.00)");
+    case 40:
+        return QStringLiteral("#,##0.00;[Red](#,##0.00)");
+    case 45:
+        return QStringLiteral("mm:ss");
+    case 46:
+        return QStringLiteral("[h]:mm:ss");
+    case 47:
+        return QStringLiteral("mmss.0");
+    case 48:
+        return QStringLiteral("##0.0E+0");
+    case 49:
+        return QStringLiteral("@");
+    default:
+        return QStringLiteral("General");
     }
 }
 
-class FormatConverter
-{
+class FormatConverter {
 public:
-    FormatConverter(const ss::styles &styles, StyleExtras extras)
-        : m_styles(styles), m_extras(std::move(extras))
-    {
+    FormatConverter(const ss::styles& styles, StyleExtras extras) : m_styles(styles), m_extras(std::move(extras)) {
         // Cell formats name their number format by id, not by position in the store.
         for (size_t i = 0; i < styles.get_number_format_count(); ++i)
-            if (const ss::number_format_t *nf = styles.get_number_format(i))
+            if (const ss::number_format_t* nf = styles.get_number_format(i))
                 if (!nf->format_string.empty())
-                    m_codes[nf->identifier] = QString::fromUtf8(
-                        nf->format_string.data(), qsizetype(nf->format_string.size()));
+                    m_codes[nf->identifier] =
+                        QString::fromUtf8(nf->format_string.data(), qsizetype(nf->format_string.size()));
     }
 
-    const CellFormat &format(size_t xf)
-    {
+    const CellFormat& format(size_t xf) {
         auto it = m_cache.find(xf);
         if (it == m_cache.end())
             it = m_cache.emplace(xf, convert(xf)).first;
@@ -518,13 +514,12 @@ public:
     }
 
 private:
-    CellFormat convert(size_t xf) const
-    {
+    CellFormat convert(size_t xf) const {
         CellFormat f;
-        const ss::cell_format_t *cf = m_styles.get_cell_format(xf);
+        const ss::cell_format_t* cf = m_styles.get_cell_format(xf);
         if (!cf)
             return f;
-        if (const ss::font_t *font = m_styles.get_font(cf->font)) {
+        if (const ss::font_t* font = m_styles.get_font(cf->font)) {
             if (!font->name.empty())
                 f.fontName = QString::fromUtf8(font->name.data(), qsizetype(font->name.size()));
             if (font->size > 0)
@@ -534,11 +529,11 @@ private:
             f.underline = font->underline_style != ss::underline_t::none;
             f.fontColor = toColor(font->color);
         }
-        if (const ss::fill_t *fill = m_styles.get_fill(cf->fill)) {
+        if (const ss::fill_t* fill = m_styles.get_fill(cf->fill)) {
             if (fill->pattern_type == ss::fill_pattern_t::solid)
                 f.fillColor = toColor(fill->fg_color);
         }
-        if (const ss::border_t *border = m_styles.get_border(cf->border)) {
+        if (const ss::border_t* border = m_styles.get_border(cf->border)) {
             f.left = toBorder(border->left);
             f.right = toBorder(border->right);
             f.top = toBorder(border->top);
@@ -581,7 +576,7 @@ private:
         return f;
     }
 
-    const ss::styles &m_styles;
+    const ss::styles& m_styles;
     StyleExtras m_extras;
     std::unordered_map<size_t, QString> m_codes;
     std::unordered_map<size_t, CellFormat> m_cache;
@@ -594,37 +589,28 @@ private:
 // ("maximum digit width" in pixels, mdw) and include 5 pixels of padding. The
 // sheet model counts the characters of Excel's standard font (7-pixel digits),
 // which is also what the saved files use, so widths are carried over in pixels.
-double pixelsToShownWidth(double pixels)
-{
+double pixelsToShownWidth(double pixels) {
     const double shown = pixels >= 12.0 ? (pixels - 5.0) / 7.0 : pixels / 12.0;
     return std::round(std::max(0.0, shown) * 100.0) / 100.0;
 }
 
-double storedWidthToShown(double stored, int mdw)
-{
-    return pixelsToShownWidth(std::round(stored * mdw));
-}
+double storedWidthToShown(double stored, int mdw) { return pixelsToShownWidth(std::round(stored * mdw)); }
 
 // The default column width when the file gives only (or not even) a base width:
 // base characters plus padding, rounded up to a multiple of 8 pixels.
-double baseWidthToShown(double base, int mdw)
-{
-    return pixelsToShownWidth(std::ceil((base * mdw + 5.0) / 8.0) * 8.0);
-}
+double baseWidthToShown(double base, int mdw) { return pixelsToShownWidth(std::ceil((base * mdw + 5.0) / 8.0) * 8.0); }
 
 // Digit width in pixels at 96 dpi of a workbook's default font, as Excel uses it.
 // Windows renders the CJK fonts at whole-pixel sizes with digits half an em wide,
 // which makes 11-point 宋体 8 pixels where 11-point Calibri is 7.
-int maxDigitWidth(const QString &font, double points)
-{
+int maxDigitWidth(const QString& font, double points) {
     if (!(points > 0))
         points = 11;
-    static const QStringList cjk = {QStringLiteral("宋体"), QStringLiteral("新宋体"),
-                                    QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
-                                    QStringLiteral("等线"), QStringLiteral("DengXian"),
-                                    QStringLiteral("黑体"), QStringLiteral("SimHei"),
-                                    QStringLiteral("仿宋"), QStringLiteral("楷体"),
-                                    QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei")};
+    static const QStringList cjk = {
+        QStringLiteral("宋体"),    QStringLiteral("新宋体"),   QStringLiteral("SimSun"),
+        QStringLiteral("NSimSun"), QStringLiteral("等线"),     QStringLiteral("DengXian"),
+        QStringLiteral("黑体"),    QStringLiteral("SimHei"),   QStringLiteral("仿宋"),
+        QStringLiteral("楷体"),    QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei")};
     const double pixels = std::round(points * 96.0 / 72.0);
     if (cjk.contains(font, Qt::CaseInsensitive))
         return std::max(4, int(std::ceil(pixels / 2.0)));
@@ -634,16 +620,14 @@ int maxDigitWidth(const QString &font, double points)
     return std::max(4, int(std::lround(points * 96.0 / 72.0 * 0.55)));
 }
 
-double twipsToShownWidth(double twips, int mdw)
-{
+double twipsToShownWidth(double twips, int mdw) {
     // orcus converts the file's width to twips at its own fixed digit width.
-    static const double twipsPerDigit = orcus::convert(
-        1.0, orcus::length_unit_t::xlsx_column_digit, orcus::length_unit_t::twip);
+    static const double twipsPerDigit =
+        orcus::convert(1.0, orcus::length_unit_t::xlsx_column_digit, orcus::length_unit_t::twip);
     return storedWidthToShown(twips / twipsPerDigit, mdw);
 }
 
-void importSizes(const ss::sheet &src, Sheet &dst, int lastRow, int mdw)
-{
+void importSizes(const ss::sheet& src, Sheet& dst, int lastRow, int mdw) {
     const ss::col_width_t noWidth = ss::get_default_column_width();
     for (ss::col_t col = 0; col < kMaxColumns;) {
         ss::col_t first = col, end = col + 1;
@@ -679,16 +663,14 @@ void importSizes(const ss::sheet &src, Sheet &dst, int lastRow, int mdw)
     }
 }
 
-CellRange unite(const CellRange &a, const CellRange &b)
-{
-    return {std::min(a.firstRow, b.firstRow), std::min(a.firstCol, b.firstCol),
-            std::max(a.lastRow, b.lastRow), std::max(a.lastCol, b.lastCol)};
+CellRange unite(const CellRange& a, const CellRange& b) {
+    return {std::min(a.firstRow, b.firstRow), std::min(a.firstCol, b.firstCol), std::max(a.lastRow, b.lastRow),
+            std::max(a.lastCol, b.lastCol)};
 }
 
 } // namespace
 
-Result<Workbook> openXlsx(const QString &path)
-{
+Result<Workbook> openXlsx(const QString& path) {
     using R = Result<Workbook>;
     auto bytes = detail::readWholeFile(path);
     if (!bytes)
@@ -703,7 +685,7 @@ Result<Workbook> openXlsx(const QString &path)
     auto loaded = detail::loadDocument(bytes.value(), kind, path);
     if (!loaded)
         return R::failure(loaded.error());
-    const ss::document &doc = *loaded.value();
+    const ss::document& doc = *loaded.value();
 
     // What orcus does not import comes from the package's XML parts.
     WorkbookXml wbXml;
@@ -721,7 +703,7 @@ Result<Workbook> openXlsx(const QString &path)
         const auto wbRels = readRelationships(
             package->part(wbDir + QStringLiteral("_rels/") + wbPart.mid(wbDir.size()) + QStringLiteral(".rels")),
             wbDir);
-        for (const SheetEntry &e : std::as_const(wbXml.sheets))
+        for (const SheetEntry& e : std::as_const(wbXml.sheets))
             if (wbRels.contains(e.relId))
                 sheetParts.insert(e.name, wbRels.value(e.relId).target);
         styleExtras = readStyleExtras(package->part(relationshipTarget(wbRels, u"/styles")));
@@ -732,35 +714,34 @@ Result<Workbook> openXlsx(const QString &path)
     Workbook book;
     // Column widths depend on the workbook's default font: the first font.
     int mdw = 7;
-    if (const ss::font_t *font = doc.get_styles().get_font(0))
-        mdw = maxDigitWidth(QString::fromUtf8(font->name.data(), qsizetype(font->name.size())),
-                            font->size);
+    if (const ss::font_t* font = doc.get_styles().get_font(0))
+        mdw = maxDigitWidth(QString::fromUtf8(font->name.data(), qsizetype(font->name.size())), font->size);
     FormatConverter formats(doc.get_styles(), std::move(styleExtras));
     for (size_t i = 0; i < doc.get_sheet_count(); ++i) {
-        const ss::sheet *src = doc.get_sheet(ss::sheet_t(i));
+        const ss::sheet* src = doc.get_sheet(ss::sheet_t(i));
         if (!src)
             continue;
         const std::string_view nameView = doc.get_sheet_name(ss::sheet_t(i));
-        Sheet &sheet = book.addSheet(QString::fromUtf8(nameView.data(), qsizetype(nameView.size())));
+        Sheet& sheet = book.addSheet(QString::fromUtf8(nameView.data(), qsizetype(nameView.size())));
 
         SheetXml sx;
         if (sheetParts.contains(sheet.name()))
             sx = readSheetXml(package->part(sheetParts.value(sheet.name())));
-        PageSetup &page = sx.page;
+        PageSetup& page = sx.page;
         // Print area and title rows are workbook-level names tied to a sheet.
-        for (const DefinedName &n : std::as_const(wbXml.names)) {
+        for (const DefinedName& n : std::as_const(wbXml.names)) {
             if (n.localSheetId < 0 || n.localSheetId >= wbXml.sheets.size()
                 || wbXml.sheets[n.localSheetId].name != sheet.name())
                 continue;
             const QStringList areas = definedNameAreas(n.text);
             if (n.name.compare(u"_xlnm.Print_Area", Qt::CaseInsensitive) == 0) {
-                for (const QString &a : areas)
+                for (const QString& a : areas)
                     if (auto r = parseAreaRange(a)) {
                         page.printArea = r;
                         break;
                     }
             } else if (n.name.compare(u"_xlnm.Print_Titles", Qt::CaseInsensitive) == 0) {
-                for (const QString &a : areas)
+                for (const QString& a : areas)
                     if (auto rows = parseRowSpan(a))
                         page.printTitleRows = rows;
             }
@@ -773,10 +754,10 @@ Result<Workbook> openXlsx(const QString &path)
         else
             sheet.setDefaultColumnWidth(baseWidthToShown(sx.baseColWidth > 0 ? sx.baseColWidth : 8.0, mdw));
 
-        for (const CellRange &m : std::as_const(sx.merges))
+        for (const CellRange& m : std::as_const(sx.merges))
             sheet.addMerge(m);
 
-        detail::forEachCellText(doc, int(i), [&](int row, int col, const QString &text) {
+        detail::forEachCellText(doc, int(i), [&](int row, int col, const QString& text) {
             sheet.setValue(row, col, text);
             return true;
         });
@@ -787,7 +768,7 @@ Result<Workbook> openXlsx(const QString &path)
         const ixion::abs_range_t data = src->get_data_range();
         if (data.valid() && data.first.row >= 0 && data.first.column >= 0)
             content = CellRange{0, 0, data.last.row, data.last.column};
-        for (const CellRange &m : std::as_const(sx.merges))
+        for (const CellRange& m : std::as_const(sx.merges))
             content = content ? unite(*content, m) : m;
         std::optional<CellRange> extent = content;
         if (sx.dimension) {
@@ -808,7 +789,7 @@ Result<Workbook> openXlsx(const QString &path)
                     const size_t xf = src->get_cell_format(r, c);
                     if (xf == 0 && sheet.value(r, c).isEmpty())
                         continue;
-                    const CellFormat &f = formats.format(xf);
+                    const CellFormat& f = formats.format(xf);
                     if (!(f == CellFormat{}))
                         sheet.setFormat(r, c, f);
                 }

@@ -21,29 +21,32 @@ constexpr int kMaxSheetNameLength = 31;
 constexpr int kMaxHeaderFooterLength = 255;
 constexpr double kExcelDefaultColumnWidth = 8.43;
 
-lxw_color_t rgb(const QColor &c)
-{
-    return lxw_color_t(c.rgb() & 0xFFFFFF);
-}
+lxw_color_t rgb(const QColor& c) { return lxw_color_t(c.rgb() & 0xFFFFFF); }
 
-uint8_t borderStyle(BorderStyle s)
-{
+uint8_t borderStyle(BorderStyle s) {
     switch (s) {
-    case BorderStyle::Thin: return LXW_BORDER_THIN;
-    case BorderStyle::Medium: return LXW_BORDER_MEDIUM;
-    case BorderStyle::Thick: return LXW_BORDER_THICK;
-    case BorderStyle::Dashed: return LXW_BORDER_DASHED;
-    case BorderStyle::Dotted: return LXW_BORDER_DOTTED;
-    case BorderStyle::Double: return LXW_BORDER_DOUBLE;
-    case BorderStyle::Hair: return LXW_BORDER_HAIR;
-    case BorderStyle::None: break;
+    case BorderStyle::Thin:
+        return LXW_BORDER_THIN;
+    case BorderStyle::Medium:
+        return LXW_BORDER_MEDIUM;
+    case BorderStyle::Thick:
+        return LXW_BORDER_THICK;
+    case BorderStyle::Dashed:
+        return LXW_BORDER_DASHED;
+    case BorderStyle::Dotted:
+        return LXW_BORDER_DOTTED;
+    case BorderStyle::Double:
+        return LXW_BORDER_DOUBLE;
+    case BorderStyle::Hair:
+        return LXW_BORDER_HAIR;
+    case BorderStyle::None:
+        break;
     }
     return LXW_BORDER_NONE;
 }
 
 // Why a sheet name cannot be saved, or an empty string when it can.
-QString sheetNameProblem(const QString &name)
-{
+QString sheetNameProblem(const QString& name) {
     if (name.trimmed().isEmpty())
         return QStringLiteral("工作表名称不能为空。");
     if (name.size() > kMaxSheetNameLength)
@@ -57,28 +60,25 @@ QString sheetNameProblem(const QString &name)
 }
 
 // One lxw_format per distinct CellFormat across the workbook.
-class FormatTable
-{
+class FormatTable {
 public:
-    explicit FormatTable(lxw_workbook *wb) : m_wb(wb) {}
+    explicit FormatTable(lxw_workbook* wb) : m_wb(wb) {}
 
-    lxw_format *get(const CellFormat &f)
-    {
+    lxw_format* get(const CellFormat& f) {
         if (f == CellFormat{})
             return nullptr;
         auto it = m_formats.constFind(f);
         if (it != m_formats.constEnd())
             return it.value();
-        lxw_format *x = create(f);
+        lxw_format* x = create(f);
         m_formats.insert(f, x);
         return x;
     }
 
 private:
-    lxw_format *create(const CellFormat &f)
-    {
+    lxw_format* create(const CellFormat& f) {
         const CellFormat plain;
-        lxw_format *x = workbook_add_format(m_wb);
+        lxw_format* x = workbook_add_format(m_wb);
         if (!x)
             return nullptr;
         if (f.fontName != plain.fontName && !f.fontName.isEmpty())
@@ -94,15 +94,27 @@ private:
         if (f.fontColor.isValid())
             format_set_font_color(x, rgb(f.fontColor));
         switch (f.hAlign) {
-        case HAlign::Left: format_set_align(x, LXW_ALIGN_LEFT); break;
-        case HAlign::Center: format_set_align(x, LXW_ALIGN_CENTER); break;
-        case HAlign::Right: format_set_align(x, LXW_ALIGN_RIGHT); break;
-        case HAlign::General: break;
+        case HAlign::Left:
+            format_set_align(x, LXW_ALIGN_LEFT);
+            break;
+        case HAlign::Center:
+            format_set_align(x, LXW_ALIGN_CENTER);
+            break;
+        case HAlign::Right:
+            format_set_align(x, LXW_ALIGN_RIGHT);
+            break;
+        case HAlign::General:
+            break;
         }
         switch (f.vAlign) {
-        case VAlign::Top: format_set_align(x, LXW_ALIGN_VERTICAL_TOP); break;
-        case VAlign::Center: format_set_align(x, LXW_ALIGN_VERTICAL_CENTER); break;
-        case VAlign::Bottom: break; // Excel's default
+        case VAlign::Top:
+            format_set_align(x, LXW_ALIGN_VERTICAL_TOP);
+            break;
+        case VAlign::Center:
+            format_set_align(x, LXW_ALIGN_VERTICAL_CENTER);
+            break;
+        case VAlign::Bottom:
+            break; // Excel's default
         }
         if (f.wrapText)
             format_set_text_wrap(x);
@@ -110,16 +122,15 @@ private:
             format_set_pattern(x, LXW_PATTERN_SOLID);
             format_set_bg_color(x, rgb(f.fillColor));
         }
-        const struct
-        {
-            const BorderLine &line;
-            void (*style)(lxw_format *, uint8_t);
-            void (*color)(lxw_format *, lxw_color_t);
+        const struct {
+            const BorderLine& line;
+            void (*style)(lxw_format*, uint8_t);
+            void (*color)(lxw_format*, lxw_color_t);
         } sides[] = {{f.left, format_set_left, format_set_left_color},
                      {f.right, format_set_right, format_set_right_color},
                      {f.top, format_set_top, format_set_top_color},
                      {f.bottom, format_set_bottom, format_set_bottom_color}};
-        for (const auto &side : sides) {
+        for (const auto& side : sides) {
             if (side.line.style == BorderStyle::None)
                 continue;
             side.style(x, borderStyle(side.line.style));
@@ -131,24 +142,19 @@ private:
         return x;
     }
 
-    lxw_workbook *m_wb;
-    QHash<CellFormat, lxw_format *> m_formats;
+    lxw_workbook* m_wb;
+    QHash<CellFormat, lxw_format*> m_formats;
 };
 
-QString lxwError(lxw_error err)
-{
-    return QString::fromUtf8(lxw_strerror(err));
-}
+QString lxwError(lxw_error err) { return QString::fromUtf8(lxw_strerror(err)); }
 
 // Writes one sheet; returns an error text or an empty string.
-QString writeSheet(lxw_workbook *wb, lxw_worksheet *ws, const Sheet &sheet, FormatTable &formats)
-{
+QString writeSheet(lxw_workbook* wb, lxw_worksheet* ws, const Sheet& sheet, FormatTable& formats) {
     // Merges first with no text and no format; the cells written below then give
     // every cell of the merge its own value and format.
-    for (const CellRange &m : sheet.merges()) {
+    for (const CellRange& m : sheet.merges()) {
         const lxw_error err = worksheet_merge_range(ws, lxw_row_t(m.firstRow), lxw_col_t(m.firstCol),
-                                                    lxw_row_t(m.lastRow), lxw_col_t(m.lastCol),
-                                                    "", nullptr);
+                                                    lxw_row_t(m.lastRow), lxw_col_t(m.lastCol), "", nullptr);
         if (err != LXW_NO_ERROR)
             return QStringLiteral("工作表“%1”的合并单元格 %2 无法保存（%3）。")
                 .arg(sheet.name(), rangeRefName(m), lxwError(err));
@@ -156,9 +162,9 @@ QString writeSheet(lxw_workbook *wb, lxw_worksheet *ws, const Sheet &sheet, Form
 
     const int rows = sheet.rowCount();
     const int cols = sheet.columnCount();
-    std::vector<lxw_format *> byId(size_t(sheet.formatCount()), nullptr);
+    std::vector<lxw_format*> byId(size_t(sheet.formatCount()), nullptr);
     std::vector<bool> known(byId.size(), false);
-    auto formatFor = [&](int id) -> lxw_format * {
+    auto formatFor = [&](int id) -> lxw_format* {
         if (id <= 0 || size_t(id) >= byId.size())
             return nullptr;
         if (!known[size_t(id)]) {
@@ -171,11 +177,10 @@ QString writeSheet(lxw_workbook *wb, lxw_worksheet *ws, const Sheet &sheet, Form
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             const QString value = sheet.value(r, c);
-            lxw_format *fmt = formatFor(sheet.formatId(r, c));
+            lxw_format* fmt = formatFor(sheet.formatId(r, c));
             lxw_error err = LXW_NO_ERROR;
             if (!value.isEmpty())
-                err = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c),
-                                             value.toUtf8().constData(), fmt);
+                err = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), value.toUtf8().constData(), fmt);
             else if (fmt)
                 err = worksheet_write_blank(ws, lxw_row_t(r), lxw_col_t(c), fmt);
             if (err == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
@@ -189,8 +194,7 @@ QString writeSheet(lxw_workbook *wb, lxw_worksheet *ws, const Sheet &sheet, Form
 
     // Column widths, in runs of equal width. Excel files have no way to change the
     // default width itself, so a non-standard default is written out column by column.
-    const bool customDefault =
-        std::abs(sheet.defaultColumnWidth() - kExcelDefaultColumnWidth) > 0.005;
+    const bool customDefault = std::abs(sheet.defaultColumnWidth() - kExcelDefaultColumnWidth) > 0.005;
     int lastWidthCol = customDefault ? cols - 1 : -1;
     for (int c = kMaxColumns - 1; c > lastWidthCol; --c)
         if (sheet.hasCustomColumnWidth(c)) {
@@ -206,8 +210,7 @@ QString writeSheet(lxw_workbook *wb, lxw_worksheet *ws, const Sheet &sheet, Form
             ++end;
         if (write) {
             lxw_row_col_options hidden{1, 0, 0};
-            worksheet_set_column_opt(ws, lxw_col_t(c), lxw_col_t(end), width, nullptr,
-                                     width == 0 ? &hidden : nullptr);
+            worksheet_set_column_opt(ws, lxw_col_t(c), lxw_col_t(end), width, nullptr, width == 0 ? &hidden : nullptr);
         }
         c = end + 1;
     }
@@ -223,14 +226,14 @@ QString writeSheet(lxw_workbook *wb, lxw_worksheet *ws, const Sheet &sheet, Form
                               h == 0 ? &hidden : nullptr);
     }
 
-    const PageSetup &page = sheet.pageSetup();
+    const PageSetup& page = sheet.pageSetup();
     if (page.orientation == Orientation::Landscape)
         worksheet_set_landscape(ws);
     else
         worksheet_set_portrait(ws);
     if (page.paperSize > 0 && page.paperSize < 256)
         worksheet_set_paper(ws, uint8_t(page.paperSize));
-    const PageMargins &m = page.margins;
+    const PageMargins& m = page.margins;
     worksheet_set_margins(ws, m.left, m.right, m.top, m.bottom);
     const PageMargins plainMargins;
     for (auto [text, margin, isHeader] :
@@ -248,8 +251,7 @@ QString writeSheet(lxw_workbook *wb, lxw_worksheet *ws, const Sheet &sheet, Form
                                        : worksheet_set_footer_opt(ws, utf8.constData(), &opts);
         if (err != LXW_NO_ERROR)
             return QStringLiteral("工作表“%1”的%2无法保存（%3）。")
-                .arg(sheet.name(), isHeader ? QStringLiteral("页眉") : QStringLiteral("页脚"),
-                     lxwError(err));
+                .arg(sheet.name(), isHeader ? QStringLiteral("页眉") : QStringLiteral("页脚"), lxwError(err));
     }
     if (page.fitToPage)
         worksheet_fit_to_pages(ws, uint16_t(std::clamp(page.fitToWidth, 0, 32767)),
@@ -261,21 +263,19 @@ QString writeSheet(lxw_workbook *wb, lxw_worksheet *ws, const Sheet &sheet, Form
     if (page.centerVertically)
         worksheet_center_vertically(ws);
     if (page.printArea && page.printArea->isValid()) {
-        const CellRange &a = *page.printArea;
+        const CellRange& a = *page.printArea;
         worksheet_print_area(ws, lxw_row_t(a.firstRow), lxw_col_t(a.firstCol), lxw_row_t(a.lastRow),
                              lxw_col_t(a.lastCol));
     }
     if (page.printTitleRows && page.printTitleRows->isValid())
-        worksheet_repeat_rows(ws, lxw_row_t(page.printTitleRows->first),
-                              lxw_row_t(page.printTitleRows->last));
+        worksheet_repeat_rows(ws, lxw_row_t(page.printTitleRows->first), lxw_row_t(page.printTitleRows->last));
     Q_UNUSED(wb);
     return {};
 }
 
 } // namespace
 
-Result<void> saveXlsx(const Workbook &workbook, const QString &path)
-{
+Result<void> saveXlsx(const Workbook& workbook, const QString& path) {
     using R = Result<void>;
     const QFileInfo target(path);
     const QString shownName = target.fileName().isEmpty() ? path : target.fileName();
@@ -285,8 +285,7 @@ Result<void> saveXlsx(const Workbook &workbook, const QString &path)
         return R::failure(QStringLiteral("“%1”是一个文件夹，无法保存为文件。").arg(shownName));
     const QDir dir = target.absoluteDir();
     if (!dir.exists())
-        return R::failure(QStringLiteral("保存位置“%1”不存在。")
-                              .arg(QDir::toNativeSeparators(dir.absolutePath())));
+        return R::failure(QStringLiteral("保存位置“%1”不存在。").arg(QDir::toNativeSeparators(dir.absolutePath())));
     if (workbook.sheetCount() == 0)
         return R::failure(QStringLiteral("工作簿中没有工作表，无法保存。"));
 
@@ -311,21 +310,19 @@ Result<void> saveXlsx(const Workbook &workbook, const QString &path)
     temp.close();
 
     lxw_workbook_options options{};
-    lxw_workbook *wb = workbook_new_opt(QFile::encodeName(tempName).constData(), &options);
+    lxw_workbook* wb = workbook_new_opt(QFile::encodeName(tempName).constData(), &options);
     if (!wb)
         return R::failure(QStringLiteral("保存文件“%1”失败：内存不足或无法创建文件。").arg(shownName));
 
     FormatTable formats(wb);
     for (int i = 0; i < workbook.sheetCount(); ++i) {
-        const Sheet &sheet = *workbook.sheetAt(i);
+        const Sheet& sheet = *workbook.sheetAt(i);
         const QByteArray name = sheet.name().toUtf8();
         const lxw_error nameErr = workbook_validate_sheet_name(wb, name.constData());
-        lxw_worksheet *ws =
-            nameErr == LXW_NO_ERROR ? workbook_add_worksheet(wb, name.constData()) : nullptr;
+        lxw_worksheet* ws = nameErr == LXW_NO_ERROR ? workbook_add_worksheet(wb, name.constData()) : nullptr;
         QString problem;
         if (!ws)
-            problem = QStringLiteral("工作表名称“%1”无法使用（%2）。")
-                          .arg(sheet.name(), lxwError(nameErr));
+            problem = QStringLiteral("工作表名称“%1”无法使用（%2）。").arg(sheet.name(), lxwError(nameErr));
         else
             problem = writeSheet(wb, ws, sheet, formats);
         if (!problem.isEmpty()) {
@@ -341,19 +338,18 @@ Result<void> saveXlsx(const Workbook &workbook, const QString &path)
 
     // The temporary file is private to the user; give the result the target's
     // permissions, or those of an ordinary new file.
-    const QFileDevice::Permissions perms = target.exists()
-        ? QFile::permissions(path)
-        : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-           | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const QFileDevice::Permissions perms =
+        target.exists() ? QFile::permissions(path)
+                        : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                           | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     QFile::setPermissions(tempName, perms);
 
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(tempName).toStdString()),
-                            std::filesystem::path(QFile::encodeName(target.absoluteFilePath()).toStdString()),
-                            ec);
+                            std::filesystem::path(QFile::encodeName(target.absoluteFilePath()).toStdString()), ec);
     if (ec)
-        return R::failure(QStringLiteral("保存文件“%1”失败：无法替换原文件，文件可能正被其他程序打开。")
-                              .arg(shownName));
+        return R::failure(
+            QStringLiteral("保存文件“%1”失败：无法替换原文件，文件可能正被其他程序打开。").arg(shownName));
     temp.setAutoRemove(false);
     return R::success();
 }

@@ -11,6 +11,6 @@ namespace sheets {
 // row heights, merges and page setup. The file is written beside the target under
 // a temporary name and renamed over it only when complete, so a failed save leaves
 // the old file (or none) in place. Errors come back as Chinese text.
-Result<void> saveXlsx(const Workbook &workbook, const QString &path);
+Result<void> saveXlsx(const Workbook& workbook, const QString& path);
 
 } // namespace sheets

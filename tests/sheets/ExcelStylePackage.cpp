@@ -8,8 +8,7 @@ namespace sheettest {
 // A minimal xlsx package written the way Excel writes one, with the page set-up
 // forms libxlsxwriter never produces (quoted sheet names in defined names, print
 // titles with columns, whole-column print areas, alignment with wrapText).
-QByteArray excelStylePackage()
-{
+QByteArray excelStylePackage() {
     const QByteArray contentTypes =
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">

@@ -15,8 +15,7 @@
 
 namespace sheettest {
 
-inline uint32_t crc32(const QByteArray &data)
-{
+inline uint32_t crc32(const QByteArray& data) {
     static const auto table = [] {
         std::array<uint32_t, 256> t{};
         for (uint32_t i = 0; i < 256; ++i) {
@@ -35,25 +34,24 @@ inline uint32_t crc32(const QByteArray &data)
 
 // A zip archive with the given entries stored uncompressed: enough to build
 // xlsx packages shaped the way other programs write them.
-inline QByteArray makeZip(const QList<QPair<QString, QByteArray>> &entries)
-{
+inline QByteArray makeZip(const QList<QPair<QString, QByteArray>>& entries) {
     QByteArray out, central;
-    auto u16 = [](QByteArray &b, uint16_t v) {
+    auto u16 = [](QByteArray& b, uint16_t v) {
         b.append(char(v & 0xFF));
         b.append(char(v >> 8));
     };
-    auto u32 = [](QByteArray &b, uint32_t v) {
+    auto u32 = [](QByteArray& b, uint32_t v) {
         for (int i = 0; i < 4; ++i)
             b.append(char((v >> (8 * i)) & 0xFF));
     };
-    for (const auto &[name, data] : entries) {
+    for (const auto& [name, data] : entries) {
         const QByteArray n = name.toUtf8();
         const uint32_t crc = crc32(data);
         const uint32_t offset = uint32_t(out.size());
         u32(out, 0x04034b50);
         u16(out, 20);
         u16(out, 0x0800); // UTF-8 names
-        u16(out, 0);      // stored
+        u16(out, 0); // stored
         u16(out, 0);
         u16(out, 0x21);
         u32(out, crc);
@@ -96,14 +94,12 @@ inline QByteArray makeZip(const QList<QPair<QString, QByteArray>> &entries)
     return out;
 }
 
-inline bool writeFile(const QString &path, const QByteArray &data)
-{
+inline bool writeFile(const QString& path, const QByteArray& data) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
-inline QByteArray readFile(const QString &path)
-{
+inline QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -114,10 +110,10 @@ inline QByteArray readFile(const QString &path)
 QByteArray excelStylePackage();
 
 // Entry points of the test classes, run one after another by main().
-int runCellRefTests(int argc, char **argv);
-int runWorkbookTests(int argc, char **argv);
-int runXlsxTests(int argc, char **argv);
-int runRendererTests(int argc, char **argv);
-int runValueReaderTests(int argc, char **argv);
+int runCellRefTests(int argc, char** argv);
+int runWorkbookTests(int argc, char** argv);
+int runXlsxTests(int argc, char** argv);
+int runRendererTests(int argc, char** argv);
+int runValueReaderTests(int argc, char** argv);
 
 } // namespace sheettest

@@ -6,13 +6,11 @@
 
 using namespace sheets;
 
-class TestCellRef : public QObject
-{
+class TestCellRef : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void parseCellRef_data()
-    {
+    void parseCellRef_data() {
         QTest::addColumn<QString>("ref");
         QTest::addColumn<int>("row"); // -1: rejected
         QTest::addColumn<int>("col");
@@ -32,8 +30,7 @@ private Q_SLOTS:
         QTest::newRow("full-width letters") << "Ａ1" << -1 << -1;
     }
 
-    void parseCellRef()
-    {
+    void parseCellRef() {
         QFETCH(QString, ref);
         QFETCH(int, row);
         QFETCH(int, col);
@@ -49,8 +46,7 @@ private Q_SLOTS:
         QCOMPARE(cellRef(ref), *parsed);
     }
 
-    void columnNames_data()
-    {
+    void columnNames_data() {
         QTest::addColumn<int>("col");
         QTest::addColumn<QString>("name");
         QTest::newRow("A") << 0 << "A";
@@ -62,8 +58,7 @@ private Q_SLOTS:
         QTest::newRow("XFD") << 16383 << "XFD";
     }
 
-    void columnNames()
-    {
+    void columnNames() {
         QFETCH(int, col);
         QFETCH(QString, name);
         QCOMPARE(columnName(col), name);
@@ -71,8 +66,7 @@ private Q_SLOTS:
         QCOMPARE(cellRefName(4, col), name + "5");
     }
 
-    void invalidColumnsAndCells()
-    {
+    void invalidColumnsAndCells() {
         QVERIFY(columnName(-1).isEmpty());
         QVERIFY(columnName(kMaxColumns).isEmpty());
         QCOMPARE(columnIndex(u"A1"), -1);
@@ -81,8 +75,7 @@ private Q_SLOTS:
         QVERIFY(rangeRefName(CellRange{3, 0, 2, 0}).isEmpty());
     }
 
-    void parseRangeRef_data()
-    {
+    void parseRangeRef_data() {
         QTest::addColumn<QString>("ref");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<QString>("normalized");
@@ -95,8 +88,7 @@ private Q_SLOTS:
         QTest::newRow("garbage") << "hello" << false << "";
     }
 
-    void parseRangeRef()
-    {
+    void parseRangeRef() {
         QFETCH(QString, ref);
         QFETCH(bool, valid);
         QFETCH(QString, normalized);
@@ -107,8 +99,7 @@ private Q_SLOTS:
     }
 };
 
-int sheettest::runCellRefTests(int argc, char **argv)
-{
+int sheettest::runCellRefTests(int argc, char** argv) {
     TestCellRef t;
     return QTest::qExec(&t, argc, argv);
 }

@@ -4,13 +4,11 @@
 
 #include <QApplication>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int failures = 0;
-    for (auto run : {sheettest::runCellRefTests, sheettest::runWorkbookTests,
-                     sheettest::runXlsxTests, sheettest::runRendererTests,
-                     sheettest::runValueReaderTests})
+    for (auto run : {sheettest::runCellRefTests, sheettest::runWorkbookTests, sheettest::runXlsxTests,
+                     sheettest::runRendererTests, sheettest::runValueReaderTests})
         failures += run(argc, argv) != 0 ? 1 : 0;
     return failures == 0 ? 0 : 1;
 }

@@ -11,8 +11,7 @@ using namespace sheets;
 namespace {
 
 // `rows` rows of default height (15 pt) in three narrow columns.
-Sheet tallSheet(int rows)
-{
+Sheet tallSheet(int rows) {
     Sheet s(QStringLiteral("名单"));
     for (int r = 0; r < rows; ++r) {
         s.setValue(r, 0, QString::number(r + 1));
@@ -23,8 +22,7 @@ Sheet tallSheet(int rows)
 }
 
 // Thirty columns 10 characters wide (75 px = 56.25 pt each), ten rows.
-Sheet wideSheet()
-{
+Sheet wideSheet() {
     Sheet s(QStringLiteral("宽表"));
     for (int c = 0; c < 30; ++c) {
         s.setColumnWidth(c, 10);
@@ -34,13 +32,9 @@ Sheet wideSheet()
     return s;
 }
 
-bool isWhite(QRgb p)
-{
-    return qRed(p) > 245 && qGreen(p) > 245 && qBlue(p) > 245;
-}
+bool isWhite(QRgb p) { return qRed(p) > 245 && qGreen(p) > 245 && qBlue(p) > 245; }
 
-int darkPixels(const QImage &img, const QRect &area)
-{
+int darkPixels(const QImage& img, const QRect& area) {
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
@@ -49,21 +43,18 @@ int darkPixels(const QImage &img, const QRect &area)
     return n;
 }
 
-int pdfPageCount(const QByteArray &pdf)
-{
+int pdfPageCount(const QByteArray& pdf) {
     static const QRegularExpression re(QStringLiteral("/Type\\s*/Page[^s]"));
     return int(QString::fromLatin1(pdf).count(re));
 }
 
 } // namespace
 
-class TestRenderer : public QObject
-{
+class TestRenderer : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void pageCount_data()
-    {
+    void pageCount_data() {
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("titleRows"); // 0: none
         QTest::addColumn<bool>("landscape");
@@ -80,8 +71,7 @@ private Q_SLOTS:
         QTest::newRow("exactly one page") << 48 << 0 << false << 1 << -1;
     }
 
-    void pageCount()
-    {
+    void pageCount() {
         QFETCH(int, rows);
         QFETCH(int, titleRows);
         QFETCH(bool, landscape);
@@ -110,8 +100,7 @@ private Q_SLOTS:
         QCOMPARE(next, rows);
     }
 
-    void titleRowsOutsideThePrintAreaRepeatOnEveryPage()
-    {
+    void titleRowsOutsideThePrintAreaRepeatOnEveryPage() {
         Sheet s = tallSheet(100);
         s.pageSetup().printArea = CellRange{10, 0, 99, 2};
         s.pageSetup().printTitleRows = RowSpan{0, 1};
@@ -122,8 +111,7 @@ private Q_SLOTS:
         QVERIFY(r.pageInfo(1).repeatsTitleRows);
     }
 
-    void wideSheetGoesAcrossThenFitsToWidth()
-    {
+    void wideSheetGoesAcrossThenFitsToWidth() {
         Sheet s = wideSheet();
         SheetRenderer across(s);
         // 494.5 pt across holds 8 columns of 56.25 pt: 30 columns take 4 pages.
@@ -143,8 +131,7 @@ private Q_SLOTS:
         QVERIFY(fitted.scale() > 0.25);
     }
 
-    void pagesRunDownThenAcross()
-    {
+    void pagesRunDownThenAcross() {
         Sheet s = wideSheet();
         for (int r = 10; r < 60; ++r)
             s.setValue(r, 0, QStringLiteral("x"));
@@ -156,8 +143,7 @@ private Q_SLOTS:
         QCOMPARE(r.pageInfo(2).firstRow, 0);
     }
 
-    void printAreaLimitsWhatIsPrinted()
-    {
+    void printAreaLimitsWhatIsPrinted() {
         Sheet s = wideSheet();
         s.pageSetup().printArea = CellRange{1, 1, 4, 2};
         SheetRenderer r(s);
@@ -169,8 +155,7 @@ private Q_SLOTS:
         QCOMPARE(p.lastCol, 2);
     }
 
-    void emptySheetHasNothingToPrint()
-    {
+    void emptySheetHasNothingToPrint() {
         Sheet s;
         SheetRenderer r(s);
         QCOMPARE(r.pageCount(), 0);
@@ -183,8 +168,7 @@ private Q_SLOTS:
         r.paintPage(p, 3, QRectF(0, 0, 10, 10)); // out of range: nothing happens
     }
 
-    void paintsFillsTextAndBordersWhereTheCellsAre()
-    {
+    void paintsFillsTextAndBordersWhereTheCellsAre() {
         Sheet s(QStringLiteral("样张"));
         CellFormat red;
         red.fillColor = QColor(255, 0, 0);
@@ -202,15 +186,14 @@ private Q_SLOTS:
         // A1 starts at the margins: 0.7 in = 67.2 px across, 0.75 in = 72 px down;
         // it is 64 px wide and 20 px high.
         QCOMPARE(QColor(img.pixel(99, 82)), QColor(255, 0, 0));
-        QVERIFY(isWhite(img.pixel(60, 82)));  // left of the margin
+        QVERIFY(isWhite(img.pixel(60, 82))); // left of the margin
         QVERIFY(isWhite(img.pixel(140, 82))); // B1
         // The big text sits in B3: x 131..195, y 112..165 px.
         QVERIFY(darkPixels(img, QRect(131, 112, 64 + 40, 53)) > 100);
         QCOMPARE(darkPixels(img, QRect(0, 200, img.width(), 900)), 0);
     }
 
-    void mergedCellsAreOneBox()
-    {
+    void mergedCellsAreOneBox() {
         Sheet s;
         CellFormat boxed;
         boxed.setBorders(BorderStyle::Thin);
@@ -231,8 +214,7 @@ private Q_SLOTS:
         QCOMPARE(darkPixels(img, QRect(70, 74, 50, 16)), 0);
     }
 
-    void repeatedTitleRowsArePaintedOnLaterPages()
-    {
+    void repeatedTitleRowsArePaintedOnLaterPages() {
         Sheet s = tallSheet(100);
         CellFormat fill;
         fill.fillColor = QColor(0, 0, 255);
@@ -247,8 +229,7 @@ private Q_SLOTS:
         QCOMPARE(QColor(third.pixel(99, 82)), QColor(0, 0, 255));
     }
 
-    void headerAndFooterArePainted()
-    {
+    void headerAndFooterArePainted() {
         Sheet s = tallSheet(3);
         s.pageSetup().header = QStringLiteral("&C&\"宋体,加粗\"&16专家名单");
         s.pageSetup().footer = QStringLiteral("&R第 &P 页，共 &N 页");
@@ -261,8 +242,7 @@ private Q_SLOTS:
         QCOMPARE(darkPixels(img, QRect(67, 1060, 300, 35)), 0);
     }
 
-    void printsEveryPageToPdf()
-    {
+    void printsEveryPageToPdf() {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("名单.pdf"));
         Sheet s = tallSheet(100);
@@ -277,8 +257,7 @@ private Q_SLOTS:
         QCOMPARE(pdfPageCount(pdf), 3);
     }
 
-    void landscapePaperFromPageSetup()
-    {
+    void landscapePaperFromPageSetup() {
         Sheet s = tallSheet(5);
         s.pageSetup().orientation = Orientation::Landscape;
         s.pageSetup().paperSize = 8; // A3
@@ -289,8 +268,7 @@ private Q_SLOTS:
     }
 };
 
-int sheettest::runRendererTests(int argc, char **argv)
-{
+int sheettest::runRendererTests(int argc, char** argv) {
     TestRenderer t;
     return QTest::qExec(&t, argc, argv);
 }

@@ -18,17 +18,16 @@ namespace {
 
 // An xlsx holding the kinds of values other programs write: numbers, dates,
 // booleans and formulas with saved results, in row 1 (0-based) from column A.
-bool writeTypedValues(const QString &path)
-{
-    lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
-    lxw_worksheet *ws = workbook_add_worksheet(wb, "数据");
-    lxw_format *date = workbook_add_format(wb);
+bool writeTypedValues(const QString& path) {
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "数据");
+    lxw_format* date = workbook_add_format(wb);
     format_set_num_format(date, "yyyy-mm-dd");
-    lxw_format *dateTime = workbook_add_format(wb);
+    lxw_format* dateTime = workbook_add_format(wb);
     format_set_num_format(dateTime, "yyyy-mm-dd hh:mm:ss");
-    lxw_format *chineseDate = workbook_add_format(wb);
+    lxw_format* chineseDate = workbook_add_format(wb);
     format_set_num_format(chineseDate, "[$-804]yyyy\"年\"m\"月\"d\"日\"");
-    lxw_format *money = workbook_add_format(wb);
+    lxw_format* money = workbook_add_format(wb);
     format_set_num_format(money, "#,##0.00");
     int c = 0;
     worksheet_write_string(ws, 0, 0, "标题", nullptr);
@@ -48,16 +47,23 @@ bool writeTypedValues(const QString &path)
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 
-const QStringList kTypedTexts = {
-    QStringLiteral("12"), QStringLiteral("12.5"), QStringLiteral("0.3"), QStringLiteral("-3"),
-    QStringLiteral("13800138000"), QStringLiteral("1e+20"), QStringLiteral("2024-01-01"),
-    QStringLiteral("2024-01-01 12:00:00"), QStringLiteral("2024-01-01"), QStringLiteral("1234.5"),
-    QString(), QStringLiteral("2"), QStringLiteral("末尾")};
+const QStringList kTypedTexts = {QStringLiteral("12"),
+                                 QStringLiteral("12.5"),
+                                 QStringLiteral("0.3"),
+                                 QStringLiteral("-3"),
+                                 QStringLiteral("13800138000"),
+                                 QStringLiteral("1e+20"),
+                                 QStringLiteral("2024-01-01"),
+                                 QStringLiteral("2024-01-01 12:00:00"),
+                                 QStringLiteral("2024-01-01"),
+                                 QStringLiteral("1234.5"),
+                                 QString(),
+                                 QStringLiteral("2"),
+                                 QStringLiteral("末尾")};
 
-Workbook rosterWorkbook(int rows, int cols)
-{
+Workbook rosterWorkbook(int rows, int cols) {
     Workbook wb;
-    Sheet &s = wb.addSheet(QStringLiteral("专家库"));
+    Sheet& s = wb.addSheet(QStringLiteral("专家库"));
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
             s.setValue(r, c, QStringLiteral("专家%1-%2").arg(r).arg(c));
@@ -65,9 +71,8 @@ Workbook rosterWorkbook(int rows, int cols)
 }
 
 // Converts a file with LibreOffice; an empty string when that did not work.
-QString convertWithSoffice(const QString &soffice, const QString &source, const QString &format,
-                           const QString &outDir)
-{
+QString convertWithSoffice(const QString& soffice, const QString& source, const QString& format,
+                           const QString& outDir) {
     QProcess p;
     p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
                       QStringLiteral("-env:UserInstallation=file://") + outDir + QStringLiteral("/profile"),
@@ -79,15 +84,13 @@ QString convertWithSoffice(const QString &soffice, const QString &source, const 
     }
     if (p.exitCode() != 0)
         return {};
-    const QString out = outDir + u'/' + QFileInfo(source).completeBaseName() + u'.'
-        + format.section(u':', 0, 0);
+    const QString out = outDir + u'/' + QFileInfo(source).completeBaseName() + u'.' + format.section(u':', 0, 0);
     return QFileInfo::exists(out) ? out : QString();
 }
 
 } // namespace
 
-class TestValueReader : public QObject
-{
+class TestValueReader : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -95,10 +98,9 @@ class TestValueReader : public QObject
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
-    void readsWhatTheSaverWrote()
-    {
+    void readsWhatTheSaverWrote() {
         Workbook wb;
-        Sheet &s = wb.addSheet(QStringLiteral("导入"));
+        Sheet& s = wb.addSheet(QStringLiteral("导入"));
         s.setValue(0, 0, QStringLiteral("姓名"));
         s.setValue(0, 1, QStringLiteral("身份证号"));
         s.setValue(1, 0, QStringLiteral("张三"));
@@ -110,16 +112,14 @@ private Q_SLOTS:
 
         const auto rows = readFirstSheetValues(file);
         QVERIFY2(rows.ok(), qPrintable(rows.error()));
-        const QList<QStringList> expected = {
-            {QStringLiteral("姓名"), QStringLiteral("身份证号")},
-            {QStringLiteral("张三"), QStringLiteral("110101199001011234")},
-            {},
-            {QString(), QString(), QStringLiteral("跳过一行")}};
+        const QList<QStringList> expected = {{QStringLiteral("姓名"), QStringLiteral("身份证号")},
+                                             {QStringLiteral("张三"), QStringLiteral("110101199001011234")},
+                                             {},
+                                             {QString(), QString(), QStringLiteral("跳过一行")}};
         QCOMPARE(rows.value(), expected);
     }
 
-    void numbersDatesAndFormulasReadAsShown()
-    {
+    void numbersDatesAndFormulasReadAsShown() {
         const QString file = m_dir.filePath(QStringLiteral("typed.xlsx"));
         QVERIFY(writeTypedValues(file));
         const auto rows = readFirstSheetValues(file);
@@ -128,8 +128,7 @@ private Q_SLOTS:
         QCOMPARE(rows.value().at(1), kTypedTexts);
     }
 
-    void progressAndStreaming()
-    {
+    void progressAndStreaming() {
         const QString file = m_dir.filePath(QStringLiteral("progress.xlsx"));
         QVERIFY(saveXlsx(rosterWorkbook(3000, 4), file).ok());
 
@@ -143,7 +142,7 @@ private Q_SLOTS:
 
         // The streaming form stops when asked to.
         QList<int> seen;
-        const auto streamed = readFirstSheetRows(file, [&](int row, const QStringList &cells) {
+        const auto streamed = readFirstSheetRows(file, [&](int row, const QStringList& cells) {
             seen.append(row);
             return cells.size() == 4 && seen.size() < 10;
         });
@@ -152,8 +151,7 @@ private Q_SLOTS:
         QCOMPARE(seen, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     }
 
-    void errors_data()
-    {
+    void errors_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content"); // null: no file
 
@@ -161,14 +159,13 @@ private Q_SLOTS:
         QTest::newRow("empty") << "empty.xls" << QByteArray("");
         QTest::newRow("plain text") << "list.csv" << QByteArray("姓名,单位\n张三,某所\n");
         QTest::newRow("damaged xlsx") << "broken.xlsx" << QByteArray("PK\x03\x04garbage", 11);
-        QTest::newRow("damaged xls")
-            << "broken.xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x7f');
+        QTest::newRow("damaged xls") << "broken.xls"
+                                     << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x7f');
         QTest::newRow("zip of something else")
             << "other.ods" << sheettest::makeZip({{QStringLiteral("mimetype"), QByteArray("text/plain")}});
     }
 
-    void errors()
-    {
+    void errors() {
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
         const QString file = m_dir.filePath(name);
@@ -179,15 +176,13 @@ private Q_SLOTS:
         QVERIFY2(rows.error().contains(name), qPrintable(rows.error()));
     }
 
-    void odsAndXlsFromLibreOffice_data()
-    {
+    void odsAndXlsFromLibreOffice_data() {
         QTest::addColumn<QString>("format");
         QTest::newRow("ods") << "ods";
         QTest::newRow("xls") << "xls:MS Excel 97";
     }
 
-    void odsAndXlsFromLibreOffice()
-    {
+    void odsAndXlsFromLibreOffice() {
         QFETCH(QString, format);
         const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
         if (soffice.isEmpty())
@@ -222,8 +217,7 @@ private Q_SLOTS:
 
     // 10,000 rows x 24 columns: saved, paginated, partly painted and read back.
     // Prints the times; the bounds only catch something gone badly wrong.
-    void largeSheet()
-    {
+    void largeSheet() {
         const Workbook wb = rosterWorkbook(10000, 24);
         const QString file = m_dir.filePath(QStringLiteral("large.xlsx"));
         QElapsedTimer t;
@@ -258,15 +252,14 @@ private Q_SLOTS:
         QCOMPARE(rows.value().constLast().constLast(), QStringLiteral("专家9999-23"));
         QVERIFY(progressCalls >= 10000 / 256);
 
-        qInfo("10000 x 24: save %lld ms, layout of %d pages %lld ms, paint %.1f ms a page, read %lld ms",
-              saveMs, pages, layoutMs, paintMsPerPage, readMs);
+        qInfo("10000 x 24: save %lld ms, layout of %d pages %lld ms, paint %.1f ms a page, read %lld ms", saveMs, pages,
+              layoutMs, paintMsPerPage, readMs);
         QVERIFY(readMs < 5000);
         QVERIFY(saveMs < 10000);
     }
 };
 
-int sheettest::runValueReaderTests(int argc, char **argv)
-{
+int sheettest::runValueReaderTests(int argc, char** argv) {
     TestValueReader t;
     return QTest::qExec(&t, argc, argv);
 }

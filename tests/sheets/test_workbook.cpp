@@ -8,8 +8,7 @@ using namespace sheets;
 
 namespace {
 
-CellFormat bordered(bool bold = false)
-{
+CellFormat bordered(bool bold = false) {
     CellFormat f;
     f.setBorders(BorderStyle::Thin);
     f.bold = bold;
@@ -24,13 +23,11 @@ CellFormat bordered(bool bold = false)
 //   row 2  data row     height 20, C3:D3 merged
 //   row 3  total        A4:B4 merged
 //   row 4-5 signature   A5:D6 merged
-Sheet reportTemplate()
-{
+Sheet reportTemplate() {
     Sheet s(QStringLiteral("抽取记录"));
     s.setValue(0, 0, QStringLiteral("专家抽取记录表"));
     s.addMerge(CellRange{0, 0, 0, 3});
-    const QStringList header = {QStringLiteral("序号"), QStringLiteral("姓名"),
-                                QStringLiteral("单位"), QString()};
+    const QStringList header = {QStringLiteral("序号"), QStringLiteral("姓名"), QStringLiteral("单位"), QString()};
     for (int c = 0; c < 4; ++c) {
         s.setValue(1, c, header[c]);
         s.setFormat(1, c, bordered(true));
@@ -51,28 +48,22 @@ Sheet reportTemplate()
     return s;
 }
 
-QList<CellRange> sorted(QList<CellRange> list)
-{
-    std::sort(list.begin(), list.end(), [](const CellRange &a, const CellRange &b) {
+QList<CellRange> sorted(QList<CellRange> list) {
+    std::sort(list.begin(), list.end(), [](const CellRange& a, const CellRange& b) {
         return std::tie(a.firstRow, a.firstCol) < std::tie(b.firstRow, b.firstCol);
     });
     return list;
 }
 
-CellRange range(const char *ref)
-{
-    return parseRangeRef(QString::fromLatin1(ref)).value_or(CellRange{});
-}
+CellRange range(const char* ref) { return parseRangeRef(QString::fromLatin1(ref)).value_or(CellRange{}); }
 
 } // namespace
 
-class TestWorkbook : public QObject
-{
+class TestWorkbook : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void emptyCellsAndOutOfRangeAccess()
-    {
+    void emptyCellsAndOutOfRangeAccess() {
         Sheet s;
         QCOMPARE(s.rowCount(), 0);
         QCOMPARE(s.columnCount(), 0);
@@ -91,8 +82,7 @@ private Q_SLOTS:
         QVERIFY(!s.addMerge(CellRange{2, 2, 1, 1}));
     }
 
-    void usedRangeCoversValuesFormatsAndMerges()
-    {
+    void usedRangeCoversValuesFormatsAndMerges() {
         Sheet s;
         s.setValue(3, 2, QStringLiteral("x"));
         s.setFormat(1, 5, bordered());
@@ -103,8 +93,7 @@ private Q_SLOTS:
         QCOMPARE(s.columnCount(), 6);
     }
 
-    void equalFormatsAreSharedAndColoursCompareByValue()
-    {
+    void equalFormatsAreSharedAndColoursCompareByValue() {
         Sheet s;
         CellFormat red;
         red.fontColor = QColor::fromHsv(0, 255, 255);
@@ -117,8 +106,7 @@ private Q_SLOTS:
         QCOMPARE(s.format(0, 1).fontColor, QColor(255, 0, 0));
     }
 
-    void overlappingMergesAreRefused()
-    {
+    void overlappingMergesAreRefused() {
         Sheet s;
         QVERIFY(s.addMerge(range("B2:D4")));
         QVERIFY(!s.addMerge(range("D4:E5")));
@@ -130,8 +118,7 @@ private Q_SLOTS:
         QVERIFY(!s.mergeAt(3, 2));
     }
 
-    void insertCopiedRowKeepsFormatsAndMovesRowsBelow()
-    {
+    void insertCopiedRowKeepsFormatsAndMovesRowsBelow() {
         Sheet s = reportTemplate();
         QVERIFY(!s.hasCopiedRow());
         QVERIFY(!s.insertCopiedRow(3));
@@ -150,8 +137,8 @@ private Q_SLOTS:
         QCOMPARE(s.value(4, 0), QStringLiteral("合计"));
         QCOMPARE(s.value(5, 0), QStringLiteral("签字："));
         QVERIFY(!s.hasCustomRowHeight(4));
-        QCOMPARE(sorted(s.merges()), sorted({range("A1:D1"), range("C3:D3"), range("C4:D4"),
-                                             range("A5:B5"), range("A6:D7")}));
+        QCOMPARE(sorted(s.merges()),
+                 sorted({range("A1:D1"), range("C3:D3"), range("C4:D4"), range("A5:B5"), range("A6:D7")}));
         QCOMPARE(*s.pageSetup().printArea, range("A1:D7"));
         QCOMPARE(*s.pageSetup().printTitleRows, (RowSpan{0, 1}));
 
@@ -162,24 +149,34 @@ private Q_SLOTS:
         QCOMPARE(*s.pageSetup().printArea, range("A1:D8"));
     }
 
-    void insertRows_data()
-    {
+    void insertRows_data() {
         QTest::addColumn<int>("at");
         QTest::addColumn<int>("count");
-        QTest::addColumn<QString>("merge");     // B3:C5 before
+        QTest::addColumn<QString>("merge"); // B3:C5 before
         QTest::addColumn<QString>("printArea"); // A1:D10 before
-        QTest::addColumn<QString>("titles");    // rows 2-3 before, "first-last" 0-based
+        QTest::addColumn<QString>("titles"); // rows 2-3 before, "first-last" 0-based
 
-        QTest::newRow("above everything") << 0 << 2 << "B5:C7" << "A3:D12" << "4-5";
-        QTest::newRow("at the merge's first row") << 2 << 1 << "B4:C6" << "A1:D11" << "3-4";
-        QTest::newRow("inside the merge") << 3 << 2 << "B3:C7" << "A1:D12" << "2-5";
-        QTest::newRow("just below the merge") << 5 << 1 << "B3:C5" << "A1:D11" << "2-3";
-        QTest::newRow("just below the print area") << 10 << 3 << "B3:C5" << "A1:D10" << "2-3";
-        QTest::newRow("zero rows") << 3 << 0 << "B3:C5" << "A1:D10" << "2-3";
+        QTest::newRow("above everything") << 0 << 2 << "B5:C7"
+                                          << "A3:D12"
+                                          << "4-5";
+        QTest::newRow("at the merge's first row") << 2 << 1 << "B4:C6"
+                                                  << "A1:D11"
+                                                  << "3-4";
+        QTest::newRow("inside the merge") << 3 << 2 << "B3:C7"
+                                          << "A1:D12"
+                                          << "2-5";
+        QTest::newRow("just below the merge") << 5 << 1 << "B3:C5"
+                                              << "A1:D11"
+                                              << "2-3";
+        QTest::newRow("just below the print area") << 10 << 3 << "B3:C5"
+                                                   << "A1:D10"
+                                                   << "2-3";
+        QTest::newRow("zero rows") << 3 << 0 << "B3:C5"
+                                   << "A1:D10"
+                                   << "2-3";
     }
 
-    void insertRows()
-    {
+    void insertRows() {
         QFETCH(int, at);
         QFETCH(int, count);
         QFETCH(QString, merge);
@@ -212,26 +209,32 @@ private Q_SLOTS:
         }
     }
 
-    void deleteRows_data()
-    {
+    void deleteRows_data() {
         QTest::addColumn<QString>("merge");
         QTest::addColumn<int>("at");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("mergeAfter"); // empty: the merge is gone
-        QTest::addColumn<QString>("areaAfter");  // A1:D10 before; empty: gone
+        QTest::addColumn<QString>("areaAfter"); // A1:D10 before; empty: gone
 
-        QTest::newRow("merge wholly deleted") << "B3:C5" << 2 << 3 << "" << "A1:D7";
-        QTest::newRow("merge below moves up") << "B8:C9" << 2 << 3 << "B5:C6" << "A1:D7";
-        QTest::newRow("merge above stays") << "B1:C2" << 4 << 2 << "B1:C2" << "A1:D8";
-        QTest::newRow("merge loses its middle") << "B3:C6" << 3 << 2 << "B3:C4" << "A1:D8";
-        QTest::newRow("merge loses its top") << "B3:C6" << 1 << 3 << "B2:C3" << "A1:D7";
-        QTest::newRow("merge loses its bottom") << "B3:C6" << 5 << 10 << "B3:C5" << "A1:D5";
-        QTest::newRow("column merge shrinks to one cell") << "A3:A5" << 3 << 2 << "" << "A1:D8";
-        QTest::newRow("print area wholly deleted") << "F20:G21" << 0 << 10 << "F10:G11" << "";
+        QTest::newRow("merge wholly deleted") << "B3:C5" << 2 << 3 << ""
+                                              << "A1:D7";
+        QTest::newRow("merge below moves up") << "B8:C9" << 2 << 3 << "B5:C6"
+                                              << "A1:D7";
+        QTest::newRow("merge above stays") << "B1:C2" << 4 << 2 << "B1:C2"
+                                           << "A1:D8";
+        QTest::newRow("merge loses its middle") << "B3:C6" << 3 << 2 << "B3:C4"
+                                                << "A1:D8";
+        QTest::newRow("merge loses its top") << "B3:C6" << 1 << 3 << "B2:C3"
+                                             << "A1:D7";
+        QTest::newRow("merge loses its bottom") << "B3:C6" << 5 << 10 << "B3:C5"
+                                                << "A1:D5";
+        QTest::newRow("column merge shrinks to one cell") << "A3:A5" << 3 << 2 << ""
+                                                          << "A1:D8";
+        QTest::newRow("print area wholly deleted") << "F20:G21" << 0 << 10 << "F10:G11"
+                                                   << "";
     }
 
-    void deleteRows()
-    {
+    void deleteRows() {
         QFETCH(QString, merge);
         QFETCH(int, at);
         QFETCH(int, count);
@@ -261,8 +264,7 @@ private Q_SLOTS:
         }
     }
 
-    void deleteTitleRows()
-    {
+    void deleteTitleRows() {
         Sheet s = reportTemplate();
         s.deleteRows(1, 1);
         QCOMPARE(*s.pageSetup().printTitleRows, (RowSpan{0, 0}));
@@ -271,8 +273,7 @@ private Q_SLOTS:
         QCOMPARE(s.value(0, 1), QStringLiteral("张三"));
     }
 
-    void copyRowFormat()
-    {
+    void copyRowFormat() {
         Sheet s = reportTemplate();
         s.setValue(10, 0, QStringLiteral("保留的值"));
         s.setFormat(10, 6, bordered(true)); // wider than the source row
@@ -289,11 +290,10 @@ private Q_SLOTS:
         QCOMPARE(s.value(2, 1), QStringLiteral("张三"));
     }
 
-    void workbookSheets()
-    {
+    void workbookSheets() {
         Workbook wb;
         QVERIFY(!wb.sheetAt(0));
-        Sheet &first = wb.addSheet(QStringLiteral("名单"));
+        Sheet& first = wb.addSheet(QStringLiteral("名单"));
         first.setValue(0, 0, QStringLiteral("x"));
         wb.addSheet(QStringLiteral("Sheet2"));
         // References to earlier sheets survive adding more.
@@ -308,8 +308,7 @@ private Q_SLOTS:
     }
 };
 
-int sheettest::runWorkbookTests(int argc, char **argv)
-{
+int sheettest::runWorkbookTests(int argc, char** argv) {
     TestWorkbook t;
     return QTest::qExec(&t, argc, argv);
 }

@@ -16,27 +16,19 @@ Q_DECLARE_METATYPE(sheets::PageSetup)
 
 namespace {
 
-CellRange range(const char *ref)
-{
-    return parseRangeRef(QString::fromLatin1(ref)).value_or(CellRange{});
-}
+CellRange range(const char* ref) { return parseRangeRef(QString::fromLatin1(ref)).value_or(CellRange{}); }
 
-QList<CellRange> sorted(QList<CellRange> list)
-{
-    std::sort(list.begin(), list.end(), [](const CellRange &a, const CellRange &b) {
+QList<CellRange> sorted(QList<CellRange> list) {
+    std::sort(list.begin(), list.end(), [](const CellRange& a, const CellRange& b) {
         return std::tie(a.firstRow, a.firstCol) < std::tie(b.firstRow, b.firstCol);
     });
     return list;
 }
 
 // Column widths survive a save only to Excel's pixel grid: w chars = w*7+5 pixels.
-int widthPixels(double w)
-{
-    return int(std::lround(w * 7 + 5));
-}
+int widthPixels(double w) { return int(std::lround(w * 7 + 5)); }
 
-CellFormat withBorders(BorderStyle style, const QColor &color = {})
-{
+CellFormat withBorders(BorderStyle style, const QColor& color = {}) {
     CellFormat f;
     f.setBorders(style, color);
     return f;
@@ -44,17 +36,15 @@ CellFormat withBorders(BorderStyle style, const QColor &color = {})
 
 } // namespace
 
-class TestXlsx : public QObject
-{
+class TestXlsx : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
 
-    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
 
     // Saves and reopens a workbook; fails the test on any error.
-    std::optional<Workbook> roundTrip(const Workbook &wb, const QString &name = QStringLiteral("t.xlsx"))
-    {
+    std::optional<Workbook> roundTrip(const Workbook& wb, const QString& name = QStringLiteral("t.xlsx")) {
         const auto saved = saveXlsx(wb, path(name));
         if (!saved.ok()) {
             qWarning() << saved.error();
@@ -71,20 +61,19 @@ class TestXlsx : public QObject
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
-    void valuesAndSheetNamesRoundTrip()
-    {
+    void valuesAndSheetNamesRoundTrip() {
         Workbook wb;
-        Sheet &s = wb.addSheet(QStringLiteral("专家名单"));
-        const QStringList texts = {
-            QStringLiteral("中文姓名"), QStringLiteral("007"), QStringLiteral("1.50"),
-            QStringLiteral("<&>\"'"), QStringLiteral("第一行\n第二行"), QStringLiteral("表情😀"),
-            QStringLiteral("  前后空格  "), QString(1000, QChar(u'长'))};
+        Sheet& s = wb.addSheet(QStringLiteral("专家名单"));
+        const QStringList texts = {QStringLiteral("中文姓名"),       QStringLiteral("007"),
+                                   QStringLiteral("1.50"),           QStringLiteral("<&>\"'"),
+                                   QStringLiteral("第一行\n第二行"), QStringLiteral("表情😀"),
+                                   QStringLiteral("  前后空格  "),   QString(1000, QChar(u'长'))};
         for (int i = 0; i < texts.size(); ++i)
             s.setValue(i, i % 3, texts[i]);
         s.setValue(200, 30, QStringLiteral("远处"));
         wb.addSheet(QStringLiteral("Sheet2")).setValue(0, 0, QStringLiteral("第二张"));
         // The longest name and header Excel takes, counted in characters, not bytes.
-        Sheet &longest = wb.addSheet(QString(31, QChar(u'名')));
+        Sheet& longest = wb.addSheet(QString(31, QChar(u'名')));
         longest.pageSetup().header = QString(255, QChar(u'页'));
 
         const auto back = roundTrip(wb);
@@ -94,7 +83,7 @@ private Q_SLOTS:
         QCOMPARE(back->sheetAt(2)->pageSetup().header, QString(255, QChar(u'页')));
         QCOMPARE(back->sheetAt(0)->name(), QStringLiteral("专家名单"));
         QCOMPARE(back->sheetAt(1)->name(), QStringLiteral("Sheet2"));
-        const Sheet &r = *back->sheetAt(0);
+        const Sheet& r = *back->sheetAt(0);
         for (int i = 0; i < texts.size(); ++i)
             QCOMPARE(r.value(i, i % 3), texts[i]);
         QCOMPARE(r.value(200, 30), QStringLiteral("远处"));
@@ -102,39 +91,41 @@ private Q_SLOTS:
         QCOMPARE(back->sheetAt(1)->value(0, 0), QStringLiteral("第二张"));
     }
 
-    void formatsRoundTrip_data()
-    {
+    void formatsRoundTrip_data() {
         QTest::addColumn<CellFormat>("format");
-        auto row = [](const char *name, auto change) {
+        auto row = [](const char* name, auto change) {
             CellFormat f;
             change(f);
             QTest::newRow(name) << f;
         };
-        row("bold", [](CellFormat &f) { f.bold = true; });
-        row("italic", [](CellFormat &f) { f.italic = true; });
-        row("underline", [](CellFormat &f) { f.underline = true; });
-        row("font and size", [](CellFormat &f) {
+        row("bold", [](CellFormat& f) { f.bold = true; });
+        row("italic", [](CellFormat& f) { f.italic = true; });
+        row("underline", [](CellFormat& f) { f.underline = true; });
+        row("font and size", [](CellFormat& f) {
             f.fontName = QStringLiteral("宋体");
             f.fontSize = 14.5;
         });
-        row("font colour", [](CellFormat &f) { f.fontColor = QColor(0xC0, 0x10, 0x20); });
-        row("left", [](CellFormat &f) { f.hAlign = HAlign::Left; });
-        row("center", [](CellFormat &f) { f.hAlign = HAlign::Center; });
-        row("right", [](CellFormat &f) { f.hAlign = HAlign::Right; });
-        row("top", [](CellFormat &f) { f.vAlign = VAlign::Top; });
-        row("vcenter", [](CellFormat &f) { f.vAlign = VAlign::Center; });
-        row("wrap", [](CellFormat &f) { f.wrapText = true; });
-        row("fill", [](CellFormat &f) { f.fillColor = QColor(0xFF, 0xF2, 0xCC); });
-        row("text number format", [](CellFormat &f) { f.numberFormat = QStringLiteral("@"); });
-        row("decimal number format", [](CellFormat &f) { f.numberFormat = QStringLiteral("0.00"); });
-        for (auto [name, style] : {std::pair{"thin", BorderStyle::Thin}, {"medium", BorderStyle::Medium},
-                                   {"thick", BorderStyle::Thick}, {"dashed", BorderStyle::Dashed},
-                                   {"dotted", BorderStyle::Dotted}, {"double", BorderStyle::Double},
+        row("font colour", [](CellFormat& f) { f.fontColor = QColor(0xC0, 0x10, 0x20); });
+        row("left", [](CellFormat& f) { f.hAlign = HAlign::Left; });
+        row("center", [](CellFormat& f) { f.hAlign = HAlign::Center; });
+        row("right", [](CellFormat& f) { f.hAlign = HAlign::Right; });
+        row("top", [](CellFormat& f) { f.vAlign = VAlign::Top; });
+        row("vcenter", [](CellFormat& f) { f.vAlign = VAlign::Center; });
+        row("wrap", [](CellFormat& f) { f.wrapText = true; });
+        row("fill", [](CellFormat& f) { f.fillColor = QColor(0xFF, 0xF2, 0xCC); });
+        row("text number format", [](CellFormat& f) { f.numberFormat = QStringLiteral("@"); });
+        row("decimal number format", [](CellFormat& f) { f.numberFormat = QStringLiteral("0.00"); });
+        for (auto [name, style] : {std::pair{"thin", BorderStyle::Thin},
+                                   {"medium", BorderStyle::Medium},
+                                   {"thick", BorderStyle::Thick},
+                                   {"dashed", BorderStyle::Dashed},
+                                   {"dotted", BorderStyle::Dotted},
+                                   {"double", BorderStyle::Double},
                                    {"hair", BorderStyle::Hair}})
             QTest::newRow(name) << withBorders(style);
         QTest::newRow("border colour") << withBorders(BorderStyle::Thin, QColor(0, 0x33, 0x99));
-        row("one side only", [](CellFormat &f) { f.bottom = BorderLine{BorderStyle::Medium, {}}; });
-        row("everything", [](CellFormat &f) {
+        row("one side only", [](CellFormat& f) { f.bottom = BorderLine{BorderStyle::Medium, {}}; });
+        row("everything", [](CellFormat& f) {
             f.fontName = QStringLiteral("黑体");
             f.fontSize = 16;
             f.bold = true;
@@ -147,27 +138,25 @@ private Q_SLOTS:
         });
     }
 
-    void formatsRoundTrip()
-    {
+    void formatsRoundTrip() {
         QFETCH(CellFormat, format);
         Workbook wb;
-        Sheet &s = wb.addSheet(QStringLiteral("格式"));
+        Sheet& s = wb.addSheet(QStringLiteral("格式"));
         s.setValue(1, 1, QStringLiteral("内容"));
         s.setFormat(1, 1, format);
         s.setFormat(3, 2, format); // an empty cell keeps its format too
         const auto back = roundTrip(wb);
         QVERIFY(back);
-        const Sheet &r = *back->sheetAt(0);
+        const Sheet& r = *back->sheetAt(0);
         QCOMPARE(r.format(1, 1), format);
         QCOMPARE(r.format(3, 2), format);
         QCOMPARE(r.format(1, 2), CellFormat{});
         QCOMPARE(r.value(1, 1), QStringLiteral("内容"));
     }
 
-    void sizesRoundTrip()
-    {
+    void sizesRoundTrip() {
         Workbook wb;
-        Sheet &s = wb.addSheet(QStringLiteral("S"));
+        Sheet& s = wb.addSheet(QStringLiteral("S"));
         s.setValue(0, 0, QStringLiteral("x"));
         s.setColumnWidth(0, 20.5);
         s.setColumnWidth(1, 3);
@@ -179,7 +168,7 @@ private Q_SLOTS:
 
         const auto back = roundTrip(wb);
         QVERIFY(back);
-        const Sheet &r = *back->sheetAt(0);
+        const Sheet& r = *back->sheetAt(0);
         for (int c : {0, 1, 2, 5}) {
             QVERIFY(r.hasCustomColumnWidth(c));
             QCOMPARE(widthPixels(r.columnWidth(c)), widthPixels(s.columnWidth(c)));
@@ -193,30 +182,27 @@ private Q_SLOTS:
         QCOMPARE(r.rowHeight(1), 15.0);
     }
 
-    void defaultSizesRoundTrip()
-    {
+    void defaultSizesRoundTrip() {
         Workbook wb;
-        Sheet &s = wb.addSheet(QStringLiteral("S"));
+        Sheet& s = wb.addSheet(QStringLiteral("S"));
         s.setDefaultRowHeight(18);
         s.setDefaultColumnWidth(10);
         for (int c = 0; c < 4; ++c)
             s.setValue(0, c, QStringLiteral("x"));
         const auto back = roundTrip(wb);
         QVERIFY(back);
-        const Sheet &r = *back->sheetAt(0);
+        const Sheet& r = *back->sheetAt(0);
         QCOMPARE(r.rowHeight(3), 18.0);
         for (int c = 0; c < 4; ++c)
             QCOMPARE(widthPixels(r.columnWidth(c)), widthPixels(10));
     }
 
-    void mergesRoundTrip()
-    {
+    void mergesRoundTrip() {
         Workbook wb;
-        Sheet &s = wb.addSheet(QStringLiteral("S"));
+        Sheet& s = wb.addSheet(QStringLiteral("S"));
         s.setValue(0, 0, QStringLiteral("标题"));
-        const QList<CellRange> merges = {range("A1:F1"), range("B3:B6"), range("D10:G12"),
-                                         range("Z100:AA100")};
-        for (const CellRange &m : merges)
+        const QList<CellRange> merges = {range("A1:F1"), range("B3:B6"), range("D10:G12"), range("Z100:AA100")};
+        for (const CellRange& m : merges)
             QVERIFY(s.addMerge(m));
         // A merged cell keeps a border format on every one of its cells.
         CellFormat boxed;
@@ -225,14 +211,13 @@ private Q_SLOTS:
 
         const auto back = roundTrip(wb);
         QVERIFY(back);
-        const Sheet &r = *back->sheetAt(0);
+        const Sheet& r = *back->sheetAt(0);
         QCOMPARE(sorted(r.merges()), sorted(merges));
         QCOMPARE(r.value(0, 0), QStringLiteral("标题"));
         QCOMPARE(r.format(11, 6), boxed);
     }
 
-    void pageSetupRoundTrip_data()
-    {
+    void pageSetupRoundTrip_data() {
         QTest::addColumn<PageSetup>("page");
         QTest::newRow("defaults") << PageSetup{};
 
@@ -262,20 +247,19 @@ private Q_SLOTS:
         QTest::newRow("whole-column print area") << wholeColumns;
     }
 
-    void pageSetupRoundTrip()
-    {
+    void pageSetupRoundTrip() {
         QFETCH(PageSetup, page);
         Workbook wb;
-        Sheet &s = wb.addSheet(QStringLiteral("打印"));
+        Sheet& s = wb.addSheet(QStringLiteral("打印"));
         s.setValue(0, 0, QStringLiteral("x"));
         s.pageSetup() = page;
         // Another sheet's print area must not be taken for this one's.
-        Sheet &other = wb.addSheet(QStringLiteral("其他"));
+        Sheet& other = wb.addSheet(QStringLiteral("其他"));
         other.setValue(0, 0, QStringLiteral("y"));
         other.pageSetup().printArea = range("C3:D4");
         const auto back = roundTrip(wb);
         QVERIFY(back);
-        const PageSetup &r = back->sheetAt(0)->pageSetup();
+        const PageSetup& r = back->sheetAt(0)->pageSetup();
         QCOMPARE(r.orientation, page.orientation);
         QCOMPARE(r.paperSize, page.paperSize);
         QCOMPARE(r.margins, page.margins);
@@ -294,10 +278,9 @@ private Q_SLOTS:
         QCOMPARE(back->sheetAt(1)->pageSetup().printArea, std::optional(range("C3:D4")));
     }
 
-    void rowOperationsSurviveSaving()
-    {
+    void rowOperationsSurviveSaving() {
         Workbook wb;
-        Sheet &s = wb.addSheet(QStringLiteral("记录"));
+        Sheet& s = wb.addSheet(QStringLiteral("记录"));
         s.setValue(0, 0, QStringLiteral("标题"));
         s.addMerge(range("A1:C1"));
         CellFormat data;
@@ -317,7 +300,7 @@ private Q_SLOTS:
 
         const auto back = roundTrip(wb);
         QVERIFY(back);
-        const Sheet &r = *back->sheetAt(0);
+        const Sheet& r = *back->sheetAt(0);
         QCOMPARE(r.value(4, 0), QStringLiteral("3"));
         QCOMPARE(r.format(4, 2), data);
         QCOMPARE(r.rowHeight(4), 22.0);
@@ -326,27 +309,26 @@ private Q_SLOTS:
         QCOMPARE(r.pageSetup().printArea, std::optional(range("A1:C6")));
     }
 
-    void readsExcelStylePackage()
-    {
+    void readsExcelStylePackage() {
         const QString file = path(QStringLiteral("excel-style.xlsx"));
         QVERIFY(writeFile(file, excelStylePackage()));
         const auto opened = openXlsx(file);
         QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        const Workbook &wb = opened.value();
+        const Workbook& wb = opened.value();
         QCOMPARE(wb.sheetCount(), 2);
 
-        const Sheet &cover = *wb.sheetAt(0);
+        const Sheet& cover = *wb.sheetAt(0);
         QCOMPARE(cover.name(), QStringLiteral("封面"));
         QCOMPARE(cover.value(1, 1), QStringLiteral("标题"));
         QCOMPARE(cover.pageSetup().printArea, std::optional(range("B2:D4")));
         QVERIFY(!cover.pageSetup().printTitleRows);
 
-        const Sheet &s = *wb.sheetAt(1);
+        const Sheet& s = *wb.sheetAt(1);
         QCOMPARE(s.name(), QStringLiteral("专家 名单's"));
         QCOMPARE(s.value(0, 0), QStringLiteral("标题"));
         QCOMPARE(s.value(1, 1), QStringLiteral("富文本"));
         QCOMPARE(s.value(1, 2), QStringLiteral("1.25"));
-        const CellFormat &title = s.format(0, 0);
+        const CellFormat& title = s.format(0, 0);
         QVERIFY(title.bold);
         QCOMPARE(title.fontName, QStringLiteral("黑体"));
         QCOMPARE(title.fontSize, 16.0);
@@ -368,7 +350,7 @@ private Q_SLOTS:
         QCOMPARE(s.rowHeight(0), 30.0);
         QCOMPARE(s.defaultRowHeight(), 14.25);
 
-        const PageSetup &p = s.pageSetup();
+        const PageSetup& p = s.pageSetup();
         QCOMPARE(p.orientation, Orientation::Landscape);
         QCOMPARE(p.paperSize, 9);
         QVERIFY(p.fitToPage);
@@ -382,14 +364,13 @@ private Q_SLOTS:
         QCOMPARE(p.footer, QStringLiteral("&C第 &P 页"));
     }
 
-    void openErrors_data()
-    {
+    void openErrors_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content"); // null: do not create the file
 
         const QByteArray valid = [this] {
             Workbook wb;
-            Sheet &s = wb.addSheet(QStringLiteral("S"));
+            Sheet& s = wb.addSheet(QStringLiteral("S"));
             for (int r = 0; r < 200; ++r)
                 s.setValue(r, 0, QStringLiteral("第%1行").arg(r));
             const QString p = path(QStringLiteral("valid-source.xlsx"));
@@ -409,12 +390,10 @@ private Q_SLOTS:
         QTest::newRow("corrupted inside") << "flipped.xlsx" << flipped;
         QTest::newRow("zip without workbook")
             << "other.xlsx" << makeZip({{QStringLiteral("readme.txt"), QByteArray("hello")}});
-        QTest::newRow("xls") << "old.xlsx"
-                             << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0');
+        QTest::newRow("xls") << "old.xlsx" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0');
     }
 
-    void openErrors()
-    {
+    void openErrors() {
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
         const QString file = path(name);
@@ -426,35 +405,41 @@ private Q_SLOTS:
         QVERIFY2(opened.error().contains(name), qPrintable(opened.error()));
     }
 
-    void openDirectoryFails()
-    {
+    void openDirectoryFails() {
         const auto opened = openXlsx(m_dir.path());
         QVERIFY(!opened.ok());
         QVERIFY(!opened.error().isEmpty());
     }
 
-    void saveErrors_data()
-    {
+    void saveErrors_data() {
         QTest::addColumn<QStringList>("sheetNames");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("header");
         QTest::addColumn<int>("cellLength");
 
         const QStringList one = {QStringLiteral("名单")};
-        QTest::newRow("no sheets") << QStringList() << "a.xlsx" << "" << 1;
-        QTest::newRow("empty name") << QStringList{""} << "a.xlsx" << "" << 1;
-        QTest::newRow("name too long") << QStringList{QString(32, QChar(u'名'))} << "a.xlsx" << "" << 1;
-        QTest::newRow("name with slash") << QStringList{"a/b"} << "a.xlsx" << "" << 1;
-        QTest::newRow("name with quote at start") << QStringList{"'名单"} << "a.xlsx" << "" << 1;
-        QTest::newRow("duplicate names") << QStringList{"Sheet", "SHEET"} << "a.xlsx" << "" << 1;
-        QTest::newRow("missing folder") << one << "no-such-folder/a.xlsx" << "" << 1;
-        QTest::newRow("target is a folder") << one << "." << "" << 1;
+        QTest::newRow("no sheets") << QStringList() << "a.xlsx"
+                                   << "" << 1;
+        QTest::newRow("empty name") << QStringList{""} << "a.xlsx"
+                                    << "" << 1;
+        QTest::newRow("name too long") << QStringList{QString(32, QChar(u'名'))} << "a.xlsx"
+                                       << "" << 1;
+        QTest::newRow("name with slash") << QStringList{"a/b"} << "a.xlsx"
+                                         << "" << 1;
+        QTest::newRow("name with quote at start") << QStringList{"'名单"} << "a.xlsx"
+                                                  << "" << 1;
+        QTest::newRow("duplicate names") << QStringList{"Sheet", "SHEET"} << "a.xlsx"
+                                         << "" << 1;
+        QTest::newRow("missing folder") << one << "no-such-folder/a.xlsx"
+                                        << "" << 1;
+        QTest::newRow("target is a folder") << one << "."
+                                            << "" << 1;
         QTest::newRow("header too long") << one << "a.xlsx" << QString(300, QChar(u'页')) << 1;
-        QTest::newRow("cell too long") << one << "a.xlsx" << "" << 40000;
+        QTest::newRow("cell too long") << one << "a.xlsx"
+                                       << "" << 40000;
     }
 
-    void saveErrors()
-    {
+    void saveErrors() {
         QFETCH(QStringList, sheetNames);
         QFETCH(QString, target);
         QFETCH(QString, header);
@@ -462,8 +447,8 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         Workbook wb;
-        for (const QString &n : sheetNames) {
-            Sheet &s = wb.addSheet(n);
+        for (const QString& n : sheetNames) {
+            Sheet& s = wb.addSheet(n);
             s.setValue(0, 0, QString(cellLength, QChar(u'字')));
             s.pageSetup().header = header;
         }
@@ -474,8 +459,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
-    void failedSaveKeepsTheOldFile()
-    {
+    void failedSaveKeepsTheOldFile() {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("报表.xlsx"));
         Workbook good;
@@ -484,7 +468,7 @@ private Q_SLOTS:
         const QByteArray before = readFile(file);
 
         Workbook bad;
-        Sheet &s = bad.addSheet(QStringLiteral("新"));
+        Sheet& s = bad.addSheet(QStringLiteral("新"));
         s.setValue(0, 0, QString(40000, QChar(u'x')));
         QVERIFY(!saveXlsx(bad, file).ok());
         QCOMPARE(readFile(file), before);
@@ -499,8 +483,7 @@ private Q_SLOTS:
     }
 };
 
-int sheettest::runXlsxTests(int argc, char **argv)
-{
+int sheettest::runXlsxTests(int argc, char** argv) {
     TestXlsx t;
     return QTest::qExec(&t, argc, argv);
 }
