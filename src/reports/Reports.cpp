@@ -5,7 +5,9 @@
 #include "sheets/XlsxReader.h"
 #include "sheets/XlsxWriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <memory>
 
@@ -27,9 +29,17 @@ sheets::CellFormat reportFormat() {
 bool deliver(shell::Session& session, ReportMode mode, const QString& outputPath,
              std::shared_ptr<sheets::Workbook> workbook, const QString& caption) {
     if (mode == ReportMode::Export) {
+        const QFileInfo target(outputPath);
+        const QFileInfo folder(target.absolutePath());
+        if (!folder.isDir() || !folder.isWritable()) {
+            session.prompter.critical(reportFailureText(
+                ReportFailure::Folder, QDir::toNativeSeparators(folder.absoluteFilePath()),
+                folder.isDir() ? QStringLiteral("没有写入权限。") : QStringLiteral("文件夹不存在。")));
+            return false;
+        }
         const sheets::Result<void> saved = sheets::saveXlsx(*workbook, outputPath);
         if (!saved) {
-            session.prompter.critical(reportFailureText(saved.error()));
+            session.prompter.critical(reportFailureText(ReportFailure::Writer, target.fileName(), saved.error()));
             return false;
         }
         session.prompter.information(outputPath + QStringLiteral("文件生成成功。"));
@@ -50,15 +60,30 @@ bool deliver(shell::Session& session, ReportMode mode, const QString& outputPath
             *failure = printed.error();
     });
     if (!shown || !failure->isEmpty()) {
-        session.prompter.critical(reportFailureText(shown ? *failure : QStringLiteral("没有可用的打印机。")));
+        session.prompter.critical(reportFailureText(ReportFailure::Printer, QString(),
+                                                    shown ? *failure : QStringLiteral("没有可用的打印机。")));
         return false;
     }
     return true;
 }
 } // namespace
 
-QString reportFailureText(const QString& reason) {
-    QString text = QStringLiteral("系统错误。\r\n请确认打印机是否正确安装，MS Office中的Excel是否正确安装。");
+QString reportFailureText(ReportFailure failure, const QString& subject, const QString& reason) {
+    QString text;
+    switch (failure) {
+    case ReportFailure::Template:
+        text = QStringLiteral("报表模板文件 %1 不存在或无法读取。").arg(subject);
+        break;
+    case ReportFailure::Folder:
+        text = QStringLiteral("导出文件夹 %1 无法写入。").arg(subject);
+        break;
+    case ReportFailure::Writer:
+        text = QStringLiteral("报表文件 %1 无法写入。").arg(subject);
+        break;
+    case ReportFailure::Printer:
+        text = QStringLiteral("无法打印预览。");
+        break;
+    }
     if (!reason.isEmpty())
         text += QStringLiteral("\r\n") + reason;
     return text;
@@ -166,7 +191,8 @@ bool RunProjectReport(shell::Session& session, ReportMode mode, const QString& o
     const QString templatePath = session.store.paths().file(data::AppPaths::projectTemplateName());
     sheets::Result<sheets::Workbook> built = buildProjectWorkbook(templatePath, input);
     if (!built) {
-        session.prompter.critical(reportFailureText(built.error()));
+        session.prompter.critical(
+            reportFailureText(ReportFailure::Template, QFileInfo(templatePath).fileName(), built.error()));
         return false;
     }
     auto book = std::make_shared<sheets::Workbook>(std::move(built).value());

@@ -35,7 +35,17 @@ sheets::Workbook buildLogWorkbook(const lists::WorkingList& log, bool forPrintin
 // drawn experts (rows 15 on), the project cells filled.
 sheets::Result<sheets::Workbook> buildProjectWorkbook(const QString& templatePath, const ProjectReportInput& input);
 
-// What the user is told when a report cannot be produced.
-QString reportFailureText(const QString& reason);
+// What stopped a report.
+enum class ReportFailure {
+    Template, // the template workbook is missing or unreadable
+    Folder, // the export folder is missing or not writable
+    Writer, // the workbook could not be written to the export file
+    Printer, // the print preview could not be shown or painted
+};
+
+// What the user is told when a report cannot be produced: what failed, naming
+// `subject` (the template file name, the export folder or the export file name),
+// then `reason` on a line of its own when there is one.
+QString reportFailureText(ReportFailure failure, const QString& subject, const QString& reason);
 
 } // namespace reports

@@ -277,14 +277,23 @@ void TestReports::overwriteAsksFirst() {
 
 void TestReports::failuresLeaveNothing_data() {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("template missing") << "missing";
-    QTest::newRow("template damaged") << "damaged";
-    QTest::newRow("folder not writable") << "nofolder";
-    QTest::newRow("log into missing folder") << "lognofolder";
+    QTest::addColumn<QString>("message"); // first line; %1 is the application folder
+    QTest::addColumn<QString>("reason"); // found on the second line
+    const QString tpl = QStringLiteral("报表模板文件 ProExpert_Plate.xlsx 不存在或无法读取。");
+    const QString folder = QStringLiteral("导出文件夹 %1/gone 无法写入。");
+    QTest::newRow("template missing") << "missing" << tpl << "找不到文件";
+    QTest::newRow("template damaged") << "damaged" << tpl << "已损坏";
+    QTest::newRow("folder not writable") << "nofolder" << folder << "文件夹不存在";
+    QTest::newRow("log into missing folder") << "lognofolder" << folder << "文件夹不存在";
+    QTest::newRow("target is a folder") << "targetdir"
+                                        << "报表文件 out.xlsx 无法写入。"
+                                        << "是一个文件夹";
 }
 
 void TestReports::failuresLeaveNothing() {
     QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QFETCH(QString, reason);
     TestApp app;
     app.builder()->finish();
     const QString tpl = app.paths.file(data::AppPaths::projectTemplateName());
@@ -295,6 +304,8 @@ void TestReports::failuresLeaveNothing() {
     } else if (kind != QLatin1String("missing")) {
         QVERIFY(QFile::copy(templateSource(), tpl));
     }
+    if (kind == QLatin1String("targetdir"))
+        QVERIFY(QDir(app.folder()).mkdir(QStringLiteral("out.xlsx")));
     app.start(QStringLiteral("0002"));
     const QStringList before = QDir(app.folder()).entryList(QDir::Files);
     const QString target = kind.endsWith(QLatin1String("nofolder")) ? app.paths.file(QStringLiteral("gone/out.xlsx"))
@@ -304,7 +315,10 @@ void TestReports::failuresLeaveNothing() {
                         : RunProjectReport(app.session(), ReportMode::Export, target, projectInput(2));
     QVERIFY(!ok);
     QCOMPARE(app.prompter.lastIcon(), shell::Prompter::Icon::Critical);
-    QVERIFY(app.prompter.lastText().startsWith(QStringLiteral("系统错误。\r\n请确认打印机是否正确安装")));
+    const QString text = app.prompter.lastText();
+    QCOMPARE(text.section(QStringLiteral("\r\n"), 0, 0),
+             QString(message).replace(QStringLiteral("%1"), QDir::toNativeSeparators(app.folder())));
+    QVERIFY2(text.section(QStringLiteral("\r\n"), 1).contains(reason), qPrintable(text));
     QCOMPARE(QDir(app.folder()).entryList(QDir::Files), before);
 }
 

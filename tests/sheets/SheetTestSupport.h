@@ -115,5 +115,6 @@ int runWorkbookTests(int argc, char** argv);
 int runXlsxTests(int argc, char** argv);
 int runRendererTests(int argc, char** argv);
 int runValueReaderTests(int argc, char** argv);
+int runXlsxPartsTests(int argc, char** argv);
 
 } // namespace sheettest

@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int failures = 0;
     for (auto run : {sheettest::runCellRefTests, sheettest::runWorkbookTests, sheettest::runXlsxTests,
-                     sheettest::runRendererTests, sheettest::runValueReaderTests})
+                     sheettest::runRendererTests, sheettest::runValueReaderTests, sheettest::runXlsxPartsTests})
         failures += run(argc, argv) != 0 ? 1 : 0;
     return failures == 0 ? 0 : 1;
 }
