@@ -9,9 +9,13 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 namespace sheets {
 
@@ -344,6 +348,15 @@ Result<void> saveXlsx(const Workbook& workbook, const QString& path) {
                            | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     QFile::setPermissions(tempName, perms);
 
+    // The finished file reaches the disk before it takes the target's name, so
+    // a crash never leaves a named but empty or half-written workbook.
+    {
+        QFile written(tempName);
+        if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
+            return R::failure(QStringLiteral("保存文件“%1”失败：写入时出错（%2）。请检查磁盘空间和权限。")
+                                  .arg(shownName, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(tempName).toStdString()),
                             std::filesystem::path(QFile::encodeName(target.absoluteFilePath()).toStdString()), ec);
@@ -351,6 +364,12 @@ Result<void> saveXlsx(const Workbook& workbook, const QString& path) {
         return R::failure(
             QStringLiteral("保存文件“%1”失败：无法替换原文件，文件可能正被其他程序打开。").arg(shownName));
     temp.setAutoRemove(false);
+    // The new name itself is made durable with the folder.
+    if (const int folder = ::open(QFile::encodeName(dir.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+        folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
     return R::success();
 }
 

@@ -1,6 +1,7 @@
 #include "transfer/DatabaseFile.h"
 
 #include "data/Database.h"
+#include "data/Integrity.h"
 #include "data/Migrations.h"
 #include "data/NewDatabase.h"
 
@@ -34,6 +35,9 @@ void checkDatabaseFile(const QString& path, const QString& key) {
         QString problem;
         if (!data::hasSchema(db, &problem))
             throw FileError(QStringLiteral("文件“%1”不是本系统的专家数据库（%2）。").arg(nameOf(path), problem));
+        problem = data::integrityProblem(db);
+        if (!problem.isEmpty())
+            throw FileError(QStringLiteral("文件“%1”已损坏（%2），不能使用。").arg(nameOf(path), problem));
     } catch (const data::DbError& e) {
         throw FileError(e.message());
     }
@@ -42,12 +46,24 @@ void checkDatabaseFile(const QString& path, const QString& key) {
 void backupDatabase(const QString& database, const QString& key, const QString& target) {
     if (sameFile(database, target))
         throw FileError(QStringLiteral("不能把专家数据库备份到它自己，请换一个文件名。"));
+    // The copy is taken under a read transaction: no other program can write
+    // the file while it is read (their commits wait), so the copy is one
+    // consistent state. Opening settles an interrupted piece of work first.
+    const QString incoming = temporaryBeside(target);
+    auto dropIncoming = qScopeGuard([&] { QFile::remove(incoming); });
     try {
-        settle(database, key);
+        data::Database db(database, key);
+        db.exec(QStringLiteral("BEGIN"));
+        db.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master")).run();
+        writeCopy(database, incoming);
+        db.exec(QStringLiteral("COMMIT"));
     } catch (const data::DbError& e) {
         throw FileError(e.message());
     }
-    durableCopy(database, target);
+    // Only a copy that passes the same check as a replacement is kept.
+    checkDatabaseFile(incoming, key);
+    renameOver(incoming, target);
+    dropIncoming.dismiss();
     // A journal left beside an older file of that name belongs to the old file.
     QFile::remove(journalOf(target));
 }
@@ -85,15 +101,27 @@ Replacement replaceDatabase(const QString& database, const QString& key, const Q
     for (int i = 2; QFileInfo::exists(keptAs); ++i)
         keptAs = folder + QStringLiteral("/ProSys_更新前备份_%1_%2.mdb").arg(stamp).arg(i);
     durableCopy(database, keptAs);
-    if (QFileInfo::exists(journalOf(database))) {
-        durableCopy(journalOf(database), journalOf(keptAs));
-        // The journal must not meet the new file.
-        if (!QFile::remove(journalOf(database)))
-            throw FileError(QStringLiteral("无法删除文件“%1”。").arg(journalOf(database)));
+    // A journal that could not be settled belongs to the current file and must
+    // not meet the new one. It is moved aside (not deleted) just before the new
+    // file takes the name, and moved back if that fails: at every moment the
+    // current database has its journal, or has been replaced.
+    const QString journal = journalOf(database);
+    const QString journalAside = journalOf(keptAs) + QStringLiteral(".moving");
+    const bool hadJournal = QFileInfo::exists(journal);
+    if (hadJournal) {
+        durableCopy(journal, journalOf(keptAs));
+        renameOver(journal, journalAside);
     }
-
-    renameOver(incoming, database);
+    try {
+        renameOver(incoming, database);
+    } catch (const FileError&) {
+        if (hadJournal)
+            renameOver(journalAside, journal);
+        throw;
+    }
     dropIncoming.dismiss();
+    if (hadJournal)
+        QFile::remove(journalAside);
     return {true, keptAs};
 }
 

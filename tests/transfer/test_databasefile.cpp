@@ -1,0 +1,194 @@
+// The database as a whole file: damaged and foreign files are refused by the
+// check before a replacement and leave everything byte-identical; a backup
+// taken while another program writes is a sound copy.
+#include "TestApp.h"
+#include "data/Integrity.h"
+#include "transfer/DatabaseFile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+using namespace transfer;
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A register of some pages: 300 experts with long résumés.
+void fillRegister(TestApp& app) {
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    for (int i = 0; i < 300; ++i)
+        b->addExpert(QStringLiteral("专家%1").arg(i), {{"Resume", QString(100, QChar(u'历'))}});
+    b->finish();
+}
+
+qsizetype expertCount(const QString& path) {
+    data::Database db(path, data::databaseKey());
+    data::Statement st = db.prepare(QStringLiteral("SELECT count(*) FROM expert_msg"));
+    st.step();
+    return st.text(0).toLongLong();
+}
+
+} // namespace
+
+class TestDatabaseFile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void badFilesAreRefusedUntouched_data();
+    void badFilesAreRefusedUntouched();
+    void soundFileReplaces();
+    void backupWhileAnotherProgramWrites();
+    void backupNeverReplacesAGoodCopyWithABadOne();
+};
+
+void TestDatabaseFile::badFilesAreRefusedUntouched_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("empty file") << "empty"
+                                << "";
+    QTest::newRow("truncated") << "truncated"
+                               << "";
+    QTest::newRow("damaged page") << "damaged"
+                                  << "已损坏";
+    QTest::newRow("plain SQLite") << "plain"
+                                  << "";
+    QTest::newRow("wrong key") << "wrongkey"
+                               << "";
+    QTest::newRow("missing table") << "notable"
+                                   << "缺少数据表 login_pwd";
+    QTest::newRow("a folder") << "folder"
+                              << "";
+}
+
+void TestDatabaseFile::badFilesAreRefusedUntouched() {
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    TestApp app;
+    fillRegister(app);
+    const QString database = app.paths.database();
+    const QString chosen = app.folder() + QStringLiteral("/chosen.mdb");
+    QVERIFY(QFile::copy(database, chosen));
+    const QByteArray good = bytesOf(database);
+
+    if (kind == QLatin1String("empty")) {
+        writeBytes(chosen, {});
+    } else if (kind == QLatin1String("truncated")) {
+        writeBytes(chosen, good.left(good.size() / 2 + 100));
+    } else if (kind == QLatin1String("damaged")) {
+        // One byte inside a page well after the first: the file opens and its
+        // tables are all there, but that page no longer reads back.
+        QByteArray bad = good;
+        bad[bad.size() / 2 + 37] = char(bad[bad.size() / 2 + 37] ^ 0x5a);
+        writeBytes(chosen, bad);
+    } else if (kind == QLatin1String("plain")) {
+        QFile::remove(chosen);
+        QVERIFY(QFile::copy(QStringLiteral(TRANSFER_FIXTURES "/plain.sqlite"), chosen));
+    } else if (kind == QLatin1String("wrongkey")) {
+        QFile::remove(chosen);
+        data::Database db(chosen, QStringLiteral("another key"), true);
+        db.exec(QStringLiteral("CREATE TABLE t (x TEXT)"));
+    } else if (kind == QLatin1String("notable")) {
+        data::Database db(chosen, data::databaseKey());
+        db.exec(QStringLiteral("DROP TABLE login_pwd"));
+    } else if (kind == QLatin1String("folder")) {
+        QFile::remove(chosen);
+        QVERIFY(QDir().mkdir(chosen));
+    }
+    const QByteArray chosenBefore = bytesOf(chosen);
+
+    try {
+        replaceDatabase(database, data::databaseKey(), chosen);
+        QFAIL("the replacement was accepted");
+    } catch (const FileError& e) {
+        QVERIFY2(e.message().contains(said), qPrintable(e.message()));
+        QVERIFY(!e.message().isEmpty());
+    }
+    QCOMPARE(bytesOf(database), good);
+    QCOMPARE(bytesOf(chosen), chosenBefore);
+    // Nothing was left beside the database: no copy, no kept file.
+    QStringList names = QDir(app.folder()).entryList(QDir::Files | QDir::Hidden);
+    names.removeAll(QStringLiteral("chosen.mdb"));
+    QCOMPARE(names, QStringList{QStringLiteral("ProSys.mdb")});
+}
+
+void TestDatabaseFile::soundFileReplaces() {
+    TestApp app;
+    fillRegister(app);
+    const QString database = app.paths.database();
+    const QString chosen = app.folder() + QStringLiteral("/chosen.mdb");
+    QVERIFY(QFile::copy(database, chosen));
+    {
+        data::Database db(chosen, data::databaseKey());
+        db.exec(QStringLiteral("DELETE FROM expert_msg WHERE Id > '000100'"));
+        QVERIFY(data::integrityProblem(db).isEmpty());
+    }
+    const Replacement r = replaceDatabase(database, data::databaseKey(), chosen);
+    QVERIFY(r.changed);
+    QCOMPARE(expertCount(database), 100);
+    QCOMPARE(expertCount(r.keptAs), 300);
+}
+
+// Another program adds experts as fast as it can while backups are taken:
+// every backup is a sound database holding a whole number of its commits.
+void TestDatabaseFile::backupWhileAnotherProgramWrites() {
+    TestApp app;
+    fillRegister(app);
+    const QString database = app.paths.database();
+    std::atomic<bool> stop{false};
+    std::atomic<int> commits{0};
+    std::thread writer([&] {
+        data::Database db(database, data::databaseKey());
+        for (int i = 0; !stop; ++i) {
+            db.begin();
+            for (int k = 0; k < 20; ++k)
+                db.prepare(QStringLiteral("INSERT INTO expert_msg (Id, Name) VALUES (?, ?)"))
+                    .bind(1, QStringLiteral("9%1").arg(i * 20 + k, 5, 10, QLatin1Char('0')))
+                    .bind(2, QString(300, QChar(u'写')))
+                    .run();
+            db.commit();
+            ++commits;
+        }
+    });
+    for (int n = 0; n < 6; ++n) {
+        const QString target = app.folder() + QStringLiteral("/backup%1.mdb").arg(n);
+        backupDatabase(database, data::databaseKey(), target);
+        data::Database copy(target, data::databaseKey());
+        QCOMPARE(data::integrityProblem(copy), QString());
+        QCOMPARE((expertCount(target) - 300) % 20, 0);
+    }
+    stop = true;
+    writer.join();
+    QVERIFY(commits > 0);
+}
+
+// A failed backup leaves an earlier backup of that name as it was.
+void TestDatabaseFile::backupNeverReplacesAGoodCopyWithABadOne() {
+    TestApp app;
+    fillRegister(app);
+    const QString database = app.paths.database();
+    const QString target = app.folder() + QStringLiteral("/backup.mdb");
+    backupDatabase(database, data::databaseKey(), target);
+    const QByteArray earlier = bytesOf(target);
+    QByteArray bad = bytesOf(database);
+    bad[bad.size() / 2 + 37] = char(bad[bad.size() / 2 + 37] ^ 0x5a);
+    writeBytes(database, bad);
+    QVERIFY_THROWS_EXCEPTION(FileError, backupDatabase(database, data::databaseKey(), target));
+    QCOMPARE(bytesOf(target), earlier);
+}
+
+QTEST_MAIN(TestDatabaseFile)
+#include "test_databasefile.moc"
