@@ -80,6 +80,21 @@ std::vector<std::pair<QString, qsizetype>> Work::countBy(const TableDef& table, 
     return out;
 }
 
+qint64 Work::highestId(const TableDef& table) {
+    // Only identifiers made of digits count: a stray text must not reset the
+    // numbering.
+    Statement st = m_db.prepare(QStringLiteral("SELECT MAX(CAST(trim(\"Id\") AS INTEGER)) FROM \"%1\" "
+                                               "WHERE trim(\"Id\") <> '' AND trim(\"Id\") NOT GLOB '*[^0-9]*'")
+                                    .arg(table.name));
+    return st.step() ? st.text(0).toLongLong() : 0;
+}
+
+QString Work::nextId(const TableDef& table) { return idAfterHighest(table, 1); }
+
+QString Work::idAfterHighest(const TableDef& table, qint64 offset) {
+    return QString::number(highestId(table) + offset).rightJustified(table.idWidth, QLatin1Char('0'));
+}
+
 void Work::commit() { m_tx.commit(); }
 
 // ---- DataStore --------------------------------------------------------------

@@ -48,6 +48,15 @@ public:
     // it, read inside this piece of work (so it sees what the file holds,
     // not what a cache shows).
     std::vector<std::pair<QString, qsizetype>> countBy(const TableDef& table, const QString& field);
+    // The highest numeric identifier the file holds in `table` (0 when none),
+    // and the identifier for a new row: that plus one, `table.idWidth` digits
+    // with leading zeros. Read inside this piece of work, which holds the
+    // write lock from its start, so two programs saving at once never get
+    // the same identifier, whatever their caches show.
+    qint64 highestId(const TableDef& table);
+    QString nextId(const TableDef& table);
+    // The identifier `offset` places after the highest (for several new rows).
+    QString idAfterHighest(const TableDef& table, qint64 offset);
     void commit();
     Database& database() { return m_db; }
 

@@ -28,6 +28,9 @@ private Q_SLOTS:
     void schemaCheckFindsMissingTable();
     void passwordsAreHashed();
     void reopenIsFast();
+    void newIdentifiersComeFromTheFile_data();
+    void newIdentifiersComeFromTheFile();
+    void twoProgramsSavingInTurnGetDistinctIdentifiers();
 };
 
 void TestStore::emptyTablesLoadWithCountZero() {
@@ -280,6 +283,52 @@ void TestStore::reopenIsFast() {
         store.LoadLoginPwd();
     qInfo("10 opens after the first: %lld ms", qint64(t.elapsed()));
     QVERIFY(t.elapsed() < 200);
+}
+
+void TestStore::newIdentifiersComeFromTheFile_data() {
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("empty table") << QStringList{} << "000001";
+    QTest::newRow("after 000041") << QStringList{"000007", "000041", "000012"} << "000042";
+    QTest::newRow("past the width") << QStringList{"999999", "1000000"} << "1000001";
+    QTest::newRow("stray texts do not count") << QStringList{"000005", "abc", "9x", " "} << "000006";
+    QTest::newRow("blanks around a number") << QStringList{" 000009 "} << "000010";
+}
+
+void TestStore::newIdentifiersComeFromTheFile() {
+    QFETCH(QStringList, ids);
+    QFETCH(QString, next);
+    TestApp app;
+    app.builder()->finish();
+    DataStore store(app.paths);
+    Work work(store);
+    for (const QString& id : ids)
+        work.insert(tables::expertMsg, {id, QStringLiteral("甲")});
+    QCOMPARE(work.nextId(tables::expertMsg), next);
+    QCOMPARE(work.idAfterHighest(tables::expertMsg, 3).toLongLong(), next.toLongLong() + 2);
+}
+
+// Two programs on one file, each with the caches it loaded at its start:
+// saving in turn, each takes the next identifier the file has, not the one
+// its own cache suggests.
+void TestStore::twoProgramsSavingInTurnGetDistinctIdentifiers() {
+    TestApp app;
+    app.builder()->finish();
+    DataStore first(app.paths), second(app.paths);
+    first.LoadAll();
+    second.LoadAll();
+    QStringList saved;
+    for (int i = 0; i < 6; ++i) {
+        DataStore& program = i % 2 ? second : first;
+        Work work(program);
+        const QString id = work.nextId(tables::projectMsg);
+        work.insert(tables::projectMsg, {id, QStringLiteral("项目%1").arg(i)});
+        work.commit();
+        saved << id;
+    }
+    QCOMPARE(saved, (QStringList{"0001", "0002", "0003", "0004", "0005", "0006"}));
+    first.LoadProjectMsg();
+    QCOMPARE(first.projectMsg.count(), 6);
 }
 
 QTEST_MAIN(TestStore)
