@@ -36,7 +36,15 @@ void RowInserter::add(const QStringList& values) {
     m_statement.reset();
 }
 
-Work::Work(const DataStore& store) : m_db(store.OpenProSys()), m_tx(m_db) {}
+namespace {
+Database openForWriting(const DataStore& store) {
+    if (store.damaged())
+        throw DbError(DataStore::kDamagedText, {}, DbError::Kind::Damaged);
+    return store.OpenProSys();
+}
+} // namespace
+
+Work::Work(const DataStore& store) : m_db(openForWriting(store)), m_tx(m_db) {}
 
 RowInserter Work::inserter(const TableDef& table) {
     QStringList marks;
@@ -146,9 +154,25 @@ CachedTable DataStore::loadTable(Database& db, const TableDef& table) const {
     return CachedTable(table, std::move(cells));
 }
 
+const QString DataStore::kDamagedText =
+    QStringLiteral("专家数据库文件已损坏，为保护其中的数据，程序不再写入它。请用备份文件更新专家库。");
+
+template <class Read>
+void DataStore::reading(Read read) {
+    try {
+        read();
+    } catch (const DbError& e) {
+        if (e.damaged())
+            m_damaged = true;
+        throw;
+    }
+}
+
 void DataStore::reload(const TableDef& table) {
-    Database db = OpenProSys();
-    cacheOf(table) = loadTable(db, table);
+    reading([&] {
+        Database db = OpenProSys();
+        cacheOf(table) = loadTable(db, table);
+    });
 }
 
 void DataStore::LoadLoginPwd() { reload(tables::loginPwd); }
@@ -161,10 +185,12 @@ void DataStore::LoadProjectMsg() { reload(tables::projectMsg); }
 void DataStore::LoadLinkExpertSeldel() { reload(tables::linkExpertSeldel); }
 
 void DataStore::LoadLookups() {
-    Database db = OpenProSys();
-    for (const TableDef* t : tables::all())
-        if (t->lookup)
-            cacheOf(*t) = loadTable(db, *t);
+    reading([&] {
+        Database db = OpenProSys();
+        for (const TableDef* t : tables::all())
+            if (t->lookup)
+                cacheOf(*t) = loadTable(db, *t);
+    });
 }
 
 void DataStore::LoadAll() {

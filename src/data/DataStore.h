@@ -100,11 +100,21 @@ public:
 
     CachedTable& cacheOf(const TableDef& table);
 
+    // Set once the file was found damaged while reading it: from then on no
+    // piece of work writes to it (each is refused with kDamagedText), so the
+    // damage cannot spread into what is still sound.
+    bool damaged() const { return m_damaged; }
+    static const QString kDamagedText;
+
 private:
     CachedTable loadTable(Database& db, const TableDef& table) const;
 
+    template <class Read>
+    void reading(Read read);
+
     AppPaths m_paths;
     QString m_key;
+    bool m_damaged = false;
     // Every piece of work opens the file anew: the migration runs once a run.
     mutable bool m_upToDate = false;
 };

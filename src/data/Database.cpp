@@ -10,14 +10,56 @@
 
 namespace data {
 
-DbError::DbError(const QString& message, const QString& detail)
-    : std::runtime_error((message + QStringLiteral(" ") + detail).toStdString()), m_message(message), m_detail(detail) {
-}
+DbError::DbError(const QString& message, const QString& detail, Kind kind)
+    : std::runtime_error((message + QStringLiteral(" ") + detail).toStdString()), m_message(message), m_detail(detail),
+      m_kind(kind) {}
 
 namespace {
 
+DbError::Kind kindOf(int code) {
+    switch (code & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return DbError::Kind::Damaged;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbError::Kind::Busy;
+    case SQLITE_READONLY:
+        return DbError::Kind::ReadOnly;
+    case SQLITE_FULL:
+        return DbError::Kind::Full;
+    default:
+        return DbError::Kind::Other;
+    }
+}
+
+// The engine's failure as the user is told it: what happened to the file
+// where the engine says so, else the text of the step that failed.
+[[noreturn]] void failWith(int code, const QString& detail, const QString& message) {
+    const DbError::Kind kind = kindOf(code);
+    static const QString kNoTable = QStringLiteral("no such table: ");
+    switch (kind) {
+    case DbError::Kind::Damaged:
+        throw DbError(QStringLiteral("专家数据库文件已损坏。"), detail, kind);
+    case DbError::Kind::Busy:
+        throw DbError(QStringLiteral("专家数据库正被其他程序使用，请稍后再试。"), detail, kind);
+    case DbError::Kind::ReadOnly:
+        throw DbError(QStringLiteral("专家数据库文件是只读的，无法保存。请检查文件和文件夹的写权限。"), detail, kind);
+    case DbError::Kind::Full:
+        throw DbError(QStringLiteral("磁盘已满，无法写入专家数据库。"), detail, kind);
+    case DbError::Kind::Other:
+        break;
+    }
+    if (detail.startsWith(kNoTable))
+        throw DbError(
+            QStringLiteral("数据库中缺少数据表“%1”，它不是本系统完整的专家数据库。").arg(detail.mid(kNoTable.size())),
+            detail, kind);
+    throw DbError(message, detail, kind);
+}
+
 [[noreturn]] void fail(sqlite3* db, const QString& message) {
-    throw DbError(message, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
+    failWith(db ? sqlite3_extended_errcode(db) : SQLITE_ERROR, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(),
+             message);
 }
 
 // SQLCipher derives the page key from the passphrase with PBKDF2 (tens of
@@ -174,10 +216,11 @@ Statement Database::prepare(const QString& sql) { return Statement(m_db, sql); }
 
 void Database::exec(const QString& sql) {
     char* err = nullptr;
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
         const QString detail = QString::fromUtf8(err ? err : "");
         sqlite3_free(err);
-        throw DbError(QStringLiteral("数据库读写失败。"), detail);
+        failWith(sqlite3_extended_errcode(m_db), detail, QStringLiteral("数据库读写失败。"));
     }
 }
 

@@ -16,13 +16,20 @@ namespace data {
 // the log; `message()` is the Chinese text a screen may show.
 class DbError : public std::runtime_error {
 public:
-    DbError(const QString& message, const QString& detail = {});
+    // What kind of failure it is, where the engine says so.
+    enum class Kind { Other, Damaged, Busy, ReadOnly, Full };
+
+    DbError(const QString& message, const QString& detail = {}, Kind kind = Kind::Other);
     const QString& message() const { return m_message; }
     const QString& detail() const { return m_detail; }
+    Kind kind() const { return m_kind; }
+    // The file is damaged: nothing more may be written to it.
+    bool damaged() const { return m_kind == Kind::Damaged; }
 
 private:
     QString m_message;
     QString m_detail;
+    Kind m_kind;
 };
 
 class Statement {

@@ -85,6 +85,16 @@ void FrmLogin::activate() {
         if (m_accountsRead || !isVisible())
             return;
         m_accountsRead = true; // say it once, not on every activation
+        if (err.damaged()) {
+            // Nobody can log in to a file whose accounts cannot be read: say
+            // so once and close, instead of leaving a login that cannot work.
+            m_session.prompter.critical(
+                data::DataStore::kDamagedText
+                    + QStringLiteral("\n（%1）\n请管理员用备份文件更新专家库。").arg(err.detail()),
+                kLoginCaption);
+            Q_EMIT cancelled();
+            return;
+        }
         m_session.prompter.critical(err.message(), kLoginCaption);
     }
     m_user->setFocus();

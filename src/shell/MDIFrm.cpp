@@ -75,10 +75,30 @@ void MDIFrm::load() {
         s.LoadLookups();
     } catch (const data::DbError& e) {
         QApplication::restoreOverrideCursor();
-        m_session.prompter.critical(e.message() + QStringLiteral("\n") + e.detail());
+        if (e.damaged())
+            damagedDatabase(e);
+        else
+            m_session.prompter.critical(e.message() + QStringLiteral("\n") + e.detail());
         return;
     }
     QApplication::restoreOverrideCursor();
+}
+
+void MDIFrm::damagedDatabase(const data::DbError& e) {
+    // Nothing more is written to the file (the store refuses every piece of
+    // work); the administrator may put a backup in its place at once.
+    const QString text = data::DataStore::kDamagedText + QStringLiteral("\n（%1）").arg(e.detail());
+    if (m_session.role == Administrator && m_host->find(QStringLiteral("frmDisMsg"))) {
+        if (m_session.prompter.ask(text + QStringLiteral("\n\n是否现在用备份文件更新专家库？选“否”退出程序。"))) {
+            m_host->open(QStringLiteral("frmDataInOut"), NavState::DataInOut);
+            return;
+        }
+    } else {
+        m_session.prompter.critical(text + QStringLiteral("\n请管理员用备份文件更新专家库。"));
+    }
+    m_exiting = true;
+    if (m_session.endProgram)
+        m_session.endProgram();
 }
 
 void MDIFrm::showHeading(int index) {

@@ -25,6 +25,8 @@ public:
     void changePassword();
     void about();
     void exitProgram();
+    // The file was found damaged while loading: offer the restore or end.
+    void damagedDatabase(const data::DbError& e);
 
 protected:
     void closeEvent(QCloseEvent* e) override;

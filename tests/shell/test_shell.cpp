@@ -10,6 +10,7 @@
 #include "shell/FrmNewDatabase.h"
 #include "shell/MDIFrm.h"
 #include "shell/Navigation.h"
+#include "shell/PlaceholderScreen.h"
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -59,6 +60,9 @@ private Q_SLOTS:
     void newDatabaseDialog_data();
     void newDatabaseDialog();
     void standardDialogsSpeakChinese();
+    void damagedDatabaseIsNotWrittenTo_data();
+    void damagedDatabaseIsNotWrittenTo();
+    void damagedAccountsCloseTheLogin();
 };
 
 void TestShell::login_data() {
@@ -344,6 +348,92 @@ void TestShell::mainWindowLoadsCachesAndSurvivesMissingDatabase() {
     QCOMPARE(app.prompter.lastIcon(), Prompter::Icon::Critical);
     QVERIFY(app.prompter.lastText().contains(QStringLiteral("不存在")));
     main.host().closeAll();
+}
+
+void TestShell::damagedDatabaseIsNotWrittenTo_data() {
+    QTest::addColumn<int>("role");
+    QTest::addColumn<bool>("restore");
+    QTest::newRow("administrator restores") << 0 << true;
+    QTest::newRow("administrator ends") << 0 << false;
+    QTest::newRow("project manager") << 1 << false;
+}
+
+// The register cannot be read: the user is told the file is damaged, nothing
+// more is written to it, and the administrator is offered the restore.
+void TestShell::damagedDatabaseIsNotWrittenTo() {
+    QFETCH(int, role);
+    QFETCH(bool, restore);
+    TestApp app;
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    for (int i = 0; i < 300; ++i)
+        b->addExpert(QStringLiteral("专家%1").arg(i), {{"Resume", QString(100, QChar(u'历'))}});
+    b->finish();
+    damageMiddlePage(app.paths.database());
+    const QByteArray damaged = [&] {
+        QFile f(app.paths.database());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    data::DataStore store(app.paths);
+    Session session(store, app.prompter);
+    bool ended = false;
+    session.endProgram = [&] { ended = true; };
+    session.role = role;
+    MDIFrm main(session);
+    main.host().registerScreen(QStringLiteral("frmDataInOut"),
+                               [](Session& s) { return new PlaceholderScreen(s, QStringLiteral("frmDataInOut")); });
+    if (role == 0)
+        restore ? app.prompter.yes() : app.prompter.no();
+    main.load();
+    QVERIFY(app.prompter.lastText().startsWith(data::DataStore::kDamagedText));
+    QCOMPARE(app.prompter.lastIcon(), role == 0 ? Prompter::Icon::Question : Prompter::Icon::Critical);
+    QCOMPARE(ended, !restore);
+    if (restore)
+        QCOMPARE(main.host().current()->objectName(), QStringLiteral("frmDataInOut"));
+    QVERIFY(store.damaged());
+    try {
+        data::Work work(store);
+        QFAIL("a piece of work was opened on the damaged file");
+    } catch (const data::DbError& e) {
+        QCOMPARE(e.message(), data::DataStore::kDamagedText);
+    }
+    QFile f(app.paths.database());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), damaged);
+    main.host().closeAll();
+}
+
+// Accounts that cannot be read: one message, and the login closes.
+void TestShell::damagedAccountsCloseTheLogin() {
+    TestApp app;
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    b->finish();
+    // Damage the page the accounts table starts on.
+    qint64 page = 0, pageSize = 0;
+    {
+        data::Database db(app.paths.database(), data::databaseKey());
+        data::Statement st = db.prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'login_pwd'"));
+        QVERIFY(st.step());
+        page = st.text(0).toLongLong();
+        data::Statement size = db.prepare(QStringLiteral("PRAGMA page_size"));
+        QVERIFY(size.step());
+        pageSize = size.text(0).toLongLong();
+    }
+    {
+        QFile f(app.paths.database());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek((page - 1) * pageSize + 200));
+        f.write(QByteArray(64, '\x5a'));
+    }
+    data::DataStore store(app.paths);
+    Session session(store, app.prompter);
+    FrmLogin login(session);
+    QSignalSpy cancelled(&login, &FrmLogin::cancelled);
+    login.show();
+    login.activate();
+    QCOMPARE(cancelled.count(), 1);
+    QVERIFY(app.prompter.lastText().startsWith(data::DataStore::kDamagedText));
 }
 
 void TestShell::newDatabaseDialog_data() {

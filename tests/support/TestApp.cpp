@@ -22,6 +22,18 @@ void failWritesTo(const data::AppPaths& paths, const QString& table) {
                     .arg(QLatin1String(op), table));
 }
 
+void damageMiddlePage(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        QTest::qFail("cannot open the file to damage", __FILE__, __LINE__);
+    const qint64 at = f.size() / 2 + 37;
+    f.seek(at);
+    char c = 0;
+    f.getChar(&c);
+    f.seek(at);
+    f.putChar(char(c ^ 0x5a));
+}
+
 void failMissing(const QString& name, const char* type) {
     QTest::qFail(qPrintable(QStringLiteral("no control named %1 (%2)").arg(name, QLatin1String(type))), __FILE__,
                  __LINE__);

@@ -57,6 +57,12 @@ private:
 // would: a piece of work that meets it rolls back.
 void failWritesTo(const data::AppPaths& paths, const QString& table);
 
+// Damages one byte in the middle of the file, inside a page well after the
+// first: the file still opens and its tables are all there, but that page no
+// longer reads back. Give the database some pages first (a few hundred
+// experts with long texts).
+void damageMiddlePage(const QString& path);
+
 // Widget helpers. A control that is not there fails the running test at once
 // with its name: the test stops, so a renamed or removed control can never
 // leave a test green.

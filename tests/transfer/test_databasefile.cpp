@@ -89,11 +89,7 @@ void TestDatabaseFile::badFilesAreRefusedUntouched() {
     } else if (kind == QLatin1String("truncated")) {
         writeBytes(chosen, good.left(good.size() / 2 + 100));
     } else if (kind == QLatin1String("damaged")) {
-        // One byte inside a page well after the first: the file opens and its
-        // tables are all there, but that page no longer reads back.
-        QByteArray bad = good;
-        bad[bad.size() / 2 + 37] = char(bad[bad.size() / 2 + 37] ^ 0x5a);
-        writeBytes(chosen, bad);
+        damageMiddlePage(chosen);
     } else if (kind == QLatin1String("plain")) {
         QFile::remove(chosen);
         QVERIFY(QFile::copy(QStringLiteral(TRANSFER_FIXTURES "/plain.sqlite"), chosen));
@@ -183,9 +179,7 @@ void TestDatabaseFile::backupNeverReplacesAGoodCopyWithABadOne() {
     const QString target = app.folder() + QStringLiteral("/backup.mdb");
     backupDatabase(database, data::databaseKey(), target);
     const QByteArray earlier = bytesOf(target);
-    QByteArray bad = bytesOf(database);
-    bad[bad.size() / 2 + 37] = char(bad[bad.size() / 2 + 37] ^ 0x5a);
-    writeBytes(database, bad);
+    damageMiddlePage(database);
     QVERIFY_THROWS_EXCEPTION(FileError, backupDatabase(database, data::databaseKey(), target));
     QCOMPARE(bytesOf(target), earlier);
 }
