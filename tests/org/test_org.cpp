@@ -413,6 +413,7 @@ void TestOrg::pendingModifyStaysOnItsRecord() {
     QCOMPARE(frameCaption(s), QStringLiteral("修改/修改"));
     typeInto(s, QStringLiteral("txtPartName"), QStringLiteral("丁部"));
     clickNamed(s, QStringLiteral("cmdAddUpd"));
+    QCOMPARE(lastShown(app->prompter), expectShown(QStringLiteral("丁部修改成功。"), info()));
     QCOMPARE(columnOf(readTable(*app, tables::orgDepartment), QStringLiteral("Name")),
              (QStringList{QStringLiteral("乙部"), QStringLiteral("丁部")}));
 
@@ -621,6 +622,7 @@ void TestOrg::staffScreenFollowsNewDepartments() {
     shell::Screen* part = openScreen(*app, kSetPart, shell::NavState::SetPart);
     typeInto(part, QStringLiteral("txtPartName"), QStringLiteral("工程部"));
     clickNamed(part, QStringLiteral("cmdAddUpd"));
+    QCOMPARE(lastShown(app->prompter), expectShown(QStringLiteral("工程部增加成功。"), info()));
     openScreen(*app, kSetMan, shell::NavState::SetMan);
     auto* comPart = child<QComboBox>(man, QStringLiteral("comPart"));
     QCOMPARE(comPart->count(), 3);
@@ -774,6 +776,7 @@ void TestOrg::categoryDeleteLeavesModifyMode() {
     // A following save adds; it changes no other category.
     typeInto(s, QStringLiteral("txtName"), QStringLiteral("丁类"));
     clickNamed(s, QStringLiteral("cmdAddUpd"));
+    QCOMPARE(lastShown(app->prompter), expectShown(QStringLiteral("增加成功。"), info()));
     QCOMPARE(columnOf(readTable(*app, tables::expertType), QStringLiteral("Name")),
              (QStringList{QStringLiteral("乙类"), QStringLiteral("丙类"), QStringLiteral("丁类")}));
 }
