@@ -7,22 +7,16 @@ namespace org {
 namespace {
 
 ListEditTable categories() {
-    using Kind = EditField::Kind;
     ListEditTable t;
     t.screen = QStringLiteral("frmSetExpertType");
     t.title = QStringLiteral("专家类别设置");
     t.records = &data::tables::expertType; // columns Id, Name, Memo are its fields
-    t.list.columns = 3;
-    t.list.op1 = QStringLiteral("[修改]");
-    t.list.op2 = QStringLiteral("[删除]");
-    t.list.header = QStringLiteral(
+    t.header = QStringLiteral(
         "    序号         专家类别                                        简述                                          操作");
-    t.list.stretch = {1, 4, 7};
+    t.columnStretch = {1, 4, 7};
     t.fields = {
-        {QStringLiteral("name"), QStringLiteral("Name"), QStringLiteral("txtName"), QStringLiteral("labName"),
-         QStringLiteral("专家类别"), Kind::Text, 0, 0},
-        {QStringLiteral("memo"), QStringLiteral("Memo"), QStringLiteral("txtMemo"), QStringLiteral("labMemo"),
-         QStringLiteral("简述"), Kind::Text, 1, 0, 2},
+        EditField::text("name", "Name", "txtName", "labName", "专家类别", 0, 0),
+        EditField::text("memo", "Memo", "txtMemo", "labMemo", "简述", 1, 0, 2),
     };
     t.pairStretch = {1, 2};
     t.buttonRow = 1;

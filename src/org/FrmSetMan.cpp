@@ -23,42 +23,30 @@ QStringList departmentSignature(const data::CachedTable& departments) {
 }
 
 ListEditTable staff() {
-    using Kind = EditField::Kind;
     ListEditTable t;
     t.screen = QStringLiteral("frmSetMan");
     t.title = QStringLiteral("员工设置");
     t.records = &data::tables::orgUser;
-    t.list.columns = 8;
-    t.list.op1 = QStringLiteral("[修改]");
-    t.list.op2 = QStringLiteral("[删除]");
-    t.list.header = QStringLiteral(
+    t.header = QStringLiteral(
         "  序号       姓名       性别    年龄      所属部门        职称        电话号码          手机号码              操作");
-    t.list.stretch = {2, 3, 2, 2, 4, 4, 4, 4};
+    t.columnStretch = {2, 3, 2, 2, 4, 4, 4, 4};
+    EditField title = EditField::choice("title", "Zhicheng_id", "comZhiCheng", "labZhiCheng", "职称", 1, 1);
     // The title list leaves out the catch-all position 0, so the stored
     // position p is entry p - 1.
-    auto titleEntry = [](const QComboBox& titles, const QString& stored) {
+    title.entryOf = [](const QComboBox& titles, const QString& stored) {
         const qsizetype position = data::codeNumber(stored);
         return position >= 1 && position <= titles.count() ? int(position - 1) : -1;
     };
     t.fields = {
-        {QStringLiteral("name"), kName, QStringLiteral("txtName"), QStringLiteral("labName"), QStringLiteral("姓名"),
-         Kind::Text, 0, 0},
-        {QStringLiteral("sex"), QStringLiteral("Sex"), QStringLiteral("comSex"), QStringLiteral("labSex"),
-         QStringLiteral("性别"), Kind::Choice, 0, 1},
-        {QStringLiteral("age"), QStringLiteral("Age"), QStringLiteral("txtAge"), QStringLiteral("labAge"),
-         QStringLiteral("年龄"), Kind::Text, 0, 2},
-        {QStringLiteral("department"), kDepartId, QStringLiteral("comSelPart"), QStringLiteral("labPart"),
-         QStringLiteral("所属部门"), Kind::Choice, 1, 0},
-        {QStringLiteral("title"), kZhicheng, QStringLiteral("comZhiCheng"), QStringLiteral("labZhiCheng"),
-         QStringLiteral("职称"), Kind::Choice, 1, 1, 1, titleEntry},
-        {QStringLiteral("telephone"), QStringLiteral("Telephone"), QStringLiteral("txtTel"), QStringLiteral("labTel"),
-         QStringLiteral("电话"), Kind::Text, 1, 2},
-        {QStringLiteral("mobile"), QStringLiteral("Mobile"), QStringLiteral("txtMobile"), QStringLiteral("labMobile"),
-         QStringLiteral("手机号码"), Kind::Text, 2, 0},
-        {QStringLiteral("email"), QStringLiteral("Email"), QStringLiteral("txtMail"), QStringLiteral("labMail"),
-         QStringLiteral("电子邮件"), Kind::Text, 2, 1},
-        {QStringLiteral("address"), QStringLiteral("Address"), QStringLiteral("txtAddr"), QStringLiteral("labAddr"),
-         QStringLiteral("住址"), Kind::Text, 2, 2},
+        EditField::text("name", "Name", "txtName", "labName", "姓名", 0, 0),
+        EditField::choice("sex", "Sex", "comSex", "labSex", "性别", 0, 1),
+        EditField::text("age", "Age", "txtAge", "labAge", "年龄", 0, 2),
+        EditField::choice("department", "depart_id", "comSelPart", "labPart", "所属部门", 1, 0),
+        title,
+        EditField::text("telephone", "Telephone", "txtTel", "labTel", "电话", 1, 2),
+        EditField::text("mobile", "Mobile", "txtMobile", "labMobile", "手机号码", 2, 0),
+        EditField::text("email", "Email", "txtMail", "labMail", "电子邮件", 2, 1),
+        EditField::text("address", "Address", "txtAddr", "labAddr", "住址", 2, 2),
     };
     t.pairStretch = {1, 1, 1};
     t.buttonRow = 3;

@@ -7,24 +7,17 @@ namespace org {
 namespace {
 
 ListEditTable departments() {
-    using Kind = EditField::Kind;
     ListEditTable t;
     t.screen = QStringLiteral("frmSetPart");
     t.title = QStringLiteral("部门设置");
     t.records = &data::tables::orgDepartment; // columns Id, Name, Manage, Memo are its first four fields
-    t.list.columns = 4;
-    t.list.op1 = QStringLiteral("[修改]");
-    t.list.op2 = QStringLiteral("[删除]");
-    t.list.header = QStringLiteral(
+    t.header = QStringLiteral(
         "   序号        部门名           部门主管                                备注                                  操作");
-    t.list.stretch = {1, 3, 3, 6};
+    t.columnStretch = {1, 3, 3, 6};
     t.fields = {
-        {QStringLiteral("name"), QStringLiteral("Name"), QStringLiteral("txtPartName"), QStringLiteral("labPartName"),
-         QStringLiteral("部门名"), Kind::Text, 0, 0},
-        {QStringLiteral("manage"), QStringLiteral("Manage"), QStringLiteral("txtManage"), QStringLiteral("labManage"),
-         QStringLiteral("部门主管"), Kind::Text, 0, 1},
-        {QStringLiteral("memo"), QStringLiteral("Memo"), QStringLiteral("txtMemo"), QStringLiteral("labMemo"),
-         QStringLiteral("备注"), Kind::Text, 1, 0, 2},
+        EditField::text("name", "Name", "txtPartName", "labPartName", "部门名", 0, 0),
+        EditField::text("manage", "Manage", "txtManage", "labManage", "部门主管", 0, 1),
+        EditField::text("memo", "Memo", "txtMemo", "labMemo", "备注", 1, 0, 2),
     };
     t.pairStretch = {1, 1};
     t.buttonRow = 1;

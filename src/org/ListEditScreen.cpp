@@ -5,9 +5,35 @@
 
 namespace org {
 
+EditField EditField::text(const char* input, const char* field, const char* control, const char* label,
+                          const char* caption, int row, int pair, int span) {
+    return {QString::fromLatin1(input),
+            QString::fromLatin1(field),
+            QString::fromLatin1(control),
+            QString::fromLatin1(label),
+            QString::fromUtf8(caption),
+            Kind::Text,
+            row,
+            pair,
+            span};
+}
+
+EditField EditField::choice(const char* input, const char* field, const char* control, const char* label,
+                            const char* caption, int row, int pair) {
+    EditField f = text(input, field, control, label, caption, row, pair);
+    f.kind = Kind::Choice;
+    return f;
+}
+
 ListEditScreen::ListEditScreen(shell::Session& s, ListEditTable table, QWidget* parent)
     : Screen(s, table.screen, parent), m_table(std::move(table)) {
-    m_list = new lists::PagedList(m_table.list, this);
+    lists::ListConfig list;
+    list.columns = int(m_table.columnStretch.size());
+    list.op1 = QStringLiteral("[修改]");
+    list.op2 = QStringLiteral("[删除]");
+    list.header = m_table.header;
+    list.stretch = m_table.columnStretch;
+    m_list = new lists::PagedList(list, this);
     body()->addWidget(m_list);
 
     m_fraAdd = new QGroupBox(this);

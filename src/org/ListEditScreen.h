@@ -33,6 +33,11 @@ struct EditField {
     // A pick-list's entry for a stored value; by default the entry whose Id
     // (item data) is the value.
     std::function<int(const QComboBox&, const QString&)> entryOf = {};
+
+    static EditField text(const char* input, const char* field, const char* control, const char* label,
+                          const char* caption, int row, int pair, int span = 1);
+    static EditField choice(const char* input, const char* field, const char* control, const char* label,
+                            const char* caption, int row, int pair);
 };
 
 // Trimmed value of each input, by its `input` name: a text box's text, a
@@ -43,7 +48,8 @@ struct ListEditTable {
     QString screen; // object name
     QString title;
     const data::TableDef* records; // the list shows its cache unless the screen filters it
-    lists::ListConfig list;
+    QString header; // the list's header; each row has "[修改]" and "[删除]"
+    QList<int> columnStretch; // one per list column
     std::vector<EditField> fields;
     std::vector<int> pairStretch; // stretch of each pair's input column
     int buttonRow; // grid cell of cmdAddUpd, at its right end
