@@ -2,6 +2,7 @@
 
 #include "data/Passwords.h"
 #include "data/ValueHelpers.h"
+#include "rules/OrgRules.h"
 
 namespace rules::org {
 
@@ -28,8 +29,7 @@ Outcome checkAccount(const AccountInput& input) {
         return Outcome::refused(QStringLiteral("请输入确认密码！"), QStringLiteral("confirmation"));
     if (confirmation != password)
         return Outcome::refused(QStringLiteral("密码与确认密码不一致！"), QStringLiteral("confirmation"));
-    const data::TableDef& table = data::tables::loginPwd;
-    const int limit = table.fields[size_t(table.fieldIndex(kUserName))].byteLimit;
+    const int limit = byteLimit(data::tables::loginPwd, kUserName);
     if (data::byteLength(user) > limit)
         return Outcome::refused(
             QStringLiteral("用户名不能超过%1个字节（一个汉字算两个字节），请输入较短的用户名。").arg(limit),
@@ -63,7 +63,7 @@ Outcome revokeAccount(data::DataStore& store, const QString& id) {
     return attempt([&] {
         data::Work work(store);
         if (work.remove(data::tables::loginPwd, {{kId, id}}) == 0)
-            return Outcome::forbidden(QStringLiteral("没有匹配的记录！"));
+            return noMatchingRecord();
         work.commit();
         store.LoadLoginPwd();
         return Outcome::done();
@@ -83,7 +83,7 @@ Outcome changeOwnAccount(data::DataStore& store, const Actor& actor, const Accou
         if (work.update(data::tables::loginPwd, {{kId, actor.account}},
                         {{kUserName, user}, {QStringLiteral("Password"), data::hashPassword(input.password.trimmed())}})
             == 0)
-            return Outcome::forbidden(QStringLiteral("没有匹配的记录！"));
+            return noMatchingRecord();
         work.commit();
         store.LoadLoginPwd();
         return Outcome::done(QStringLiteral("修改成功。"));

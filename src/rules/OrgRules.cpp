@@ -13,8 +13,6 @@ const QString kName = QStringLiteral("Name");
 const QString kMemo = QStringLiteral("Memo");
 const QString kTypeId = QStringLiteral("type_Id");
 
-Outcome noMatch() { return Outcome::forbidden(QStringLiteral("没有匹配的记录！")); }
-
 QString savedText(bool modifying) { return modifying ? QStringLiteral("修改成功。") : QStringLiteral("增加成功。"); }
 
 // Inserts `values` (without the Id) under the next Id of `table`, or sets
@@ -44,7 +42,7 @@ Outcome saveDepartment(data::DataStore& store, const QString& id, const Departme
     if (name.isEmpty())
         return Outcome::refused(QStringLiteral("请输入部门名！"), QStringLiteral("name"));
     // Compare what will be stored: a long name is kept cut to its field.
-    const QString stored = data::ClipText(name, table.fields[size_t(table.fieldIndex(kName))].byteLimit);
+    const QString stored = data::ClipText(name, byteLimit(table, kName));
     const data::CachedTable& departments = store.orgDepartment;
     const QString currentName = id.isEmpty() ? QString() : departments.lookup(kId, id, kName);
     if (departments.find(kName, stored) >= 0 && (id.isEmpty() || stored != currentName))
@@ -53,7 +51,7 @@ Outcome saveDepartment(data::DataStore& store, const QString& id, const Departme
         data::Work work(store);
         if (!write(work, table, departments, id,
                    {stored, data::orBlank(department.manage), data::orBlank(department.memo)}))
-            return noMatch();
+            return noMatchingRecord();
         work.commit();
         store.LoadOrgDepartment();
         return Outcome::done(stored + savedText(!id.isEmpty()));
@@ -82,7 +80,7 @@ Outcome saveStaff(data::DataStore& store, const QString& id, const StaffMember& 
                    {member.name.trimmed(), member.sex.trimmed(), member.age.trimmed(), member.department.trimmed(),
                     member.title.trimmed(), data::orBlank(member.telephone), data::orBlank(member.email),
                     data::orBlank(member.mobile), data::orBlank(member.address)}))
-            return noMatch();
+            return noMatchingRecord();
         work.commit();
         store.LoadOrgUser();
         return Outcome::done(savedText(!id.isEmpty()));
@@ -98,7 +96,7 @@ Outcome saveCategory(data::DataStore& store, const QString& id, const Category& 
     return attempt([&] {
         data::Work work(store);
         if (!write(work, data::tables::expertType, store.expertType, id, {name, data::orBlank(category.memo)}))
-            return noMatch();
+            return noMatchingRecord();
         work.commit();
         store.LoadExpertType();
         return Outcome::done(savedText(!id.isEmpty()));
@@ -106,6 +104,12 @@ Outcome saveCategory(data::DataStore& store, const QString& id, const Category& 
 }
 
 } // namespace
+
+Outcome noMatchingRecord() { return Outcome::forbidden(QStringLiteral("没有匹配的记录！")); }
+
+int byteLimit(const data::TableDef& table, const QString& field) {
+    return table.fields[size_t(table.fieldIndex(field))].byteLimit;
+}
 
 Outcome addDepartment(data::DataStore& store, const Department& department) {
     return saveDepartment(store, QString(), department);
@@ -121,7 +125,7 @@ Outcome deleteDepartment(data::DataStore& store, const QString& id) {
     return attempt([&] {
         data::Work work(store);
         if (!removeRow(work, data::tables::orgDepartment, id))
-            return noMatch();
+            return noMatchingRecord();
         work.commit();
         store.LoadOrgDepartment();
         return Outcome::done();
@@ -138,7 +142,7 @@ Outcome deleteStaff(data::DataStore& store, const QString& id) {
     return attempt([&] {
         data::Work work(store);
         if (!removeRow(work, data::tables::orgUser, id))
-            return noMatch();
+            return noMatchingRecord();
         const bool accountRemoved = removeRow(work, data::tables::loginPwd, id);
         work.commit();
         store.LoadOrgUser();
@@ -159,7 +163,7 @@ Outcome modifyCategory(data::DataStore& store, const QString& id, const Category
 Outcome deleteCategory(data::DataStore& store, const QString& id) {
     const qsizetype position = store.expertType.find(kId, id);
     if (position < 0)
-        return noMatch();
+        return noMatchingRecord();
     const qsizetype code = position + 1;
     return attempt([&] {
         data::Work work(store);
@@ -176,7 +180,7 @@ Outcome deleteCategory(data::DataStore& store, const QString& id) {
             return Outcome::forbidden(
                 QStringLiteral("此专家类别下还有%1位专家，请先修改这些专家的专家类别后再删除此类别。").arg(users));
         if (!removeRow(work, data::tables::expertType, id))
-            return noMatch();
+            return noMatchingRecord();
         // Every later category moves up one position; its experts follow it.
         // Lowest codes first, so a moved code never meets one still to move.
         std::sort(later.begin(), later.end());
