@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 #include <vector>
 
 namespace org {
@@ -47,18 +48,18 @@ using FieldValues = QHash<QString, QString>;
 struct ListEditTable {
     QString screen; // object name
     QString title;
-    const data::TableDef* records; // the list shows its cache unless the screen filters it
+    const data::TableDef* records = nullptr; // the list shows its cache unless the screen filters it
     QString header; // the list's header; each row has "[修改]" and "[删除]"
     QList<int> columnStretch; // one per list column
     std::vector<EditField> fields;
     std::vector<int> pairStretch; // stretch of each pair's input column
-    int buttonRow; // grid cell of cmdAddUpd, at its right end
-    int buttonColumn;
-    // Whether ending a modification through a save or a deletion empties
-    // the text boxes, and whether any deletion ends it (the list's positions
-    // change) or only the chosen record's.
-    bool emptiesTexts;
-    bool anyDeletionEndsModify;
+    int buttonRow = 0; // grid cell of cmdAddUpd, at its right end
+    int buttonColumn = 0;
+    // Whether a save, and a deletion that ends a modification, empty the
+    // text boxes; and whether any deletion ends a modification (the list's
+    // positions change) or only the chosen record's.
+    bool emptiesTexts = false;
+    bool anyDeletionEndsModify = false;
     // The rules: save adds when `id` is empty, else changes record `id`.
     std::function<rules::Outcome(data::DataStore&, const QString& id, const FieldValues&)> save;
     std::function<rules::Outcome(data::DataStore&, const QString& id)> remove;
