@@ -1,8 +1,8 @@
 #include "org/FrmChangePwd.h"
 
-#include "data/Passwords.h"
-#include "org/AccountRules.h"
-#include "org/OrgWidgets.h"
+#include "org/Outcomes.h"
+#include "rules/OrgAccountRules.h"
+#include "shell/Controls.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -11,7 +11,6 @@ namespace org {
 
 namespace {
 const QString kId = QStringLiteral("Id");
-const QString kUserName = QStringLiteral("User_name");
 } // namespace
 
 FrmChangePwd::FrmChangePwd(shell::Session& session, QWidget* parent) : QDialog(parent), m_session(session) {
@@ -25,26 +24,27 @@ FrmChangePwd::FrmChangePwd(shell::Session& session, QWidget* parent) : QDialog(p
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(10);
-    m_txtUser = namedEdit(QStringLiteral("txtUser"), this);
-    m_txtPwd = namedEdit(QStringLiteral("txtPwd"), this, true);
-    m_txtPwdCheck = namedEdit(QStringLiteral("txtPwdCheck"), this, true);
+    m_txtUser = shell::namedEdit(QStringLiteral("txtUser"), this);
+    m_txtPwd = shell::namedEdit(QStringLiteral("txtPwd"), this, true);
+    m_txtPwdCheck = shell::namedEdit(QStringLiteral("txtPwdCheck"), this, true);
     for (QLineEdit* e : {m_txtUser, m_txtPwd, m_txtPwdCheck})
         e->setMinimumWidth(220);
-    addPair(grid, 0, 0, namedLabel(QStringLiteral("labUser"), QStringLiteral("用户名"), this), m_txtUser);
-    addPair(grid, 1, 0, namedLabel(QStringLiteral("labPwd"), QStringLiteral("密码"), this), m_txtPwd);
-    addPair(grid, 2, 0, namedLabel(QStringLiteral("labPwdCheck"), QStringLiteral("确认密码"), this), m_txtPwdCheck);
+    shell::addPair(grid, 0, 0, shell::namedLabel(QStringLiteral("labUser"), QStringLiteral("用户名"), this), m_txtUser);
+    shell::addPair(grid, 1, 0, shell::namedLabel(QStringLiteral("labPwd"), QStringLiteral("密码"), this), m_txtPwd);
+    shell::addPair(grid, 2, 0, shell::namedLabel(QStringLiteral("labPwdCheck"), QStringLiteral("确认密码"), this),
+                   m_txtPwdCheck);
     outer->addLayout(grid);
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    m_cmdOK = namedButton(QStringLiteral("cmdOK"), QStringLiteral("确定"), this);
-    m_cmdCancel = namedButton(QStringLiteral("cmdCancel"), QStringLiteral("取消"), this);
+    m_cmdOK = shell::namedButton(QStringLiteral("cmdOK"), QStringLiteral("确定"), this);
+    m_cmdCancel = shell::namedButton(QStringLiteral("cmdCancel"), QStringLiteral("取消"), this);
     buttons->addWidget(m_cmdOK);
     buttons->addWidget(m_cmdCancel);
     outer->addLayout(buttons);
 
     // Only the user name is offered; the password boxes start empty.
-    m_txtUser->setText(session.store.loginPwd.lookup(kId, session.account, kUserName));
+    m_txtUser->setText(session.store.loginPwd.lookup(kId, session.account, QStringLiteral("User_name")));
     m_txtPwd->setFocus();
 
     connect(m_cmdOK, &QPushButton::clicked, this, &FrmChangePwd::save);
@@ -58,41 +58,12 @@ void FrmChangePwd::run(shell::Session& session, QWidget* parent) {
 }
 
 void FrmChangePwd::save() {
-    try {
-        saveChecked();
-    } catch (const data::DbError& e) {
-        QString text = e.message();
-        if (!e.detail().isEmpty())
-            text += QStringLiteral("\n") + e.detail();
-        m_session.prompter.critical(text);
-    }
-}
-
-void FrmChangePwd::saveChecked() {
-    shell::Prompter& prompter = m_session.prompter;
-    const AccountInput input{m_txtUser, m_txtPwd, m_txtPwdCheck};
-    if (!input.check(prompter))
-        return;
-    const QString user = input.user();
-    const data::CachedTable& accounts = m_session.store.loginPwd;
-    for (qsizetype r = 0; r < accounts.count(); ++r)
-        if (accounts.value(r, kUserName) == user && accounts.value(r, kId) != m_session.account) {
-            prompter.critical(QStringLiteral("此用户名已被使用，请输入新的用户名。"));
-            focusAndSelect(m_txtUser);
-            return;
-        }
-
-    data::Work work(m_session.store);
-    if (work.update(data::tables::loginPwd, {{kId, m_session.account}},
-                    {{kUserName, user}, {QStringLiteral("Password"), data::hashPassword(input.password())}})
-        == 0) {
-        prompter.critical(QStringLiteral("没有匹配的记录！"));
-        return;
-    }
-    work.commit();
-    prompter.information(QStringLiteral("修改成功。"));
-    m_session.store.LoadLoginPwd();
-    accept();
+    const rules::Outcome outcome = rules::org::changeOwnAccount(
+        m_session.store, m_session.actor(), {m_txtUser->text(), m_txtPwd->text(), m_txtPwdCheck->text()});
+    if (showOutcome(m_session.prompter, outcome))
+        accept();
+    else
+        focusRefused(this, outcome, accountControls());
 }
 
 } // namespace org

@@ -20,7 +20,6 @@ public:
 
 private:
     void save();
-    void saveChecked();
 
     shell::Session& m_session;
     QLineEdit* m_txtUser;

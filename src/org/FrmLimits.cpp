@@ -1,9 +1,9 @@
 #include "org/FrmLimits.h"
 
-#include "data/Passwords.h"
 #include "data/ValueHelpers.h"
-#include "org/AccountRules.h"
-#include "org/OrgWidgets.h"
+#include "org/Outcomes.h"
+#include "rules/OrgAccountRules.h"
+#include "shell/Controls.h"
 
 #include <QHBoxLayout>
 
@@ -16,8 +16,8 @@ const QString kName = QStringLiteral("Name");
 
 FrmLimits::FrmLimits(shell::Session& s, QWidget* parent) : Screen(s, QStringLiteral("frmLimits"), parent) {
     auto* choose = new QHBoxLayout();
-    choose->addWidget(namedLabel(QStringLiteral("labSelLimits"), QStringLiteral("选择权限："), this));
-    m_comSelLimits = namedChoice(QStringLiteral("comSelLimits"), this);
+    choose->addWidget(shell::namedLabel(QStringLiteral("labSelLimits"), QStringLiteral("选择权限："), this));
+    m_comSelLimits = shell::namedChoice(QStringLiteral("comSelLimits"), this);
     m_comSelLimits->setMinimumWidth(160);
     choose->addWidget(m_comSelLimits);
     choose->addStretch(1);
@@ -35,37 +35,38 @@ FrmLimits::FrmLimits(shell::Session& s, QWidget* parent) : Screen(s, QStringLite
 
     m_fraAdd = new QGroupBox(QStringLiteral("增加"), this);
     m_fraAdd->setObjectName(QStringLiteral("fraAdd"));
-    auto* grid = new QGridLayout(m_fraAdd);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(8);
-    m_comPart = namedChoice(QStringLiteral("comPart"), m_fraAdd);
-    m_comMan = namedChoice(QStringLiteral("comMan"), m_fraAdd);
-    m_txtUser = namedEdit(QStringLiteral("txtUser"), m_fraAdd);
-    m_txtPwd = namedEdit(QStringLiteral("txtPwd"), m_fraAdd, true);
-    m_txtPwdCheck = namedEdit(QStringLiteral("txtPwdCheck"), m_fraAdd, true);
-    m_cmdAdd = namedButton(QStringLiteral("cmdAdd"), QStringLiteral("增加"), m_fraAdd);
-    addPair(grid, 0, 0, namedLabel(QStringLiteral("labSelPart"), QStringLiteral("选择部门"), m_fraAdd), m_comPart);
-    addPair(grid, 0, 1, namedLabel(QStringLiteral("labSelMan"), QStringLiteral("选择员工"), m_fraAdd), m_comMan);
-    addPair(grid, 0, 2, namedLabel(QStringLiteral("labUser"), QStringLiteral("用户名"), m_fraAdd), m_txtUser);
-    addPair(grid, 1, 0, namedLabel(QStringLiteral("labPwd"), QStringLiteral("密码"), m_fraAdd), m_txtPwd);
-    addPair(grid, 1, 1, namedLabel(QStringLiteral("labPwdCheck"), QStringLiteral("确认密码"), m_fraAdd), m_txtPwdCheck);
+    QGridLayout* grid = shell::fieldGrid(3);
+    m_fraAdd->setLayout(grid);
+    m_comPart = shell::namedChoice(QStringLiteral("comPart"), m_fraAdd);
+    m_comMan = shell::namedChoice(QStringLiteral("comMan"), m_fraAdd);
+    m_txtUser = shell::namedEdit(QStringLiteral("txtUser"), m_fraAdd);
+    m_txtPwd = shell::namedEdit(QStringLiteral("txtPwd"), m_fraAdd, true);
+    m_txtPwdCheck = shell::namedEdit(QStringLiteral("txtPwdCheck"), m_fraAdd, true);
+    m_cmdAdd = shell::namedButton(QStringLiteral("cmdAdd"), QStringLiteral("增加"), m_fraAdd);
+    shell::addPair(grid, 0, 0, shell::namedLabel(QStringLiteral("labSelPart"), QStringLiteral("选择部门"), m_fraAdd),
+                   m_comPart);
+    shell::addPair(grid, 0, 1, shell::namedLabel(QStringLiteral("labSelMan"), QStringLiteral("选择员工"), m_fraAdd),
+                   m_comMan);
+    shell::addPair(grid, 0, 2, shell::namedLabel(QStringLiteral("labUser"), QStringLiteral("用户名"), m_fraAdd),
+                   m_txtUser);
+    shell::addPair(grid, 1, 0, shell::namedLabel(QStringLiteral("labPwd"), QStringLiteral("密码"), m_fraAdd), m_txtPwd);
+    shell::addPair(grid, 1, 1, shell::namedLabel(QStringLiteral("labPwdCheck"), QStringLiteral("确认密码"), m_fraAdd),
+                   m_txtPwdCheck);
     grid->addWidget(m_cmdAdd, 1, 5, Qt::AlignRight);
-    for (int c : {1, 3, 5})
-        grid->setColumnStretch(c, 1);
     body()->addWidget(m_fraAdd);
     body()->addStretch(1);
 
-    connect(m_comSelLimits, &QComboBox::currentIndexChanged, this, [this] { guard([this] { renderAccounts(); }); });
+    connect(m_comSelLimits, &QComboBox::currentIndexChanged, this, [this] { renderAccounts(); });
     connect(m_comPart, &QComboBox::currentIndexChanged, this, [this] { departmentChosen(); });
     connect(m_comMan, &QComboBox::currentIndexChanged, this, [this] { emptyTexts(); });
-    connect(m_txtPwdCheck, &QLineEdit::returnPressed, this, [this] { guard([this] { grant(); }); });
-    connect(m_cmdAdd, &QPushButton::clicked, this, [this] { guard([this] { grant(); }); });
-    connect(m_list, &lists::PagedList::operation1, this, [this](qsizetype row) { guard([&] { revoke(row); }); });
+    connect(m_txtPwdCheck, &QLineEdit::returnPressed, this, [this] { grant(); });
+    connect(m_cmdAdd, &QPushButton::clicked, this, [this] { grant(); });
+    connect(m_list, &lists::PagedList::operation1, this, [this](qsizetype row) { revoke(row); });
 }
 
 void FrmLimits::load() {
     setTitle(QStringLiteral("用户权限设置"));
-    ChoiceFiller roles(m_comSelLimits);
+    shell::ChoiceFiller roles(m_comSelLimits);
     for (int i = 0; i < session.roleNames.size(); ++i)
         roles.add(session.roleNames.at(i), QString::number(i));
     roles.select({}, true);
@@ -74,7 +75,7 @@ void FrmLimits::load() {
 void FrmLimits::activate() {
     {
         const data::CachedTable& departments = store().orgDepartment;
-        ChoiceFiller fill(m_comPart);
+        shell::ChoiceFiller fill(m_comPart);
         for (qsizetype r = 0; r < departments.count(); ++r)
             fill.add(departments.value(r, kName), departments.value(r, kId));
         fill.select({}, true);
@@ -87,7 +88,7 @@ void FrmLimits::departmentChosen() {
     const QString departmentId = m_comPart->currentData().toString();
     const data::CachedTable& staff = store().orgUser;
     {
-        ChoiceFiller fill(m_comMan);
+        shell::ChoiceFiller fill(m_comMan);
         if (!departmentId.isEmpty())
             for (qsizetype r = 0; r < staff.count(); ++r)
                 if (staff.value(r, QStringLiteral("depart_id")) == departmentId)
@@ -142,39 +143,20 @@ void FrmLimits::renderAccounts() {
 }
 
 void FrmLimits::grant() {
-    if (m_comMan->count() == 0) {
-        prompter().information(QStringLiteral("请选择员工！"));
-        m_comMan->setFocus();
+    const rules::org::Grant grant{m_comMan->currentData().toString(),
+                                  m_comSelLimits->currentIndex(),
+                                  m_comSelLimits->currentText(),
+                                  {m_txtUser->text(), m_txtPwd->text(), m_txtPwdCheck->text()}};
+    const rules::Outcome outcome = rules::org::grantAccount(store(), grant);
+    show(outcome);
+    if (!outcome.ok()) {
+        InputControls controls = accountControls();
+        controls.emplace_back(QStringLiteral("staff"), QStringLiteral("comMan"));
+        focusRefused(this, outcome, controls);
         return;
     }
-    const AccountInput input{m_txtUser, m_txtPwd, m_txtPwdCheck};
-    if (!input.check(prompter()))
-        return;
-    const QString user = input.user();
-
-    const QString staffId = m_comMan->currentData().toString();
-    const QString staffName = m_comMan->currentText();
-    const data::CachedTable& accounts = store().loginPwd;
-    if (accounts.find(kId, staffId) >= 0) {
-        prompter().information(staffName + QStringLiteral("已经有权限了，请先删除其权限再增加。"));
-        return;
-    }
-    if (accounts.find(QStringLiteral("User_name"), user) >= 0) {
-        prompter().critical(QStringLiteral("此用户名已被使用，请输入新的用户名。"));
-        focusAndSelect(m_txtUser);
-        return;
-    }
-
-    const int role = m_comSelLimits->currentIndex();
-    data::Work work(store());
-    work.insert(data::tables::loginPwd,
-                {data::ClipText(staffId, 10), user, data::hashPassword(input.password()), QString::number(role)});
-    work.commit();
-
-    prompter().information(staffName + QStringLiteral("的权限已成功被设置为：") + m_comSelLimits->currentText());
     // The typed password is not left standing in the boxes.
     emptyTexts();
-    store().LoadLoginPwd();
     renderAccounts();
 }
 
@@ -182,14 +164,8 @@ void FrmLimits::revoke(qsizetype row) {
     const QString id = m_list->list().key(row);
     if (!prompter().ask(QStringLiteral("您确定删除吗？")))
         return;
-    data::Work work(store());
-    if (work.remove(data::tables::loginPwd, {{kId, id}}) == 0) {
-        prompter().critical(QStringLiteral("没有匹配的记录！"));
-        return;
-    }
-    work.commit();
-    store().LoadLoginPwd();
-    renderAccounts();
+    if (show(rules::org::revokeAccount(store(), id)))
+        renderAccounts();
 }
 
 } // namespace org

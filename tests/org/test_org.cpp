@@ -96,6 +96,8 @@ private Q_SLOTS:
     void newIdIsLastPlusOne();
     void storedValuesAreClippedAndBlank_data();
     void storedValuesAreClippedAndBlank();
+    void failedSaveKeepsTheFrame_data();
+    void failedSaveKeepsTheFrame();
 
     void departmentNamesAreUnique_data();
     void departmentNamesAreUnique();
@@ -311,6 +313,44 @@ void TestOrg::storedValuesAreClippedAndBlank() {
     QCOMPARE(table.value(table.count() - 1, field), stored);
 }
 
+void TestOrg::failedSaveKeepsTheFrame_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("modify");
+    QTest::addColumn<QString>("nameBox");
+    for (const bool modify : {false, true}) {
+        const char* mode = modify ? "modify" : "add";
+        QTest::addRow("departments, %s", mode) << kSetPart << modify << QStringLiteral("txtPartName");
+        QTest::addRow("staff, %s", mode) << kSetMan << modify << QStringLiteral("txtName");
+        QTest::addRow("categories, %s", mode) << kSetType << modify << QStringLiteral("txtName");
+    }
+}
+
+void TestOrg::failedSaveKeepsTheFrame() {
+    QFETCH(QString, screen);
+    QFETCH(bool, modify);
+    QFETCH(QString, nameBox);
+    auto app = startApp(departmentsAndStaff);
+    shell::Screen* s = openScreen(*app, screen, stateOf(screen));
+    if (modify)
+        clickNamed(s, QStringLiteral("labOP_1(0)"));
+    fillRequired(s, screen);
+    const QString typed = lineText(s, nameBox);
+    const CachedTable before = readTable(*app, tableOf(screen));
+    failWritesTo(app->paths, tableOf(screen).name);
+    clickNamed(s, QStringLiteral("cmdAddUpd"));
+    QCOMPARE(app->prompter.last().icon, critical());
+    QVERIFY2(app->prompter.lastText().startsWith(QStringLiteral("数据库读写失败。\n")),
+             qPrintable(app->prompter.lastText()));
+    // Nothing stored, nothing lost: the frame stays as it was, with what was typed.
+    const CachedTable after = readTable(*app, tableOf(screen));
+    QCOMPARE(after.count(), before.count());
+    for (qsizetype r = 0; r < after.count(); ++r)
+        QCOMPARE(after.row(r), before.row(r));
+    QCOMPARE(app->store().cacheOf(tableOf(screen)).count(), before.count());
+    QCOMPARE(frameCaption(s), modify ? QStringLiteral("修改/修改") : QStringLiteral("增加/增加"));
+    QCOMPARE(lineText(s, nameBox), typed);
+}
+
 // ---- departments ------------------------------------------------------------
 
 void TestOrg::departmentNamesAreUnique_data() {
@@ -413,6 +453,7 @@ void TestOrg::pendingModifyStaysOnItsRecord() {
     QCOMPARE(frameCaption(s), QStringLiteral("修改/修改"));
     typeInto(s, QStringLiteral("txtPartName"), QStringLiteral("丁部"));
     clickNamed(s, QStringLiteral("cmdAddUpd"));
+    QCOMPARE(lastShown(app->prompter), expectShown(QStringLiteral("丁部修改成功。"), info()));
     QCOMPARE(columnOf(readTable(*app, tables::orgDepartment), QStringLiteral("Name")),
              (QStringList{QStringLiteral("乙部"), QStringLiteral("丁部")}));
 
@@ -621,6 +662,7 @@ void TestOrg::staffScreenFollowsNewDepartments() {
     shell::Screen* part = openScreen(*app, kSetPart, shell::NavState::SetPart);
     typeInto(part, QStringLiteral("txtPartName"), QStringLiteral("工程部"));
     clickNamed(part, QStringLiteral("cmdAddUpd"));
+    QCOMPARE(lastShown(app->prompter), expectShown(QStringLiteral("工程部增加成功。"), info()));
     openScreen(*app, kSetMan, shell::NavState::SetMan);
     auto* comPart = child<QComboBox>(man, QStringLiteral("comPart"));
     QCOMPARE(comPart->count(), 3);
@@ -774,6 +816,7 @@ void TestOrg::categoryDeleteLeavesModifyMode() {
     // A following save adds; it changes no other category.
     typeInto(s, QStringLiteral("txtName"), QStringLiteral("丁类"));
     clickNamed(s, QStringLiteral("cmdAddUpd"));
+    QCOMPARE(lastShown(app->prompter), expectShown(QStringLiteral("增加成功。"), info()));
     QCOMPARE(columnOf(readTable(*app, tables::expertType), QStringLiteral("Name")),
              (QStringList{QStringLiteral("乙类"), QStringLiteral("丙类"), QStringLiteral("丁类")}));
 }

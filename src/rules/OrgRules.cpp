@@ -1,0 +1,200 @@
+#include "rules/OrgRules.h"
+
+#include "data/ValueHelpers.h"
+
+#include <algorithm>
+
+namespace rules::org {
+
+namespace {
+
+const QString kId = QStringLiteral("Id");
+const QString kName = QStringLiteral("Name");
+const QString kMemo = QStringLiteral("Memo");
+const QString kTypeId = QStringLiteral("type_Id");
+
+QString savedText(bool modifying) { return modifying ? QStringLiteral("修改成功。") : QStringLiteral("增加成功。"); }
+
+// Inserts `values` (without the Id) under the next Id of `table`, or sets
+// them on the row `id`; false when that row is gone.
+bool write(data::Work& work, const data::TableDef& table, const data::CachedTable& cache, const QString& id,
+           const QStringList& values) {
+    if (id.isEmpty()) {
+        work.insert(table, QStringList{data::NextId(cache, table.idWidth)} + values);
+        return true;
+    }
+    data::Criteria set;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        set.push_back({table.fields[size_t(i + 1)].name, values.at(i)});
+    return work.update(table, {{kId, id}}, set) > 0;
+}
+
+// Removes the row `id` of `table`; false when it is gone.
+bool removeRow(data::Work& work, const data::TableDef& table, const QString& id) {
+    return work.remove(table, {{kId, id}}) > 0;
+}
+
+// ---- departments ----
+
+Outcome saveDepartment(data::DataStore& store, const QString& id, const Department& department) {
+    const data::TableDef& table = data::tables::orgDepartment;
+    const QString name = department.name.trimmed();
+    if (name.isEmpty())
+        return Outcome::refused(QStringLiteral("请输入部门名！"), QStringLiteral("name"));
+    // Compare what will be stored: a long name is kept cut to its field.
+    const QString stored = data::ClipText(name, byteLimit(table, kName));
+    const data::CachedTable& departments = store.orgDepartment;
+    const QString currentName = id.isEmpty() ? QString() : departments.lookup(kId, id, kName);
+    if (departments.find(kName, stored) >= 0 && (id.isEmpty() || stored != currentName))
+        return Outcome::refused(QStringLiteral("此部门名已经存在，请输入新的部门名！"), QStringLiteral("name"));
+    return attempt([&] {
+        data::Work work(store);
+        if (!write(work, table, departments, id,
+                   {stored, data::orBlank(department.manage), data::orBlank(department.memo)}))
+            return noMatchingRecord();
+        work.commit();
+        store.LoadOrgDepartment();
+        return Outcome::done(stored + savedText(!id.isEmpty()));
+    });
+}
+
+// ---- staff ----
+
+Outcome saveStaff(data::DataStore& store, const QString& id, const StaffMember& member) {
+    const struct {
+        const QString& value;
+        const char* input;
+        const char* message;
+    } required[] = {
+        {member.name, "name", "请输入姓名！"},   {member.sex, "sex", "请输入性别！"},
+        {member.age, "age", "请输入年龄！"},     {member.department, "department", "请输入所属部门！"},
+        {member.title, "title", "请输入职称！"},
+    };
+    for (const auto& r : required)
+        if (r.value.trimmed().isEmpty())
+            return Outcome::refused(QString::fromUtf8(r.message), QString::fromLatin1(r.input));
+    return attempt([&] {
+        data::Work work(store);
+        // In the table's field order after the Id; optional values empty are stored as " ".
+        if (!write(work, data::tables::orgUser, store.orgUser, id,
+                   {member.name.trimmed(), member.sex.trimmed(), member.age.trimmed(), member.department.trimmed(),
+                    member.title.trimmed(), data::orBlank(member.telephone), data::orBlank(member.email),
+                    data::orBlank(member.mobile), data::orBlank(member.address)}))
+            return noMatchingRecord();
+        work.commit();
+        store.LoadOrgUser();
+        return Outcome::done(savedText(!id.isEmpty()));
+    });
+}
+
+// ---- expert categories ----
+
+Outcome saveCategory(data::DataStore& store, const QString& id, const Category& category) {
+    const QString name = category.name.trimmed();
+    if (name.isEmpty())
+        return Outcome::refused(QStringLiteral("请输入专家类别！"), QStringLiteral("name"));
+    return attempt([&] {
+        data::Work work(store);
+        if (!write(work, data::tables::expertType, store.expertType, id, {name, data::orBlank(category.memo)}))
+            return noMatchingRecord();
+        work.commit();
+        store.LoadExpertType();
+        return Outcome::done(savedText(!id.isEmpty()));
+    });
+}
+
+} // namespace
+
+Outcome noMatchingRecord() { return Outcome::forbidden(QStringLiteral("没有匹配的记录！")); }
+
+int byteLimit(const data::TableDef& table, const QString& field) {
+    return table.fields[size_t(table.fieldIndex(field))].byteLimit;
+}
+
+Outcome addDepartment(data::DataStore& store, const Department& department) {
+    return saveDepartment(store, QString(), department);
+}
+
+Outcome modifyDepartment(data::DataStore& store, const QString& id, const Department& department) {
+    return saveDepartment(store, id, department);
+}
+
+Outcome deleteDepartment(data::DataStore& store, const QString& id) {
+    if (store.orgUser.find(QStringLiteral("depart_id"), id) >= 0)
+        return Outcome::forbidden(QStringLiteral("请先删除此部门内的员工后在删除此部门。"));
+    return attempt([&] {
+        data::Work work(store);
+        if (!removeRow(work, data::tables::orgDepartment, id))
+            return noMatchingRecord();
+        work.commit();
+        store.LoadOrgDepartment();
+        return Outcome::done();
+    });
+}
+
+Outcome addStaff(data::DataStore& store, const StaffMember& member) { return saveStaff(store, QString(), member); }
+
+Outcome modifyStaff(data::DataStore& store, const QString& id, const StaffMember& member) {
+    return saveStaff(store, id, member);
+}
+
+Outcome deleteStaff(data::DataStore& store, const QString& id) {
+    return attempt([&] {
+        data::Work work(store);
+        if (!removeRow(work, data::tables::orgUser, id))
+            return noMatchingRecord();
+        const bool accountRemoved = removeRow(work, data::tables::loginPwd, id);
+        work.commit();
+        store.LoadOrgUser();
+        if (accountRemoved)
+            store.LoadLoginPwd();
+        return Outcome::done();
+    });
+}
+
+Outcome addCategory(data::DataStore& store, const Category& category) {
+    return saveCategory(store, QString(), category);
+}
+
+Outcome modifyCategory(data::DataStore& store, const QString& id, const Category& category) {
+    return saveCategory(store, id, category);
+}
+
+Outcome deleteCategory(data::DataStore& store, const QString& id) {
+    const qsizetype position = store.expertType.find(kId, id);
+    if (position < 0)
+        return noMatchingRecord();
+    const qsizetype code = position + 1;
+    return attempt([&] {
+        data::Work work(store);
+        qsizetype users = 0;
+        std::vector<std::pair<qsizetype, QString>> later; // numeric code, stored text
+        for (const auto& [stored, rows] : work.countBy(data::tables::expertMsg, kTypeId)) {
+            const qsizetype n = data::codeNumber(stored);
+            if (n == code)
+                users += rows;
+            else if (n > code)
+                later.emplace_back(n, stored);
+        }
+        if (users > 0)
+            return Outcome::forbidden(
+                QStringLiteral("此专家类别下还有%1位专家，请先修改这些专家的专家类别后再删除此类别。").arg(users));
+        if (!removeRow(work, data::tables::expertType, id))
+            return noMatchingRecord();
+        // Every later category moves up one position; its experts follow it.
+        // Lowest codes first, so a moved code never meets one still to move.
+        std::sort(later.begin(), later.end());
+        qsizetype moved = 0;
+        for (const auto& [n, stored] : later)
+            moved +=
+                work.update(data::tables::expertMsg, {{kTypeId, stored}}, {{kTypeId, data::PositionCode(n - 1, 4)}});
+        work.commit();
+        store.LoadExpertType();
+        // A register hidden after an import stays hidden until the next start.
+        if (moved > 0 && store.expertMsg.count() > 0)
+            store.LoadExpertMsg();
+        return Outcome::done();
+    });
+}
+
+} // namespace rules::org
