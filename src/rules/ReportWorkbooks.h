@@ -1,0 +1,50 @@
+#pragma once
+// The two spreadsheet reports: the project report (from the template
+// ProExpert_Plate.xlsx) and the expert log report (a new workbook). Each runs
+// as a print preview or as an export to a workbook in the application folder;
+// the preview and the questions are the screens' (shell/ReportView).
+
+#include "data/AppPaths.h"
+#include "rules/Outcome.h"
+#include "sheets/Result.h"
+#include "sheets/Workbook.h"
+
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace rules::reports {
+
+// The log list rows: `count` rows of ten texts, log Id first.
+struct LogTable {
+    qsizetype count = 0;
+    std::function<QString(qsizetype row, int col)> cell;
+};
+
+struct ProjectReportInput {
+    QStringList values; // the eleven project values, Project_name first
+    QString departmentName; // as shown in the department box
+    QString creatorName; // as shown in the creator box
+    std::vector<QStringList> experts; // the drawn-expert rows (Id first), at least one
+};
+
+// Saved to `path` whole or not at all: done with "<path>文件生成成功。", or
+// failed with the report failure text.
+Outcome saveReport(const sheets::Workbook& workbook, const QString& path);
+// The project workbook from the template in the application folder; failed
+// with the report failure text when the template cannot be used.
+Result<sheets::Workbook> projectWorkbook(const data::AppPaths& paths, const ProjectReportInput& input);
+
+// The workbooks the reports print or save, built without any dialog.
+// The log workbook: title in E1, headings in row 3, one row per log row from
+// row 4; `forPrinting` sets landscape and 1 cm side margins.
+sheets::Workbook buildLogWorkbook(const LogTable& log, bool forPrinting);
+// The project workbook from the template: the expert table resized to the
+// drawn experts (rows 15 on), the project cells filled.
+sheets::Result<sheets::Workbook> buildProjectWorkbook(const QString& templatePath, const ProjectReportInput& input);
+
+// What the user is told when a report cannot be produced.
+QString reportFailureText(const QString& reason);
+Outcome reportFailure(const QString& reason); // that text as a failed outcome
+
+} // namespace rules::reports
