@@ -2,6 +2,7 @@
 // rows, the export name and the saving of a report, each with its accepted
 // case, every refusal with its exact message, and database failures that
 // leave the file and the caches as they were.
+#include "RuleTestSupport.h"
 #include "TestApp.h"
 #include "rules/ReportExport.h"
 #include "rules/ReportRules.h"
@@ -20,14 +21,6 @@ QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const QString kNoMatch = S("没有匹配的记录！");
 const QString kDbFailure = S("数据库读写失败。\nwrite refused");
-
-QString kindOf(const Outcome& o) {
-    if (o.ok())
-        return QStringLiteral("done");
-    if (o.failed())
-        return QStringLiteral("failed");
-    return o.tone() == Outcome::Tone::Critical ? QStringLiteral("forbidden") : QStringLiteral("refused");
-}
 
 // Projects of the manager 0002 and the log:
 //   0001 进行中, experts 000001 张三 ★★★☆☆, 000002 李四 ★★★★★, 000003 王五 ★★★★☆
@@ -65,22 +58,6 @@ struct Fixture {
         work.commit();
     }
 };
-
-// The tables these rules write, row by row.
-QStringList tablesOf(const data::DataStore& st) {
-    QStringList out;
-    for (const data::CachedTable* t : {&st.linkProAppraise, &st.expertMsg, &st.projectMsg, &st.linkExpertSeldel})
-        for (qsizetype r = 0; r < t->count(); ++r)
-            out << t->row(r).join(QLatin1Char('|'));
-    return out;
-}
-
-// The same tables as the file holds them now, read by a store of their own.
-QStringList tablesInFile(const data::AppPaths& paths) {
-    data::DataStore fresh(paths);
-    fresh.LoadAll();
-    return tablesOf(fresh);
-}
 
 QStringList column(const data::CachedTable& t, const QString& keyField, const QString& key, const QString& field) {
     QStringList out;
@@ -233,16 +210,16 @@ void TestReportRules::archive() {
                          {{QStringLiteral("pro_Id"), project}, {QStringLiteral("User_Id"), QStringLiteral("000003")}});
     else if (change.startsWith(QLatin1String("fail ")))
         failWritesTo(f.app.paths, change.mid(5));
-    const QStringList fileBefore = tablesInFile(f.app.paths);
-    const QStringList cachesBefore = tablesOf(*f.store);
+    const QStringList fileBefore = fileRows(f.app.paths);
+    const QStringList cachesBefore = cachedRows(*f.store);
 
     const Outcome o = archiveProject(*f.store, {project, given});
     QCOMPARE(kindOf(o), kind);
     QCOMPARE(o.text(), message);
     QCOMPARE(o.input(), input);
     if (!o.ok()) {
-        QCOMPARE(tablesInFile(f.app.paths), fileBefore);
-        QCOMPARE(tablesOf(*f.store), cachesBefore);
+        QCOMPARE(fileRows(f.app.paths), fileBefore);
+        QCOMPARE(cachedRows(*f.store), cachesBefore);
         return;
     }
     const data::DataStore& st = *f.store;
@@ -254,7 +231,7 @@ void TestReportRules::archive() {
     QCOMPARE(st.expertMsg.lookup(QStringLiteral("Id"), QStringLiteral("000001"), QStringLiteral("star_number")),
              S("★★★★☆")); // the second of the five offered ratings
     // The caches were reloaded: they show what the file holds.
-    QCOMPARE(tablesOf(st), tablesInFile(f.app.paths));
+    QCOMPARE(cachedRows(*f.store), fileRows(f.app.paths));
 }
 
 void TestReportRules::deleteLog_data() {
@@ -276,22 +253,22 @@ void TestReportRules::deleteLog() {
     Fixture f;
     if (failing)
         failWritesTo(f.app.paths, QStringLiteral("link_expert_seldel"));
-    const QStringList fileBefore = tablesInFile(f.app.paths);
-    const QStringList cachesBefore = tablesOf(*f.store);
+    const QStringList fileBefore = fileRows(f.app.paths);
+    const QStringList cachesBefore = cachedRows(*f.store);
 
     QCOMPARE(kindOf(checkLogDeletion(ids)), ids.isEmpty() ? QStringLiteral("refused") : QStringLiteral("done"));
     const Outcome o = deleteLogRows(*f.store, ids);
     QCOMPARE(kindOf(o), kind);
     QCOMPARE(o.text(), message);
     if (!o.ok()) {
-        QCOMPARE(tablesInFile(f.app.paths), fileBefore);
-        QCOMPARE(tablesOf(*f.store), cachesBefore);
+        QCOMPARE(fileRows(f.app.paths), fileBefore);
+        QCOMPARE(cachedRows(*f.store), cachesBefore);
         return;
     }
     QCOMPARE(f.store->linkExpertSeldel.count(), 6 - ids.size());
     for (const QString& id : ids)
         QCOMPARE(f.store->linkExpertSeldel.find(QStringLiteral("Id"), id), -1);
-    QCOMPARE(tablesOf(*f.store), tablesInFile(f.app.paths));
+    QCOMPARE(cachedRows(*f.store), fileRows(f.app.paths));
 }
 
 void TestReportRules::exportTarget_data() {

@@ -3,6 +3,7 @@
 // database file, each with its accepted case, every refusal with its exact
 // message, and failures that leave the file and the caches as they were.
 #include "LargeSheet.h"
+#include "RuleTestSupport.h"
 #include "TestApp.h"
 #include "rules/TransferRules.h"
 #include "transfer/TransferFiles.h"
@@ -22,14 +23,6 @@ QString fixture(const QString& name) { return QStringLiteral(TRANSFER_FIXTURES "
 const ImportStamp kStamp{S("管理员甲"), QStringLiteral("2024-05-06")};
 const QString kKept = S("原有的专家数据没有改变。");
 
-QString kindOf(const Outcome& o) {
-    if (o.ok())
-        return QStringLiteral("done");
-    if (o.failed())
-        return QStringLiteral("failed");
-    return o.tone() == Outcome::Tone::Critical ? QStringLiteral("forbidden") : QStringLiteral("refused");
-}
-
 QByteArray fileHash(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -37,20 +30,17 @@ QByteArray fileHash(const QString& path) {
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-// Every cached table, row by row.
-QStringList tablesOf(const data::DataStore& st) {
-    QStringList out;
-    for (const data::CachedTable* t :
-         {&st.loginPwd, &st.orgUser, &st.expertMsg, &st.projectMsg, &st.linkProAppraise, &st.linkExpertSeldel})
-        for (qsizetype r = 0; r < t->count(); ++r)
-            out << t->row(r).join(QLatin1Char('|'));
-    return out;
-}
-
-QStringList tablesInFile(const data::AppPaths& paths) {
-    data::DataStore fresh(paths);
-    fresh.LoadAll();
-    return tablesOf(fresh);
+// Compares an outcome's text with `expected`, in which %1 stands for
+// `shown`; "first|last" gives only the words the text starts and ends with,
+// where the middle is the system's own reason.
+void compareText(const Outcome& o, const QString& expected, const QString& shown = QString()) {
+    if (expected.contains(QLatin1Char('|'))) {
+        QVERIFY2(o.text().startsWith(expected.section(QLatin1Char('|'), 0, 0))
+                     && o.text().endsWith(expected.section(QLatin1Char('|'), 1)),
+                 qPrintable(o.text()));
+    } else {
+        QCOMPARE(o.text(), expected.contains(QStringLiteral("%1")) ? expected.arg(shown) : expected);
+    }
 }
 
 // A register of two experts, one drawn for a project, with a log row.
@@ -177,8 +167,8 @@ void TestTransferRules::uploadRegister() {
         db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON expert_msg WHEN NEW.Id = '000003' "
                                "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
     }
-    const QStringList fileBefore = tablesInFile(f.app.paths);
-    const QStringList cachesBefore = tablesOf(*f.store);
+    const QStringList fileBefore = fileRows(f.app.paths);
+    const QStringList cachesBefore = cachedRows(*f.store);
 
     const Outcome o = rules::transfer::uploadRegister(*f.store, read.value(), [&](qsizetype done, qsizetype total) {
         return change != QLatin1String("stop") || done < total;
@@ -186,8 +176,8 @@ void TestTransferRules::uploadRegister() {
     QCOMPARE(kindOf(o), kind);
     QCOMPARE(o.text(), message);
     if (!o.ok()) {
-        QCOMPARE(tablesInFile(f.app.paths), fileBefore);
-        QCOMPARE(tablesOf(*f.store), cachesBefore);
+        QCOMPARE(fileRows(f.app.paths), fileBefore);
+        QCOMPARE(cachedRows(*f.store), cachesBefore);
         return;
     }
     data::DataStore fresh(f.app.paths);
@@ -233,13 +223,7 @@ void TestTransferRules::downloadTemplate() {
     const rules::Result<QString> found = transfer::importTemplate(f.app.paths);
     const Outcome o = found.ok() ? transfer::downloadTemplate(f.app.paths, path) : found.outcome();
     QCOMPARE(kindOf(o), kind);
-    if (o.failed()) {
-        QVERIFY2(o.text().startsWith(message.section(QLatin1Char('|'), 0, 0))
-                     && o.text().endsWith(message.section(QLatin1Char('|'), 1)),
-                 qPrintable(o.text()));
-    } else {
-        QCOMPARE(o.text(), message.contains(QStringLiteral("%1")) ? message.arg(transfer::shownPath(path)) : message);
-    }
+    compareText(o, message, transfer::shownPath(path));
     QCOMPARE(fileHash(tpl), plateBefore);
     if (o.ok())
         QCOMPARE(fileHash(path), plateBefore);
@@ -276,13 +260,7 @@ void TestTransferRules::backup() {
     const Outcome checked = transfer::checkBackup(f.app.paths);
     const Outcome o = checked.ok() ? transfer::backupTo(*f.store, path) : checked;
     QCOMPARE(kindOf(o), kind);
-    if (o.failed()) {
-        QVERIFY2(o.text().startsWith(message.section(QLatin1Char('|'), 0, 0))
-                     && o.text().endsWith(message.section(QLatin1Char('|'), 1)),
-                 qPrintable(o.text()));
-    } else {
-        QCOMPARE(o.text(), message.contains(QStringLiteral("%1")) ? message.arg(transfer::shownPath(path)) : message);
-    }
+    compareText(o, message, transfer::shownPath(path));
     QCOMPARE(fileHash(database), before);
     if (o.ok())
         QCOMPARE(fileHash(path), before);
@@ -337,13 +315,7 @@ void TestTransferRules::replacement() {
     if (o.ok())
         o = transfer::replaceWith(*f.store, path);
     QCOMPARE(kindOf(o), kind);
-    if (message.contains(QLatin1Char('|'))) {
-        QVERIFY2(o.text().startsWith(message.section(QLatin1Char('|'), 0, 0))
-                     && o.text().endsWith(message.section(QLatin1Char('|'), 1)),
-                 qPrintable(o.text()));
-    } else {
-        QCOMPARE(o.text(), message);
-    }
+    compareText(o, message);
     if (!o.ok()) {
         QCOMPARE(fileHash(database), before);
         QCOMPARE(QDir(f.app.folder()).entryList(QDir::Files | QDir::Hidden),
