@@ -1,8 +1,9 @@
 // Report costs: export of a 10,000-row log, the project report with 30
 // experts, and painting the preview of the 10,000-row log.
-#include "reports/Reports.h"
+#include "rules/ReportWorkbooks.h"
 #include "sheets/SheetRenderer.h"
 #include "sheets/XlsxWriter.h"
+#include "shell/ReportView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,13 +24,13 @@ int main(int argc, char** argv) {
 
     QElapsedTimer t;
     t.start();
-    const sheets::Workbook book = reports::buildLogWorkbook(log, false);
+    const sheets::Workbook book = rules::reports::buildLogWorkbook(shell::logTable(log), false);
     const qint64 build = t.elapsed();
     const auto saved = sheets::saveXlsx(book, dir.filePath(QStringLiteral("log.xlsx")));
     std::printf("log export, 10,000 rows: %lld ms (build %lld ms)%s\n", qint64(t.elapsed()), build,
                 saved.ok() ? "" : " FAILED");
 
-    reports::ProjectReportInput in;
+    rules::reports::ProjectReportInput in;
     in.values = QStringList(11, QStringLiteral("项目"));
     for (int k = 0; k < 30; ++k)
         in.experts.push_back(QStringList{QString::number(k), QStringLiteral("专家"), QStringLiteral("男"),
@@ -39,12 +40,12 @@ int main(int argc, char** argv) {
         qEnvironmentVariable("QUORVA_TEMPLATE_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"))
         + QStringLiteral("/ProExpert_Plate.xlsx");
     t.restart();
-    auto project = reports::buildProjectWorkbook(tpl, in);
+    auto project = rules::reports::buildProjectWorkbook(tpl, in);
     const bool projectSaved =
         project.ok() && sheets::saveXlsx(project.value(), dir.filePath(QStringLiteral("p.xlsx"))).ok();
     std::printf("project report, 30 experts: %lld ms%s\n", qint64(t.elapsed()), projectSaved ? "" : " FAILED");
 
-    const sheets::Workbook printable = reports::buildLogWorkbook(log, true);
+    const sheets::Workbook printable = rules::reports::buildLogWorkbook(shell::logTable(log), true);
     t.restart();
     const sheets::SheetRenderer renderer(*printable.sheetAt(0));
     const qint64 layout = t.elapsed();

@@ -3,7 +3,7 @@
 // work. Target: under 2 s for both together. Prints the best of three runs.
 #include "../tests/transfer/LargeSheet.h"
 #include "TestApp.h"
-#include "transfer/ExpertImport.h"
+#include "rules/TransferImport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,24 +23,24 @@ int main(int argc, char** argv) {
         b->finish();
     }
     const QString sheet = test.paths.file(QStringLiteral("large.xlsx"));
-    if (!transfer_fixtures::writeLargeSheet(sheet, kRows, transfer::importHeadings())) {
+    if (!transfer_fixtures::writeLargeSheet(sheet, kRows, rules::transfer::importHeadings())) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(sheet));
         return 1;
     }
     data::DataStore store(test.paths);
-    const transfer::ImportStamp stamp = transfer::importStamp(QStringLiteral("管理员甲"));
+    const rules::transfer::ImportStamp stamp = rules::transfer::importStamp(QStringLiteral("管理员甲"));
 
     qint64 bestRead = -1, bestWrite = -1, bestTotal = -1;
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer t;
         t.start();
-        const transfer::ImportRows rows = transfer::readImportSheet(sheet, stamp);
+        const rules::transfer::ImportRows rows = rules::transfer::readImportSheet(sheet, stamp);
         const qint64 read = t.elapsed();
         if (!rows.ok() || qsizetype(rows.records.size()) != kRows) {
             std::fprintf(stderr, "import failed: %s (%zu rows)\n", qPrintable(rows.error), rows.records.size());
             return 1;
         }
-        transfer::replaceRegister(store, rows.records);
+        rules::transfer::replaceRegister(store, rows.records);
         const qint64 total = t.elapsed();
         auto best = [](qint64& b, qint64 v) { b = b < 0 ? v : std::min(b, v); };
         best(bestRead, read);

@@ -2,7 +2,6 @@
 
 #include "data/ValueHelpers.h"
 #include "projects/ProjectData.h"
-#include "reports/ExportName.h"
 #include "shell/ScreenHost.h"
 
 #include <QFile>
@@ -167,24 +166,24 @@ bool ProjectEditor::checkForReport() {
 
 void ProjectEditor::preview() {
     if (checkForReport())
-        runReport(reports::ReportMode::Preview, QString());
+        runReport(shell::ReportMode::Preview, QString());
 }
 
 void ProjectEditor::exportExcel() {
     if (!checkForReport())
         return;
-    const QString path = reports::askExportPath(session);
+    const QString path = shell::askExportPath(session);
     if (!path.isEmpty())
-        runReport(reports::ReportMode::Export, path);
+        runReport(shell::ReportMode::Export, path);
 }
 
-void ProjectEditor::runReport(reports::ReportMode mode, const QString& path) {
-    reports::ProjectReportInput input;
+void ProjectEditor::runReport(shell::ReportMode mode, const QString& path) {
+    rules::reports::ProjectReportInput input;
     input.values = SetProTemp();
     input.departmentName = m_fields.comPart->currentText();
     input.creatorName = m_fields.txtDis[6]->text();
-    input.experts = drawn();
-    busy([&] { reports::RunProjectReport(session, mode, path, input); });
+    input.experts = shell::reportExperts(drawn());
+    busy([&] { shell::RunProjectReport(session, mode, path, input); });
 }
 
 void ProjectEditor::openDrawing() {

@@ -6,7 +6,7 @@
 
 #include "lists/PagedList.h"
 #include "projects/ProjectWidgets.h"
-#include "reports/Reports.h"
+#include "shell/ReportView.h"
 #include "shell/Screen.h"
 
 namespace projects {
@@ -52,7 +52,7 @@ private:
     bool checkForReport();
     void preview();
     void exportExcel();
-    void runReport(reports::ReportMode mode, const QString& path);
+    void runReport(shell::ReportMode mode, const QString& path);
     void openDrawing();
     void openTemporaryExpert();
 };

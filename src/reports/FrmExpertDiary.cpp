@@ -2,7 +2,7 @@
 
 #include "data/Like.h"
 #include "data/ValueHelpers.h"
-#include "reports/ExportName.h"
+#include "rules/ReportRules.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -74,8 +74,8 @@ FrmExpertDiary::FrmExpertDiary(shell::Session& s) : Screen(s, QStringLiteral("fr
     connect(m_search, &QPushButton::clicked, this, [this] { guard([this] { search(); }); });
     connect(m_txtName, &QLineEdit::returnPressed, m_search, &QPushButton::click);
     connect(m_del, &QPushButton::clicked, this, [this] { guard([this] { deleteChecked(); }); });
-    connect(m_preview, &QPushButton::clicked, this, [this] { runReport(ReportMode::Preview); });
-    connect(m_excel, &QPushButton::clicked, this, [this] { runReport(ReportMode::Export); });
+    connect(m_preview, &QPushButton::clicked, this, [this] { runReport(shell::ReportMode::Preview); });
+    connect(m_excel, &QPushButton::clicked, this, [this] { runReport(shell::ReportMode::Export); });
 }
 
 void FrmExpertDiary::activate() {
@@ -163,46 +163,28 @@ lists::WorkingList FrmExpertDiary::logList(const data::DataStore& store, const Q
 }
 
 void FrmExpertDiary::deleteChecked() {
-    const QList<qsizetype> rows = m_list->checkedRows();
-    if (rows.isEmpty()) {
-        prompter().information(QStringLiteral("请您至少选择一条记录！"));
+    QStringList ids;
+    for (qsizetype row : m_list->checkedRows())
+        ids << m_list->list().key(row);
+    if (!show(rules::reports::checkLogDeletion(ids)) || !prompter().ask(QStringLiteral("您确定删除吗？")))
         return;
-    }
-    if (!prompter().ask(QStringLiteral("您确定删除吗？")))
-        return;
-    bool found = true;
-    {
-        data::Work work(store());
-        for (qsizetype row : rows) {
-            if (work.remove(data::tables::linkExpertSeldel, {{QStringLiteral("Id"), m_list->list().key(row)}}) == 0) {
-                found = false;
-                break;
-            }
-        }
-        if (found)
-            work.commit();
-    }
-    if (!found) {
-        prompter().critical(QStringLiteral("没有匹配的记录！"));
-        return;
-    }
-    store().LoadLinkExpertSeldel();
-    search();
+    if (show(rules::reports::deleteLogRows(store(), ids)))
+        search();
 }
 
-void FrmExpertDiary::runReport(ReportMode mode) {
+void FrmExpertDiary::runReport(shell::ReportMode mode) {
     const lists::WorkingList log = m_list->list();
     if (log.count() == 0) {
         prompter().information(QStringLiteral("当前没有专家详细记录。\n请重新检索或进行专家抽取/删除操作。"));
         return;
     }
     QString path;
-    if (mode == ReportMode::Export) {
-        path = askExportPath(session);
+    if (mode == shell::ReportMode::Export) {
+        path = shell::askExportPath(session);
         if (path.isEmpty())
             return;
     }
-    busy([&] { RunLogReport(session, mode, path, log); });
+    busy([&] { shell::RunLogReport(session, mode, path, log); });
 }
 
 } // namespace reports

@@ -4,7 +4,7 @@
 // printed or exported.
 
 #include "lists/PagedList.h"
-#include "reports/Reports.h"
+#include "shell/ReportView.h"
 #include "shell/Screen.h"
 
 #include <QComboBox>
@@ -30,7 +30,7 @@ protected:
 private:
     void search();
     void deleteChecked();
-    void runReport(ReportMode mode);
+    void runReport(shell::ReportMode mode);
 
     QLineEdit* m_txtName = nullptr;
     QComboBox* m_kind = nullptr;

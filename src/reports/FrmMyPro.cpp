@@ -1,6 +1,7 @@
 #include "reports/FrmMyPro.h"
 
 #include "data/Like.h"
+#include "rules/ReportRules.h"
 #include "shell/ScreenHost.h"
 
 #include <QGridLayout>
@@ -135,16 +136,8 @@ lists::WorkingList FrmMyPro::myProjects(const data::DataStore& store, const QStr
 
 void FrmMyPro::archiveGuard(qsizetype row) {
     const QString id = m_list->list().key(row);
-    const data::CachedTable& projects = store().projectMsg;
-    const qsizetype r = projects.find(QStringLiteral("Id"), id);
-    if (r < 0) {
-        prompter().critical(QStringLiteral("没有匹配的记录！"));
+    if (!show(rules::reports::checkArchivable(store(), id)))
         return;
-    }
-    if (projects.value(r, QStringLiteral("NewStatus")) == QStringLiteral("未完成")) {
-        prompter().critical(QStringLiteral("此项目为新建未完成项目（还没有进行专家抽取），所以不能归档！"));
-        return;
-    }
     m_chosen = id;
     session.host->open(kScreenFinished, shell::NavState::MyProArchive);
 }

@@ -13,7 +13,6 @@ namespace reports {
 
 namespace {
 const QString kArchived = QStringLiteral("已归档");
-const QString kNoMatch = QStringLiteral("没有匹配的记录！");
 
 int byteLimit(const data::TableDef& table, const QString& field) {
     return table.fields[size_t(table.fieldIndex(field))].byteLimit;
@@ -182,30 +181,7 @@ void FrmMyProFinished::loadProject(const QString& projectId) {
     m_star->addItems(data::starRatings());
     m_star->setCurrentIndex(0);
 
-    m_entries.clear();
-    const data::CachedTable& links = st.linkProAppraise;
-    const data::CachedTable& experts = st.expertMsg;
-    if (p >= 0) {
-        const int cPro = links.column(QStringLiteral("pro_Id"));
-        for (qsizetype r = 0; r < links.count(); ++r) {
-            if (links.at(r, cPro) != projectId)
-                continue;
-            Entry e;
-            e.linkUserId = links.value(r, QStringLiteral("User_Id"));
-            const qsizetype x = experts.find(QStringLiteral("Id"), e.linkUserId);
-            if (x >= 0) {
-                e.expertId = e.linkUserId;
-                e.name = experts.value(x, QStringLiteral("Name"));
-                const qsizetype star = data::starRatings().indexOf(experts.value(x, QStringLiteral("star_number")));
-                if (star >= 0)
-                    e.star = QString::number(star + 1);
-            }
-            const QString grade = links.value(r, QStringLiteral("appraise_Id"));
-            e.grade = grade.trimmed().isEmpty() ? QStringLiteral("01") : grade;
-            e.comment = links.value(r, QStringLiteral("Appraise_Msg"));
-            m_entries.push_back(e);
-        }
-    }
+    m_entries = p >= 0 ? rules::reports::evaluations(st, projectId) : std::vector<Entry>();
     m_expert->clear();
     for (const Entry& e : m_entries)
         m_expert->addItem(e.name);
@@ -265,62 +241,16 @@ void FrmMyProFinished::archive() {
     if (m_archived)
         return;
     storeEntry();
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].comment.trimmed().isEmpty()) {
-            showEntry(int(i));
-            prompter().information(QStringLiteral("请对所有专家进行评价。"));
-            m_comment->setFocus();
-            return;
-        }
-    }
-
-    namespace T = data::tables;
-    const int gradeLimit = byteLimit(T::linkProAppraise, QStringLiteral("appraise_Id"));
-    const int commentLimit = byteLimit(T::linkProAppraise, QStringLiteral("Appraise_Msg"));
-    // Grades, comments, stars and the status go in together or not at all: a
-    // row that is gone ends the work before anything is stored.
-    auto write = [&](data::Work& work) {
-        for (const Entry& e : m_entries) {
-            const data::Criteria link{{QStringLiteral("pro_Id"), m_projectId},
-                                      {QStringLiteral("User_Id"), e.linkUserId}};
-            if (work.update(T::linkProAppraise, link,
-                            {{QStringLiteral("appraise_Id"), data::ClipText(e.grade, gradeLimit)},
-                             {QStringLiteral("Appraise_Msg"), data::ClipText(e.comment, commentLimit)}})
-                == 0)
-                return false;
-        }
-        for (const Entry& e : m_entries) {
-            const int s = e.star.toInt();
-            // A drawn expert who has left the register keeps his grade and
-            // comment; there is no rating to set.
-            if (e.expertId.isEmpty() || s < 1 || s > data::starRatings().size())
-                continue;
-            if (work.update(T::expertMsg, {{QStringLiteral("Id"), e.expertId}},
-                            {{QStringLiteral("star_number"), data::starRatings().at(s - 1)}})
-                == 0)
-                return false;
-        }
-        return work.update(T::projectMsg, {{QStringLiteral("Id"), m_projectId}},
-                           {{QStringLiteral("Status"), kArchived}})
-               > 0;
-    };
-    bool written = false;
-    {
-        data::Work work(store());
-        written = write(work);
-        if (written)
-            work.commit();
-    }
-    if (!written) {
-        prompter().critical(kNoMatch);
+    const rules::Outcome archived = rules::reports::archiveProject(store(), {m_projectId, m_entries});
+    if (archived.input() == QLatin1String("comment")) {
+        // The expert still to evaluate is put on screen.
+        showEntry(int(rules::reports::firstUnevaluated(m_entries)));
+        show(archived);
+        m_comment->setFocus();
         return;
     }
-
-    store().LoadLinkProAppraise();
-    store().LoadExpertMsg();
-    store().LoadProjectMsg();
-    prompter().information(QStringLiteral("归档成功。"));
-    back();
+    if (show(archived))
+        back();
 }
 
 void FrmMyProFinished::back() { session.host->open(QStringLiteral("frmMyPro"), shell::NavState::MyPro); }

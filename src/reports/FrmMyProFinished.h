@@ -3,6 +3,7 @@
 // (grade, stars, comment); archiving stores them and marks the project
 // "已归档". An archived project is only shown.
 
+#include "rules/ReportRules.h"
 #include "shell/Screen.h"
 
 #include <QComboBox>
@@ -19,14 +20,7 @@ public:
     explicit FrmMyProFinished(shell::Session& session);
 
     // One drawn expert of the project with the values given to him here.
-    struct Entry {
-        QString linkUserId; // User_Id of the link row
-        QString expertId; // empty when the expert is no longer registered
-        QString name;
-        QString grade; // "01", "02", ...
-        QString star; // "1".."5", empty when his rating is none of the five
-        QString comment;
-    };
+    using Entry = rules::reports::Evaluation;
     const std::vector<Entry>& entries() const { return m_entries; }
     int currentEntry() const { return m_current; }
 

@@ -3,9 +3,9 @@
 #include "data/ValueHelpers.h"
 #include "lists/LinkLabel.h"
 #include "lists/PagedList.h"
+#include "rules/TransferRules.h"
 #include "shell/ExitApplication.h"
-#include "transfer/DatabaseFile.h"
-#include "transfer/ExpertImport.h"
+#include "transfer/TransferFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,13 +26,10 @@ const QString kBackupCaption = QStringLiteral("备份专家库");
 const QString kReplaceCaption = QStringLiteral("更新专家库");
 const QString kRestartQuestion =
     QStringLiteral("为了使数据得到更新，请先关闭此软件后再重新运行。\n现在是否关闭此软件？");
-const QString kRegisterKept = QStringLiteral("原有的专家数据没有改变。");
 
 // Sheets this large always show their progress.
 constexpr qint64 kLargeSheetBytes = 512 * 1024;
 constexpr size_t kLargeSheetRows = 2000;
-
-QString shownPath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
 
 // The progress window of a long import: shown at once for a large sheet, or
 // when a step takes more than a moment, with a button to stop while nothing
@@ -51,7 +48,7 @@ public:
         m_clock.start();
     }
 
-    ImportProgress step(const QString& reading, const QString& writing) {
+    rules::transfer::ImportProgress step(const QString& reading, const QString& writing) {
         return [this, reading, writing](qsizetype done, qsizetype total) {
             if (!m_dialog.isVisible() && (m_large || m_clock.elapsed() > 300))
                 m_dialog.show();
@@ -169,6 +166,25 @@ QString FrmDataInOut::withSuffix(const QString& chosen, const QString& suffix, c
     return path;
 }
 
+bool FrmDataInOut::showFileOutcome(const rules::Outcome& outcome, const QString& caption) {
+    if (outcome.ok())
+        return show(outcome);
+    if (outcome.failed())
+        prompter().plain(outcome.text(), caption);
+    else
+        prompter().message(outcome.tone() == rules::Outcome::Tone::Critical ? shell::Prompter::Icon::Critical
+                                                                            : shell::Prompter::Icon::Information,
+                           outcome.text(), caption);
+    return false;
+}
+
+bool FrmDataInOut::showUploadOutcome(const rules::Outcome& outcome) {
+    if (!outcome.failed())
+        return show(outcome);
+    prompter().critical(outcome.text(), kUploadCaption);
+    return false;
+}
+
 void FrmDataInOut::offerRestart(const QString& done) {
     if (prompter().ask(done + QLatin1Char('\n') + kRestartQuestion))
         shell::ExitApplication(session);
@@ -177,30 +193,14 @@ void FrmDataInOut::offerRestart(const QString& done) {
 // ---- Download of the import sheet -----------------------------------------
 
 void FrmDataInOut::cmdDownLoadExp_Click() {
-    const QString name = data::AppPaths::importTemplateName();
-    const QString plate = store().paths().file(name);
-    if (!QFileInfo::exists(plate)) {
-        prompter().critical(QStringLiteral("模板文件(专家数据导入表)“%1”不存在！").arg(name));
+    if (!show(importTemplate(store().paths()).outcome()))
         return;
-    }
     const QString target =
         withSuffix(prompter().saveFile(QStringLiteral("另存为"), QDir::homePath(),
                                        QStringLiteral("Excel 文件 (*.xlsx)"), QStringLiteral("专家数据导入表.xlsx")),
                    QStringLiteral(".xlsx"), kDownloadCaption);
-    if (target.isEmpty())
-        return;
-    if (sameFile(plate, target)) {
-        prompter().critical(QStringLiteral("不能覆盖模板文件“%1”，请换一个文件名或文件夹。").arg(name),
-                            kDownloadCaption);
-        return;
-    }
-    try {
-        durableCopy(plate, target);
-    } catch (const FileError& e) {
-        prompter().plain(QStringLiteral("Error: %1  请先关闭模板文件及导入表。").arg(e.message()), kDownloadCaption);
-        return;
-    }
-    prompter().information(QStringLiteral("专家数据导入表下载成功！\n已下载到：%1").arg(shownPath(target)));
+    if (!target.isEmpty())
+        showFileOutcome(downloadTemplate(store().paths(), target), kDownloadCaption);
 }
 
 // ---- Upload of the register -----------------------------------------------
@@ -211,67 +211,41 @@ void FrmDataInOut::cmdUpExp_Click() {
     if (path.isEmpty())
         return;
 
-    ImportRows rows;
+    rules::Result<rules::transfer::Records> read = rules::Outcome::refused(QString());
     busy([&] {
         ImportProgressWindow window(this, QFileInfo(path).size() > kLargeSheetBytes);
-        rows = readImportSheet(path, importStamp(session.operatorName()),
-                               window.step(QStringLiteral("正在读取专家数据导入表……\n已读取 %1 行。"), QString()));
+        read = rules::transfer::readRegister(
+            path, rules::transfer::importStamp(session.operatorName()),
+            window.step(QStringLiteral("正在读取专家数据导入表……\n已读取 %1 行。"), QString()));
         window.finish();
     });
-    if (rows.cancelled) {
-        prompter().information(QStringLiteral("上传初始专家数据已取消。") + kRegisterKept);
+    if (!showUploadOutcome(read.outcome()))
         return;
-    }
-    if (!rows.error.isEmpty()) {
-        prompter().critical(QStringLiteral("上传初始专家数据操作失败.\n%1\n%2").arg(rows.error, kRegisterKept),
-                            kUploadCaption);
-        return;
-    }
-    if (rows.records.empty()) {
-        prompter().critical(QStringLiteral("专家数据导入表为空。"));
-        return;
-    }
+    const rules::transfer::Records& records = read.value();
     if (!prompter().ask(
             QStringLiteral("专家数据导入表中有 %1 位专家。\n上传后，现在专家库中的 %2 位专家将全部被它们代替。\n"
                            "是否继续上传？")
-                .arg(rows.records.size())
+                .arg(records.size())
                 .arg(store().expertMsg.count()),
             kUploadCaption))
         return;
 
-    bool written = false;
-    QString failure;
+    rules::Outcome written = rules::Outcome::refused(QString());
     busy([&] {
-        ImportProgressWindow window(this, rows.records.size() >= kLargeSheetRows);
-        try {
-            written = replaceRegister(store(), rows.records,
-                                      window.step(QString(), QStringLiteral("正在写入专家数据……\n%1 / %2")));
-        } catch (const data::DbError& e) {
-            failure = e.detail().isEmpty() ? e.message() : e.message() + QLatin1Char('\n') + e.detail();
-        }
+        ImportProgressWindow window(this, records.size() >= kLargeSheetRows);
+        written = rules::transfer::uploadRegister(
+            store(), records, window.step(QString(), QStringLiteral("正在写入专家数据……\n%1 / %2")));
         window.finish();
     });
-    if (!failure.isEmpty()) {
-        prompter().critical(QStringLiteral("上传初始专家数据操作失败.\n%1\n%2").arg(failure, kRegisterKept),
-                            kUploadCaption);
-        return;
-    }
-    if (!written) {
-        prompter().information(QStringLiteral("上传初始专家数据已取消。") + kRegisterKept);
-        return;
-    }
-    store().hideExperts();
-    offerRestart(QStringLiteral("上传初始专家数据处理完成！"));
+    if (showUploadOutcome(written))
+        offerRestart(QStringLiteral("上传初始专家数据处理完成！"));
 }
 
 // ---- Backup and replacement of the database -------------------------------
 
 void FrmDataInOut::cmdDBBak_Click() {
-    const QString database = store().paths().database();
-    if (!QFileInfo::exists(database)) {
-        prompter().critical(QStringLiteral("专家数据库“%1”不存在！").arg(data::AppPaths::databaseName()));
+    if (!show(checkBackup(store().paths())))
         return;
-    }
     const QString suggested =
         QStringLiteral("ProSys_备份_%1.mdb").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
     const QString target = withSuffix(prompter().saveFile(QStringLiteral("另存为"), QDir::homePath(),
@@ -279,73 +253,32 @@ void FrmDataInOut::cmdDBBak_Click() {
                                       QStringLiteral(".mdb"), kBackupCaption);
     if (target.isEmpty())
         return;
-    if (sameFile(database, target)) {
-        prompter().critical(QStringLiteral("不能把专家数据库备份到它自己，请换一个文件名或文件夹。"), kBackupCaption);
-        return;
-    }
-    QString failure;
-    busy([&] {
-        try {
-            backupDatabase(database, store().key(), target);
-        } catch (const FileError& e) {
-            failure = e.message();
-        }
-    });
-    if (!failure.isEmpty()) {
-        prompter().plain(QStringLiteral("Error: %1  请先关闭专家数据库。").arg(failure), kBackupCaption);
-        return;
-    }
-    prompter().information(QStringLiteral("专家数据库备份成功！\n已备份到：%1").arg(shownPath(target)));
+    rules::Outcome done = rules::Outcome::refused(QString());
+    busy([&] { done = backupTo(store(), target); });
+    showFileOutcome(done, kBackupCaption);
 }
 
 void FrmDataInOut::cmdDBUpd_Click() {
-    const QString database = store().paths().database();
-    if (!QFileInfo::exists(database)) {
-        prompter().critical(QStringLiteral("当前专家数据库“%1”不存在！").arg(data::AppPaths::databaseName()));
+    if (!show(checkReplacement(store().paths())))
         return;
-    }
     const QString chosen =
         prompter().openFile(QStringLiteral("打开"), QDir::homePath(), QStringLiteral("专家数据库 (*.mdb)"));
     if (chosen.isEmpty())
         return;
-    if (sameFile(database, chosen)) {
-        prompter().information(
-            QStringLiteral("所选的文件就是现在使用的专家库“%1”，无需更新。").arg(data::AppPaths::databaseName()),
-            kReplaceCaption);
+    rules::Outcome usable = rules::Outcome::refused(QString());
+    busy([&] { usable = checkReplacementFile(store(), chosen); });
+    if (!showFileOutcome(usable, kReplaceCaption))
         return;
-    }
-    QString refusal;
-    busy([&] {
-        try {
-            checkDatabaseFile(chosen, store().key());
-        } catch (const FileError& e) {
-            refusal = e.message();
-        }
-    });
-    if (!refusal.isEmpty()) {
-        prompter().critical(QStringLiteral("所选的文件不能用来更新专家库：\n%1\n现在的专家库没有改变。").arg(refusal),
-                            kReplaceCaption);
-        return;
-    }
     if (!prompter().ask(QStringLiteral("用所选的专家数据库更新现在的专家库时，现在的专家库中的全部信息将被覆盖。\n"
                                        "是否立即更新？")))
         return;
 
-    Replacement done;
-    QString failure;
-    busy([&] {
-        try {
-            done = replaceDatabase(database, store().key(), chosen);
-        } catch (const FileError& e) {
-            failure = e.message();
-        }
-    });
-    if (!failure.isEmpty()) {
-        prompter().plain(QStringLiteral("Error: %1  请先关闭数据库。\n现在的专家库没有改变。").arg(failure),
-                         kReplaceCaption);
-        return;
-    }
-    offerRestart(QStringLiteral("更新专家库处理完成！\n原来的专家库已保存为：%1").arg(shownPath(done.keptAs)));
+    rules::Outcome done = rules::Outcome::refused(QString());
+    busy([&] { done = replaceWith(store(), chosen); });
+    if (done.ok())
+        offerRestart(done.message());
+    else
+        showFileOutcome(done, kReplaceCaption);
 }
 
 } // namespace transfer

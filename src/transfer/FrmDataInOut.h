@@ -28,6 +28,13 @@ private:
     // missing (the dialog then could not ask about an existing file, so this
     // asks). Empty when the user cancelled.
     QString withSuffix(const QString& chosen, const QString& suffix, const QString& caption);
+    // Shows the outcome of a file operation: a success as information, a
+    // refusal under the operation's caption, a failure of the file system as a
+    // plain note under it. True when the operation was done.
+    bool showFileOutcome(const rules::Outcome& outcome, const QString& caption);
+    // Shows the outcome of a step of the upload; a failure names the upload in
+    // the caption. True when the step was done.
+    bool showUploadOutcome(const rules::Outcome& outcome);
     // Asks whether to end the program after the register or the database changed.
     void offerRestart(const QString& done);
 

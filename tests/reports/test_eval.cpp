@@ -6,6 +6,7 @@
 #include "reports/FrmMyProFinished.h"
 #include "reports/ReportsScreens.h"
 
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -669,6 +670,9 @@ void TestEval::reportChecks() {
     app.prompter.text(QStringLiteral("log"));
     clickNamed(log, QStringLiteral("cmdExcel"));
     QCOMPARE(app.prompter.remainingAnswers(), 0);
+    QCOMPARE(app.prompter.lastIcon(), Icon::Information);
+    QCOMPARE(app.prompter.lastText(), app.paths.file(QStringLiteral("log.xlsx")) + S("文件生成成功。"));
+    QVERIFY(QFileInfo::exists(app.paths.file(QStringLiteral("log.xlsx"))));
     clickNamed(log, QStringLiteral("cmdPreview"));
     for (const char* name : {"txtName", "comOPSelDel", "cmdSearch", "cmdDel", "cmdPreview", "cmdExcel"})
         QVERIFY2(child<QWidget>(log, QString::fromLatin1(name))->isEnabled(), name);

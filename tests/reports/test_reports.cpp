@@ -1,19 +1,23 @@
 // The two spreadsheet reports: the written workbooks read back, the preview
 // rendered, the export-name rules, and failures that leave nothing behind.
 #include "TestApp.h"
-#include "reports/ExportName.h"
-#include "reports/Reports.h"
+#include "rules/ReportExport.h"
 #include "sheets/CellRef.h"
 #include "sheets/SheetRenderer.h"
 #include "sheets/XlsxReader.h"
+#include "shell/ReportView.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
 
-using namespace reports;
+using namespace rules::reports;
 using sheets::cellRef;
+using shell::askExportPath;
+using shell::ReportMode;
+using shell::RunLogReport;
+using shell::RunProjectReport;
 
 namespace {
 QString templateSource() {
@@ -136,7 +140,7 @@ void TestReports::logPreviewPagesAndTitle() {
     QVERIFY(QFileInfo(pdf).size() > 1000);
 
     // 100 rows on A4 landscape: 31 lines fit a page, the headings repeat.
-    const sheets::Workbook book = buildLogWorkbook(logList(100), true);
+    const sheets::Workbook book = buildLogWorkbook(shell::logTable(logList(100)), true);
     const sheets::SheetRenderer renderer(*book.sheetAt(0));
     QCOMPARE(renderer.pageCount(), 4);
     QCOMPARE(renderer.pageInfo(3).lastRow, 102);
@@ -168,6 +172,8 @@ void TestReports::projectReport() {
     const QByteArray before = fileHash(tpl);
     const QString path = app.paths.file(QStringLiteral("project.xlsx"));
     QVERIFY(RunProjectReport(app.session(), ReportMode::Export, path, projectInput(experts)));
+    QCOMPARE(app.prompter.lastText(), path + QStringLiteral("文件生成成功。"));
+    QCOMPARE(app.prompter.lastIcon(), shell::Prompter::Icon::Information);
     QCOMPARE(fileHash(tpl), before);
     auto book = sheets::openXlsx(path);
     QVERIFY2(book.ok(), qPrintable(book.error()));
@@ -268,6 +274,7 @@ void TestReports::overwriteAsksFirst() {
     const QString target = askExportPath(app.session());
     QCOMPARE(target, path);
     QVERIFY(RunLogReport(app.session(), ReportMode::Export, target, logList(2)));
+    QCOMPARE(app.prompter.lastText(), path + QStringLiteral("文件生成成功。"));
     QVERIFY(sheets::openXlsx(path).ok());
     app.prompter.text(QStringLiteral("ProExpert_Plate"));
     QCOMPARE(askExportPath(app.session()), QString());

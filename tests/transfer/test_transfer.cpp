@@ -7,11 +7,11 @@
 #include "data/Migrations.h"
 #include "data/NewDatabase.h"
 #include "data/ValueHelpers.h"
+#include "rules/TransferImport.h"
 #include "sheets/ValueReader.h"
 #include "sheets/XlsxReader.h"
 #include "shell/ExitApplication.h"
 #include "transfer/DatabaseFile.h"
-#include "transfer/ExpertImport.h"
 #include "transfer/TransferScreens.h"
 
 #include "shell/Navigation.h"
@@ -29,6 +29,7 @@
 #include <thread>
 
 using namespace transfer;
+using namespace rules::transfer;
 using Icon = shell::Prompter::Icon;
 using Kind = ScriptedPrompter::Kind;
 
@@ -807,6 +808,8 @@ void TestDataInOutScreen::downloadCopiesTemplate() {
     QCOMPARE(QFileInfo(saved).size(), 10);
     app.prompter.text(home.filePath("导入表")).yes();
     clickNamed(s, "cmdDownLoadExp");
+    QCOMPARE(app.prompter.lastText(),
+             QStringLiteral("专家数据导入表下载成功！\n已下载到：") + QDir::toNativeSeparators(saved));
     QCOMPARE(fileHash(saved), fileHash(plate));
     QCOMPARE(app.prompter.unexpected, 0);
     QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"导入表.xlsx"});

@@ -1,8 +1,6 @@
-#include "reports/ExportName.h"
+#include "rules/ReportExport.h"
 
-#include <QFile>
-
-namespace reports {
+namespace rules::reports {
 
 ExportName checkExportName(const data::AppPaths& paths, const QString& typed) {
     ExportName out;
@@ -28,28 +26,19 @@ ExportName checkExportName(const data::AppPaths& paths, const QString& typed) {
     return out;
 }
 
-QString askExportPath(shell::Session& session) {
-    const auto typed =
-        session.prompter.input(QStringLiteral("请输入Excel文件名（例如：aa.xlsx）："), kExportCaption, QString());
-    if (!typed)
-        return QString();
-    const ExportName n = checkExportName(session.store.paths(), *typed);
+Result<ExportName> exportTarget(const data::AppPaths& paths, const QString& typed) {
+    const ExportName n = checkExportName(paths, typed);
     switch (n.verdict) {
     case ExportName::Empty:
-        return QString();
+        return Outcome::refused(QString());
     case ExportName::PathRefused:
-        session.prompter.critical(QStringLiteral("文件名“%1”不能包含路径，请只输入文件名！").arg(n.name));
-        return QString();
+        return Outcome::forbidden(QStringLiteral("文件名“%1”不能包含路径，请只输入文件名！").arg(n.name));
     case ExportName::TemplateRefused:
-        session.prompter.critical(QStringLiteral("新文件名不能和模板文件名相同！"));
-        return QString();
+        return Outcome::forbidden(QStringLiteral("新文件名不能和模板文件名相同！"));
     case ExportName::Ok:
         break;
     }
-    if (QFile::exists(n.path)
-        && !session.prompter.ask(n.name + QStringLiteral("文件已经存在，是否覆盖？"), kExportCaption))
-        return QString();
-    return n.path;
+    return n;
 }
 
-} // namespace reports
+} // namespace rules::reports

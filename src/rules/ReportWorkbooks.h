@@ -1,36 +1,44 @@
 #pragma once
 // The two spreadsheet reports: the project report (from the template
 // ProExpert_Plate.xlsx) and the expert log report (a new workbook). Each runs
-// as a print preview or as an export to a workbook in the application folder.
+// as a print preview or as an export to a workbook in the application folder;
+// the preview and the questions are the screens' (shell/ReportView).
 
-#include "lists/WorkingList.h"
+#include "data/AppPaths.h"
+#include "rules/Outcome.h"
 #include "sheets/Result.h"
 #include "sheets/Workbook.h"
-#include "shell/Session.h"
 
 #include <QStringList>
+#include <functional>
+#include <vector>
 
-namespace reports {
+namespace rules::reports {
 
-enum class ReportMode { Preview = 1, Export = 2 };
+// The log list rows: `count` rows of ten texts, log Id first.
+struct LogTable {
+    qsizetype count = 0;
+    std::function<QString(qsizetype row, int col)> cell;
+};
 
 struct ProjectReportInput {
     QStringList values; // the eleven project values, Project_name first
     QString departmentName; // as shown in the department box
     QString creatorName; // as shown in the creator box
-    shell::DrawnList experts; // the drawn-expert list, at least one row
+    std::vector<QStringList> experts; // the drawn-expert rows (Id first), at least one
 };
 
-// Both show their own messages (success and failure); true when the report ran.
-bool RunProjectReport(shell::Session& session, ReportMode mode, const QString& outputPath,
-                      const ProjectReportInput& input);
-// `log` holds the log list rows; columns 1..9 are printed.
-bool RunLogReport(shell::Session& session, ReportMode mode, const QString& outputPath, const lists::WorkingList& log);
+// Saved to `path` whole or not at all: done with "<path>文件生成成功。", or
+// failed with the report failure text.
+Outcome saveReport(const sheets::Workbook& workbook, const QString& path);
+// The project workbook from the template in the application folder; failed
+// with the report failure text when the template cannot be used.
+Result<sheets::Workbook> projectWorkbook(const data::AppPaths& paths, const ProjectReportInput& input);
 
 // The workbooks the reports print or save, built without any dialog.
 // The log workbook: title in E1, headings in row 3, one row per log row from
 // row 4; `forPrinting` sets landscape and 1 cm side margins.
-sheets::Workbook buildLogWorkbook(const lists::WorkingList& log, bool forPrinting);
+sheets::Workbook buildLogWorkbook(const LogTable& log, bool forPrinting);
 // The project workbook from the template: the expert table resized to the
 // drawn experts (rows 15 on), the project cells filled.
 sheets::Result<sheets::Workbook> buildProjectWorkbook(const QString& templatePath, const ProjectReportInput& input);
@@ -47,5 +55,7 @@ enum class ReportFailure {
 // `subject` (the template file name, the export folder or the export file name),
 // then `reason` on a line of its own when there is one.
 QString reportFailureText(ReportFailure failure, const QString& subject, const QString& reason);
+// That text as a failed outcome.
+Outcome reportFailure(ReportFailure failure, const QString& subject, const QString& reason);
 
-} // namespace reports
+} // namespace rules::reports

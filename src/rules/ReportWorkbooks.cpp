@@ -1,17 +1,13 @@
-#include "reports/Reports.h"
+#include "rules/ReportWorkbooks.h"
 
 #include "sheets/CellRef.h"
-#include "sheets/SheetRenderer.h"
 #include "sheets/XlsxReader.h"
 #include "sheets/XlsxWriter.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QPrinter>
-#include <memory>
 
-namespace reports {
+namespace rules::reports {
 
 namespace {
 const QString kReportFont = QStringLiteral("宋体");
@@ -22,49 +18,6 @@ sheets::CellFormat reportFormat() {
     sheets::CellFormat f;
     f.fontName = kReportFont;
     return f;
-}
-
-// Shows the sheet in the print preview (mode 1) or saves it (mode 2), then
-// tells the user how it went.
-bool deliver(shell::Session& session, ReportMode mode, const QString& outputPath,
-             std::shared_ptr<sheets::Workbook> workbook, const QString& caption) {
-    if (mode == ReportMode::Export) {
-        const QFileInfo target(outputPath);
-        const QFileInfo folder(target.absolutePath());
-        if (!folder.isDir() || !folder.isWritable()) {
-            session.prompter.critical(reportFailureText(
-                ReportFailure::Folder, QDir::toNativeSeparators(folder.absoluteFilePath()),
-                folder.isDir() ? QStringLiteral("没有写入权限。") : QStringLiteral("文件夹不存在。")));
-            return false;
-        }
-        const sheets::Result<void> saved = sheets::saveXlsx(*workbook, outputPath);
-        if (!saved) {
-            session.prompter.critical(reportFailureText(ReportFailure::Writer, target.fileName(), saved.error()));
-            return false;
-        }
-        session.prompter.information(outputPath + QStringLiteral("文件生成成功。"));
-        return true;
-    }
-    const sheets::Sheet* sheet = workbook->sheetAt(0);
-    const sheets::PageSetup& setup = sheet->pageSetup();
-    // The renderer paints whole pages, margins included, so the printer gets none.
-    const QPageLayout layout(sheets::SheetRenderer::pageSizeForPaperCode(setup.paperSize),
-                             setup.orientation == sheets::Orientation::Landscape ? QPageLayout::Landscape
-                                                                                 : QPageLayout::Portrait,
-                             QMarginsF());
-    auto failure = std::make_shared<QString>();
-    const bool shown = session.prompter.printPreview(caption, layout, [workbook, failure](QPrinter* printer) {
-        const sheets::SheetRenderer renderer(*workbook->sheetAt(0));
-        const sheets::Result<void> printed = renderer.print(printer);
-        if (!printed)
-            *failure = printed.error();
-    });
-    if (!shown || !failure->isEmpty()) {
-        session.prompter.critical(reportFailureText(ReportFailure::Printer, QString(),
-                                                    shown ? *failure : QStringLiteral("没有可用的打印机。")));
-        return false;
-    }
-    return true;
 }
 } // namespace
 
@@ -89,10 +42,14 @@ QString reportFailureText(ReportFailure failure, const QString& subject, const Q
     return text;
 }
 
-sheets::Workbook buildLogWorkbook(const lists::WorkingList& log, bool forPrinting) {
+Outcome reportFailure(ReportFailure failure, const QString& subject, const QString& reason) {
+    return Outcome::failed(reportFailureText(failure, subject, reason));
+}
+
+sheets::Workbook buildLogWorkbook(const LogTable& log, bool forPrinting) {
     sheets::Workbook book;
     sheets::Sheet& sheet = book.addSheet(QStringLiteral("专家详细日志"));
-    const int n = int(log.count());
+    const int n = int(log.count);
     if (forPrinting) {
         sheet.pageSetup().orientation = sheets::Orientation::Landscape;
         sheet.pageSetup().margins.left = 0.393700787401575;
@@ -186,22 +143,24 @@ sheets::Result<sheets::Workbook> buildProjectWorkbook(const QString& templatePat
     return book;
 }
 
-bool RunProjectReport(shell::Session& session, ReportMode mode, const QString& outputPath,
-                      const ProjectReportInput& input) {
-    const QString templatePath = session.store.paths().file(data::AppPaths::projectTemplateName());
+Result<sheets::Workbook> projectWorkbook(const data::AppPaths& paths, const ProjectReportInput& input) {
+    const QString templatePath = paths.file(data::AppPaths::projectTemplateName());
     sheets::Result<sheets::Workbook> built = buildProjectWorkbook(templatePath, input);
-    if (!built) {
-        session.prompter.critical(
-            reportFailureText(ReportFailure::Template, QFileInfo(templatePath).fileName(), built.error()));
-        return false;
-    }
-    auto book = std::make_shared<sheets::Workbook>(std::move(built).value());
-    return deliver(session, mode, outputPath, book, QStringLiteral("打印预览 - ") + input.values.value(0));
+    if (!built)
+        return reportFailure(ReportFailure::Template, QFileInfo(templatePath).fileName(), built.error());
+    return Result<sheets::Workbook>(std::move(built).value());
 }
 
-bool RunLogReport(shell::Session& session, ReportMode mode, const QString& outputPath, const lists::WorkingList& log) {
-    auto book = std::make_shared<sheets::Workbook>(buildLogWorkbook(log, mode == ReportMode::Preview));
-    return deliver(session, mode, outputPath, book, QStringLiteral("打印预览 - 专家详细日志表"));
+Outcome saveReport(const sheets::Workbook& workbook, const QString& path) {
+    const QFileInfo target(path);
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.isDir() || !folder.isWritable())
+        return reportFailure(ReportFailure::Folder, QDir::toNativeSeparators(folder.absoluteFilePath()),
+                             folder.isDir() ? QStringLiteral("没有写入权限。") : QStringLiteral("文件夹不存在。"));
+    const sheets::Result<void> saved = sheets::saveXlsx(workbook, path);
+    if (!saved)
+        return reportFailure(ReportFailure::Writer, target.fileName(), saved.error());
+    return Outcome::done(path + QStringLiteral("文件生成成功。"));
 }
 
-} // namespace reports
+} // namespace rules::reports

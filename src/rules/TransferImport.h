@@ -2,7 +2,7 @@
 // The expert import: the rows of a filled-in ExpertMsg_Plate sheet become
 // expert_msg records, and the register is replaced by them in one piece of
 // work. Nothing here shows a window, so the import can be tested and timed
-// without the screen.
+// without the screen; TransferRules gives the screen its outcomes.
 
 #include "data/DataStore.h"
 
@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-namespace transfer {
+namespace rules::transfer {
 
 // The values every imported expert gets besides the sheet's: who imported
 // the register and when.
@@ -66,4 +66,4 @@ ImportRows readImportSheet(const QString& path, const ImportStamp& stamp, const 
 bool replaceRegister(const data::DataStore& store, const std::vector<QStringList>& records,
                      const ImportProgress& progress = {});
 
-} // namespace transfer
+} // namespace rules::transfer

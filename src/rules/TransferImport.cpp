@@ -1,10 +1,10 @@
-#include "transfer/ExpertImport.h"
+#include "rules/TransferImport.h"
 
 #include "data/ValueHelpers.h"
 #include "sheets/CellRef.h"
 #include "sheets/ValueReader.h"
 
-namespace transfer {
+namespace rules::transfer {
 
 namespace {
 
@@ -241,4 +241,4 @@ bool replaceRegister(const data::DataStore& store, const std::vector<QStringList
     return true;
 }
 
-} // namespace transfer
+} // namespace rules::transfer

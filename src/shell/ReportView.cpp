@@ -1,0 +1,88 @@
+#include "shell/ReportView.h"
+
+#include "rules/ReportExport.h"
+#include "sheets/SheetRenderer.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <memory>
+
+namespace shell {
+
+namespace {
+
+// Shows a report step's message; true when the step was done.
+bool tell(Prompter& prompter, const rules::Outcome& outcome) {
+    if (!outcome.message().isEmpty())
+        prompter.message(outcome.tone() == rules::Outcome::Tone::Critical ? Prompter::Icon::Critical
+                                                                          : Prompter::Icon::Information,
+                         outcome.text(), kCaption);
+    return outcome.ok();
+}
+
+// Shows the sheet in the print preview (mode 1) or saves it (mode 2), then
+// tells the user how it went.
+bool deliver(Session& session, ReportMode mode, const QString& outputPath, std::shared_ptr<sheets::Workbook> workbook,
+             const QString& caption) {
+    if (mode == ReportMode::Export)
+        return tell(session.prompter, rules::reports::saveReport(*workbook, outputPath));
+    const sheets::Sheet* sheet = workbook->sheetAt(0);
+    const sheets::PageSetup& setup = sheet->pageSetup();
+    // The renderer paints whole pages, margins included, so the printer gets none.
+    const QPageLayout layout(sheets::SheetRenderer::pageSizeForPaperCode(setup.paperSize),
+                             setup.orientation == sheets::Orientation::Landscape ? QPageLayout::Landscape
+                                                                                 : QPageLayout::Portrait,
+                             QMarginsF());
+    auto failure = std::make_shared<QString>();
+    const bool shown = session.prompter.printPreview(caption, layout, [workbook, failure](QPrinter* printer) {
+        const sheets::SheetRenderer renderer(*workbook->sheetAt(0));
+        const sheets::Result<void> printed = renderer.print(printer);
+        if (!printed)
+            *failure = printed.error();
+    });
+    if (!shown || !failure->isEmpty())
+        return tell(session.prompter,
+                    rules::reports::reportFailure(rules::reports::ReportFailure::Printer, QString(), shown ? *failure : QStringLiteral("没有可用的打印机。")));
+    return true;
+}
+
+} // namespace
+
+QString askExportPath(Session& session) {
+    const auto typed =
+        session.prompter.input(QStringLiteral("请输入Excel文件名（例如：aa.xlsx）："), kExportCaption, QString());
+    if (!typed)
+        return QString();
+    const rules::Result<rules::reports::ExportName> target =
+        rules::reports::exportTarget(session.store.paths(), *typed);
+    if (!tell(session.prompter, target.outcome()))
+        return QString();
+    const rules::reports::ExportName& n = target.value();
+    if (QFile::exists(n.path)
+        && !session.prompter.ask(n.name + QStringLiteral("文件已经存在，是否覆盖？"), kExportCaption))
+        return QString();
+    return n.path;
+}
+
+rules::reports::LogTable logTable(const lists::WorkingList& log) {
+    return {log.count(), [log](qsizetype row, int col) { return log.cell(row, col); }};
+}
+
+std::vector<QStringList> reportExperts(const DrawnList& drawn) { return {drawn.begin(), drawn.end()}; }
+
+bool RunProjectReport(Session& session, ReportMode mode, const QString& outputPath,
+                      const rules::reports::ProjectReportInput& input) {
+    rules::Result<sheets::Workbook> built = rules::reports::projectWorkbook(session.store.paths(), input);
+    if (!tell(session.prompter, built.outcome()))
+        return false;
+    auto book = std::make_shared<sheets::Workbook>(std::move(built.value()));
+    return deliver(session, mode, outputPath, book, QStringLiteral("打印预览 - ") + input.values.value(0));
+}
+
+bool RunLogReport(Session& session, ReportMode mode, const QString& outputPath, const lists::WorkingList& log) {
+    auto book = std::make_shared<sheets::Workbook>(
+        rules::reports::buildLogWorkbook(logTable(log), mode == ReportMode::Preview));
+    return deliver(session, mode, outputPath, book, QStringLiteral("打印预览 - 专家详细日志表"));
+}
+
+} // namespace shell

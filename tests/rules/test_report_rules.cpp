@@ -1,0 +1,360 @@
+// The report rules without any screen: archiving a project, deleting log
+// rows, the export name and the saving of a report, each with its accepted
+// case, every refusal with its exact message, and database failures that
+// leave the file and the caches as they were.
+#include "RuleTestSupport.h"
+#include "TestApp.h"
+#include "rules/ReportExport.h"
+#include "rules/ReportRules.h"
+#include "rules/ReportWorkbooks.h"
+#include "sheets/XlsxReader.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace rules::reports;
+using rules::Outcome;
+
+namespace {
+
+QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+
+const QString kNoMatch = S("没有匹配的记录！");
+const QString kDbFailure = S("数据库读写失败。\nwrite refused");
+
+// Projects of the manager 0002 and the log:
+//   0001 进行中, experts 000001 张三 ★★★☆☆, 000002 李四 ★★★★★, 000003 王五 ★★★★☆
+//   0002 已撤项, expert 000001
+//   0003 its experts never drawn (未完成)
+//   log rows 000001..000006
+struct Fixture {
+    TestApp app;
+    std::unique_ptr<data::DataStore> store;
+
+    Fixture() {
+        auto b = app.builder();
+        TestApp::addStandardUsers(*b);
+        const QString e1 = b->addExpert(S("张三"), {{QStringLiteral("star_number"), S("★★★☆☆")}});
+        const QString e2 = b->addExpert(S("李四"), {{QStringLiteral("star_number"), S("★★★★★")}});
+        const QString e3 = b->addExpert(S("王五"), {{QStringLiteral("star_number"), S("★★★★☆")}});
+        const QString p1 = b->addProject(S("城市道路改造"));
+        for (const QString& e : {e1, e2, e3})
+            b->addLink(p1, e);
+        b->addLink(b->addProject(QStringLiteral("Bridge Repair"), {{QStringLiteral("Status"), S("已撤项")}}), e1);
+        b->addProject(S("办公设备采购"), {{QStringLiteral("NewStatus"), S("未完成")}});
+        for (int i = 0; i < 6; ++i)
+            b->addLog(i % 2 ? e2 : e1, QStringLiteral("2026-03-01 09:00:0%1").arg(i),
+                      i % 3 ? S("被抽取") : S("被删除"));
+        b->finish();
+        store = std::make_unique<data::DataStore>(app.paths);
+        store->LoadAll();
+    }
+
+    // Writes straight into the file, behind the caches' back.
+    void removeFromFile(const data::TableDef& table, const data::Criteria& where) {
+        data::DataStore other(app.paths);
+        data::Work work(other);
+        QVERIFY(work.remove(table, where) == 1);
+        work.commit();
+    }
+};
+
+QStringList column(const data::CachedTable& t, const QString& keyField, const QString& key, const QString& field) {
+    QStringList out;
+    for (qsizetype r = 0; r < t.count(); ++r)
+        if (t.value(r, keyField) == key)
+            out << t.value(r, field);
+    return out;
+}
+
+} // namespace
+
+class TestReportRules : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void evaluationsAsStored();
+    void checkArchivable_data();
+    void checkArchivable();
+    void archive_data();
+    void archive();
+    void deleteLog_data();
+    void deleteLog();
+    void exportTarget_data();
+    void exportTarget();
+    void saveReport_data();
+    void saveReport();
+};
+
+void TestReportRules::evaluationsAsStored() {
+    Fixture f;
+    {
+        data::Work work(*f.store);
+        work.update(
+            data::tables::linkProAppraise,
+            {{QStringLiteral("pro_Id"), QStringLiteral("0001")}, {QStringLiteral("User_Id"), QStringLiteral("000002")}},
+            {{QStringLiteral("appraise_Id"), QStringLiteral("04")}, {QStringLiteral("Appraise_Msg"), S("认真")}});
+        work.update(data::tables::expertMsg, {{QStringLiteral("Id"), QStringLiteral("000003")}},
+                    {{QStringLiteral("star_number"), S("五星")}});
+        work.commit();
+    }
+    f.store->LoadAll();
+    f.removeFromFile(data::tables::expertMsg, {{QStringLiteral("Id"), QStringLiteral("000001")}});
+    f.store->LoadExpertMsg();
+    const std::vector<Evaluation> e = evaluations(*f.store, QStringLiteral("0001"));
+    QCOMPARE(e.size(), size_t(3));
+    // An expert who left the register keeps his row, without name or rating.
+    QCOMPARE(e[0].linkUserId, QStringLiteral("000001"));
+    QCOMPARE(e[0].expertId, QString());
+    QCOMPARE(e[0].name, QString());
+    QCOMPARE(e[0].grade, QStringLiteral("01")); // none stored yet
+    QCOMPARE(e[0].star, QString());
+    QCOMPARE(e[1].name, S("李四"));
+    QCOMPARE(e[1].grade, QStringLiteral("04"));
+    QCOMPARE(e[1].comment, S("认真"));
+    QCOMPARE(e[1].star, QStringLiteral("1")); // the first of the five offered ratings
+    QCOMPARE(e[2].star, QString()); // a rating that is none of the five
+    QVERIFY(evaluations(*f.store, QStringLiteral("0003")).empty());
+}
+
+void TestReportRules::checkArchivable_data() {
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("in progress") << "0001"
+                                 << "done" << QString();
+    QTest::newRow("withdrawn") << "0002"
+                               << "done" << QString();
+    QTest::newRow("experts never drawn") << "0003"
+                                         << "forbidden"
+                                         << S("此项目为新建未完成项目（还没有进行专家抽取），所以不能归档！");
+    QTest::newRow("no such project") << "0099"
+                                     << "forbidden" << kNoMatch;
+    QTest::newRow("no project chosen") << ""
+                                       << "forbidden" << kNoMatch;
+}
+
+void TestReportRules::checkArchivable() {
+    QFETCH(QString, project);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    Fixture f;
+    const Outcome o = rules::reports::checkArchivable(*f.store, project);
+    QCOMPARE(kindOf(o), kind);
+    QCOMPARE(o.text(), message);
+}
+
+void TestReportRules::archive_data() {
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("change"); // what happens before the rule runs
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("input");
+    QTest::newRow("accepted") << "0001"
+                              << ""
+                              << "done" << S("归档成功。") << QString();
+    QTest::newRow("withdrawn project") << "0002"
+                                       << ""
+                                       << "done" << S("归档成功。") << QString();
+    QTest::newRow("a comment missing") << "0001"
+                                       << "no comment"
+                                       << "refused" << S("请对所有专家进行评价。") << "comment";
+    QTest::newRow("a comment of blanks") << "0001"
+                                         << "blank comment"
+                                         << "refused" << S("请对所有专家进行评价。") << "comment";
+    QTest::newRow("experts never drawn") << "0003"
+                                         << ""
+                                         << "forbidden"
+                                         << S("此项目为新建未完成项目（还没有进行专家抽取），所以不能归档！")
+                                         << QString();
+    QTest::newRow("no such project") << "0099"
+                                     << ""
+                                     << "forbidden" << kNoMatch << QString();
+    QTest::newRow("an expert left the file") << "0001"
+                                             << "expert gone"
+                                             << "forbidden" << kNoMatch << QString();
+    QTest::newRow("a link left the file") << "0001"
+                                          << "link gone"
+                                          << "forbidden" << kNoMatch << QString();
+    QTest::newRow("project write fails") << "0001"
+                                         << "fail project_msg"
+                                         << "failed" << kDbFailure << QString();
+    QTest::newRow("rating write fails") << "0001"
+                                        << "fail expert_msg"
+                                        << "failed" << kDbFailure << QString();
+    QTest::newRow("grade write fails") << "0001"
+                                       << "fail link_pro_appraise"
+                                       << "failed" << kDbFailure << QString();
+}
+
+void TestReportRules::archive() {
+    QFETCH(QString, project);
+    QFETCH(QString, change);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QFETCH(QString, input);
+    Fixture f;
+    std::vector<Evaluation> given = evaluations(*f.store, project);
+    for (size_t i = 0; i < given.size(); ++i) {
+        given[i].grade = QStringLiteral("02");
+        given[i].star = QStringLiteral("2");
+        given[i].comment = S("评价%1").arg(i + 1);
+    }
+    if (change == QLatin1String("no comment"))
+        given[1].comment.clear();
+    else if (change == QLatin1String("blank comment"))
+        given[2].comment = QStringLiteral("   ");
+    else if (change == QLatin1String("expert gone"))
+        f.removeFromFile(data::tables::expertMsg, {{QStringLiteral("Id"), QStringLiteral("000002")}});
+    else if (change == QLatin1String("link gone"))
+        f.removeFromFile(data::tables::linkProAppraise,
+                         {{QStringLiteral("pro_Id"), project}, {QStringLiteral("User_Id"), QStringLiteral("000003")}});
+    else if (change.startsWith(QLatin1String("fail ")))
+        failWritesTo(f.app.paths, change.mid(5));
+    const QStringList fileBefore = fileRows(f.app.paths);
+    const QStringList cachesBefore = cachedRows(*f.store);
+
+    const Outcome o = archiveProject(*f.store, {project, given});
+    QCOMPARE(kindOf(o), kind);
+    QCOMPARE(o.text(), message);
+    QCOMPARE(o.input(), input);
+    if (!o.ok()) {
+        QCOMPARE(fileRows(f.app.paths), fileBefore);
+        QCOMPARE(cachedRows(*f.store), cachesBefore);
+        return;
+    }
+    const data::DataStore& st = *f.store;
+    const QString pro = QStringLiteral("pro_Id");
+    QCOMPARE(st.projectMsg.lookup(QStringLiteral("Id"), project, QStringLiteral("Status")), S("已归档"));
+    QCOMPARE(column(st.linkProAppraise, pro, project, QStringLiteral("appraise_Id")),
+             QStringList(qsizetype(given.size()), QStringLiteral("02")));
+    QCOMPARE(column(st.linkProAppraise, pro, project, QStringLiteral("Appraise_Msg")).first(), S("评价1"));
+    QCOMPARE(st.expertMsg.lookup(QStringLiteral("Id"), QStringLiteral("000001"), QStringLiteral("star_number")),
+             S("★★★★☆")); // the second of the five offered ratings
+    // The caches were reloaded: they show what the file holds.
+    QCOMPARE(cachedRows(*f.store), fileRows(f.app.paths));
+}
+
+void TestReportRules::deleteLog_data() {
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<bool>("failing");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("two rows") << QStringList{"000001", "000004"} << false << "done" << QString();
+    QTest::newRow("no row ticked") << QStringList{} << false << "refused" << S("请您至少选择一条记录！");
+    QTest::newRow("a row left the file") << QStringList{"000001", "000099"} << false << "forbidden" << kNoMatch;
+    QTest::newRow("database failure") << QStringList{"000002"} << true << "failed" << kDbFailure;
+}
+
+void TestReportRules::deleteLog() {
+    QFETCH(QStringList, ids);
+    QFETCH(bool, failing);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    Fixture f;
+    if (failing)
+        failWritesTo(f.app.paths, QStringLiteral("link_expert_seldel"));
+    const QStringList fileBefore = fileRows(f.app.paths);
+    const QStringList cachesBefore = cachedRows(*f.store);
+
+    QCOMPARE(kindOf(checkLogDeletion(ids)), ids.isEmpty() ? QStringLiteral("refused") : QStringLiteral("done"));
+    const Outcome o = deleteLogRows(*f.store, ids);
+    QCOMPARE(kindOf(o), kind);
+    QCOMPARE(o.text(), message);
+    if (!o.ok()) {
+        QCOMPARE(fileRows(f.app.paths), fileBefore);
+        QCOMPARE(cachedRows(*f.store), cachesBefore);
+        return;
+    }
+    QCOMPARE(f.store->linkExpertSeldel.count(), 6 - ids.size());
+    for (const QString& id : ids)
+        QCOMPARE(f.store->linkExpertSeldel.find(QStringLiteral("Id"), id), -1);
+    QCOMPARE(cachedRows(*f.store), fileRows(f.app.paths));
+}
+
+void TestReportRules::exportTarget_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a name") << " aa "
+                            << "done" << QString() << "aa.xlsx";
+    QTest::newRow("nothing typed") << "  "
+                                   << "refused" << QString() << "";
+    QTest::newRow("a path") << "sub/aa"
+                            << "forbidden" << S("文件名“sub/aa.xlsx”不能包含路径，请只输入文件名！") << "";
+    QTest::newRow("a template's name") << "proexpert_plate"
+                                       << "forbidden" << S("新文件名不能和模板文件名相同！") << "";
+}
+
+void TestReportRules::exportTarget() {
+    QFETCH(QString, typed);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QFETCH(QString, name);
+    const data::AppPaths paths(QStringLiteral("/srv/quorva"));
+    const rules::Result<ExportName> r = rules::reports::exportTarget(paths, typed);
+    QCOMPARE(kindOf(r.outcome()), kind);
+    QCOMPARE(r.outcome().text(), message);
+    if (r.ok()) {
+        QCOMPARE(r.value().name, name);
+        QCOMPARE(r.value().path, QStringLiteral("/srv/quorva/") + name);
+    }
+}
+
+void TestReportRules::saveReport_data() {
+    QTest::addColumn<QString>("report"); // log or project
+    QTest::addColumn<QString>("plate"); // the project template: copied, missing or damaged
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<QString>("said"); // how the failure begins
+    const QString plateFailure = S("报表模板文件 ProExpert_Plate.xlsx 不存在或无法读取。");
+    QTest::newRow("log") << "log" << "missing" << "log.xlsx" << true << "";
+    QTest::newRow("project") << "project" << "copied" << "p.xlsx" << true << "";
+    QTest::newRow("log into a missing folder") << "log" << "missing" << "gone/log.xlsx" << false << "导出文件夹";
+    QTest::newRow("template missing") << "project" << "missing" << "p.xlsx" << false << plateFailure;
+    QTest::newRow("template damaged") << "project" << "damaged" << "p.xlsx" << false << plateFailure;
+}
+
+void TestReportRules::saveReport() {
+    QFETCH(QString, report);
+    QFETCH(QString, plate);
+    QFETCH(QString, target);
+    QFETCH(bool, done);
+    QFETCH(QString, said);
+    Fixture f;
+    const QString tpl = f.app.paths.file(data::AppPaths::projectTemplateName());
+    if (plate == QLatin1String("copied")) {
+        QVERIFY(
+            QFile::copy(qEnvironmentVariable("QUORVA_TEMPLATE_DIR") + QStringLiteral("/ProExpert_Plate.xlsx"), tpl));
+    } else if (plate == QLatin1String("damaged")) {
+        QFile file(tpl);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("PK\x03\x04 not a workbook").repeated(20));
+    }
+    const QStringList before = QDir(f.app.folder()).entryList(QDir::Files);
+    const QString path = f.app.paths.file(target);
+
+    Outcome o = Outcome::done();
+    if (report == QLatin1String("log")) {
+        const LogTable log{2, [](qsizetype row, int col) { return QStringLiteral("%1-%2").arg(row).arg(col); }};
+        o = rules::reports::saveReport(buildLogWorkbook(log, false), path);
+    } else {
+        ProjectReportInput in;
+        in.values = QStringList(11, S("项目"));
+        in.experts = {QStringList(9, S("专家"))};
+        const rules::Result<sheets::Workbook> book = projectWorkbook(f.app.paths, in);
+        o = book.ok() ? rules::reports::saveReport(book.value(), path) : book.outcome();
+    }
+    if (done) {
+        QCOMPARE(kindOf(o), QStringLiteral("done"));
+        QCOMPARE(o.text(), path + S("文件生成成功。"));
+        QVERIFY(sheets::openXlsx(path).ok());
+    } else {
+        QCOMPARE(kindOf(o), QStringLiteral("failed"));
+        QVERIFY2(o.text().startsWith(said), qPrintable(o.text()));
+        QCOMPARE(QDir(f.app.folder()).entryList(QDir::Files), before);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestReportRules)
+#include "test_report_rules.moc"
