@@ -1,5 +1,7 @@
 #include "data/ValueHelpers.h"
 
+#include <algorithm>
+
 namespace data {
 
 int charBytes(QChar c) { return c.unicode() < 0x80 ? 1 : 2; }
@@ -36,6 +38,21 @@ QString ClipText(const QString& text, int limit) {
     if (text.isEmpty())
         return QStringLiteral(" ");
     return clipBytes(text, limit);
+}
+
+QString withoutControls(const QString& text) {
+    auto isControl = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7f;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), isControl))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (!isControl(c))
+            out.append(c);
+    return out;
 }
 
 QString fitToLimit(const QString& text, int limit) {

@@ -17,6 +17,11 @@ int byteLength(const QString& text);
 // text becomes " ". Blanks are kept.
 QString ClipText(const QString& text, int limit);
 
+// Text without the control characters no workbook can hold (C0 controls
+// other than tab, line feed and carriage return, and DEL); unchanged when it
+// has none. Applied to every value written.
+QString withoutControls(const QString& text);
+
 // Text shortened to `limit` bytes without splitting a character; unchanged
 // when it fits or when `limit` is 0 (no limit). Applied to every value written.
 QString fitToLimit(const QString& text, int limit);

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void newIdentifiersComeFromTheFile_data();
     void newIdentifiersComeFromTheFile();
     void twoProgramsSavingInTurnGetDistinctIdentifiers();
+    void controlCharactersAreNeverStored_data();
+    void controlCharactersAreNeverStored();
 };
 
 void TestStore::emptyTablesLoadWithCountZero() {
@@ -329,6 +331,37 @@ void TestStore::twoProgramsSavingInTurnGetDistinctIdentifiers() {
     QCOMPARE(saved, (QStringList{"0001", "0002", "0003", "0004", "0005", "0006"}));
     first.LoadProjectMsg();
     QCOMPARE(first.projectMsg.count(), 6);
+}
+
+void TestStore::controlCharactersAreNeverStored_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("plain") << QStringLiteral("张三") << QStringLiteral("张三");
+    QTest::newRow("C0 controls dropped") << QStringLiteral("张\x01三\x1f\x7f") << QStringLiteral("张三");
+    QTest::newRow("tab and line breaks kept") << QStringLiteral("a\tb\r\nc") << QStringLiteral("a\tb\r\nc");
+    QTest::newRow("only controls") << QStringLiteral("\x02\x03") << QString();
+}
+
+// Whatever writes (a screen, an import), the file never holds a character
+// that no workbook can hold, so every later export works.
+void TestStore::controlCharactersAreNeverStored() {
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    TestApp app;
+    app.builder()->finish();
+    DataStore store(app.paths);
+    {
+        Work work(store);
+        work.insert(tables::expertMsg, {QStringLiteral("000001"), typed});
+        work.inserter(tables::expertMsg).add({QStringLiteral("000002"), typed});
+        work.insert(tables::expertMsg, {QStringLiteral("000003"), QStringLiteral("x")});
+        work.update(tables::expertMsg, {{QStringLiteral("Id"), QStringLiteral("000003")}},
+                    {{QStringLiteral("Name"), typed}});
+        work.commit();
+    }
+    store.LoadExpertMsg();
+    for (qsizetype r = 0; r < 3; ++r)
+        QCOMPARE(store.expertMsg.value(r, QStringLiteral("Name")), stored);
 }
 
 QTEST_MAIN(TestStore)
