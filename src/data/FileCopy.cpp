@@ -12,11 +12,18 @@
 
 namespace data {
 
-FileError::FileError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+FileError::FileError(const QString& message, int systemError)
+    : std::runtime_error(message.toStdString()), m_message(message), m_errno(systemError) {}
+
+bool FileError::noRoom() const { return m_errno == ENOSPC || m_errno == EDQUOT || m_errno == EROFS; }
 
 namespace {
 
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+// A write that the system refused, with its reason.
+[[noreturn]] void writeFailed(const QString& to) {
+    const int e = errno;
+    throw FileError(QStringLiteral("无法写入文件“%1”：%2").arg(to, QString::fromLocal8Bit(std::strerror(e))), e);
+}
 
 // Flushes a folder's entries (a rename in it) to disk; best effort.
 void syncFolder(const QString& folder) {
@@ -60,17 +67,19 @@ void writeCopy(const QString& from, const QString& to) {
             throw FileError(QStringLiteral("无法读取文件“%1”：%2").arg(from, in.errorString()));
         if (n == 0)
             break;
+        // A short write (a full disk) leaves QFile with no text of its own:
+        // the system's reason is the one to show.
         if (out.write(buffer.constData(), n) != n)
-            throw FileError(QStringLiteral("无法写入文件“%1”：%2").arg(to, out.errorString()));
+            writeFailed(to);
     }
     if (!out.flush() || ::fsync(out.handle()) != 0)
-        throw FileError(QStringLiteral("无法写入文件“%1”：%2").arg(to, systemError()));
+        writeFailed(to);
     out.close();
 }
 
 void renameOver(const QString& from, const QString& to) {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw FileError(QStringLiteral("无法写入文件“%1”：%2").arg(to, systemError()));
+        writeFailed(to);
     syncFolder(QFileInfo(to).absolutePath());
 }
 

@@ -11,11 +11,17 @@ namespace data {
 // A failure of a file operation, with the Chinese text to show.
 class FileError : public std::runtime_error {
 public:
-    explicit FileError(const QString& message);
+    explicit FileError(const QString& message, int systemError = 0);
     const QString& message() const { return m_message; }
+    // The system's error number when the system refused (0 otherwise).
+    int systemError() const { return m_errno; }
+    // The disk is full or read-only: no other program holding the file is to
+    // blame, and the user is told only that.
+    bool noRoom() const;
 
 private:
     QString m_message;
+    int m_errno;
 };
 
 // True when both paths name the same existing file (links included).

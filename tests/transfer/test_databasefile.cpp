@@ -4,6 +4,12 @@
 #include "TestApp.h"
 #include "data/Integrity.h"
 #include "transfer/DatabaseFile.h"
+#include "transfer/TransferFiles.h"
+
+#include <QProcess>
+#include <QScopeGuard>
+#include <cerrno>
+#include <cstring>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -53,6 +59,8 @@ private Q_SLOTS:
     void soundFileReplaces();
     void backupWhileAnotherProgramWrites();
     void backupNeverReplacesAGoodCopyWithABadOne();
+    void fullDiskIsToldAsIs();
+    void backupOntoAFullDisk();
 };
 
 void TestDatabaseFile::badFilesAreRefusedUntouched_data() {
@@ -182,6 +190,40 @@ void TestDatabaseFile::backupNeverReplacesAGoodCopyWithABadOne() {
     damageMiddlePage(database);
     QVERIFY_THROWS_EXCEPTION(FileError, backupDatabase(database, data::databaseKey(), target));
     QCOMPARE(bytesOf(target), earlier);
+}
+
+// A write the disk refuses names the system's reason, not "Unknown error".
+void TestDatabaseFile::fullDiskIsToldAsIs() {
+    TestApp app;
+    fillRegister(app);
+    try {
+        data::writeCopy(app.paths.database(), QStringLiteral("/dev/full"));
+        QFAIL("a write to a full device succeeded");
+    } catch (const FileError& e) {
+        QVERIFY(e.noRoom());
+        QVERIFY2(e.message().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(e.message()));
+    }
+}
+
+// A backup onto a disk with no room: only that is said, and nothing is left
+// behind on the disk.
+void TestDatabaseFile::backupOntoAFullDisk() {
+    TestApp app;
+    fillRegister(app);
+    const QString tiny = app.folder() + QStringLiteral("/tiny");
+    QVERIFY(QDir().mkdir(tiny));
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                    QStringLiteral("size=64k"), QStringLiteral("tmpfs"), tiny})
+        != 0)
+        QSKIP("a small disk cannot be mounted here");
+    auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {tiny}); });
+    data::DataStore store(app.paths);
+    const rules::Outcome o = backupTo(store, tiny + QStringLiteral("/backup.mdb"));
+    QVERIFY(o.failed());
+    QVERIFY2(o.text().startsWith(QStringLiteral("Error: ")), qPrintable(o.text()));
+    QVERIFY2(o.text().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(o.text()));
+    QVERIFY2(!o.text().contains(QStringLiteral("请先关闭")), qPrintable(o.text()));
+    QCOMPARE(QDir(tiny).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(TestDatabaseFile)
