@@ -86,7 +86,7 @@ void FrmNewExpert::Save() {
             session
                 .drawnFor(m_mode == Mode::TemporaryForUpdate ? shell::NavState::ProListModifyTemporaryExpert
                                                              : shell::NavState::NewProTemporaryExpert)
-                .push_back(shell::drawnRow(store(), values));
+                .push_back(rules::DrawnExpert::of(store(), values));
         }
         prompter().information(QStringLiteral("增加成功。"));
         store().LoadExpertMsg();

@@ -275,16 +275,19 @@ void FrmNewProSelExpert::confirm() {
     }
     const lists::WorkingList& list = m_list->list();
     const data::CachedTable& experts = store().expertMsg;
-    shell::DrawnList picked;
+    rules::DrawnList picked;
     QStringList ids;
     for (qsizetype row : rows) {
         const QString id = list.key(row);
         const qsizetype r = findExpertRow(experts, id);
         if (r >= 0)
-            picked.push_back(shell::drawnRow(store(), experts.row(r)));
+            picked.push_back(rules::DrawnExpert::of(store(), experts.row(r)));
         else // gone from the register since the list was built: what the list showed
-            picked.push_back({id, list.cell(row, 1), QString(), list.cell(row, 5), list.cell(row, 2), QString(),
-                              list.cell(row, 6), QString(), QString()});
+            picked.push_back({.id = id,
+                              .name = list.cell(row, 1),
+                              .province = list.cell(row, 5),
+                              .category = list.cell(row, 2),
+                              .nature = list.cell(row, 6)});
         ids << id;
     }
     try {
@@ -296,14 +299,14 @@ void FrmNewProSelExpert::confirm() {
     // Merge by Id into the caller's list: a drawn expert is refreshed, not doubled.
     const shell::NavState state = session.navState;
     if (state == shell::NavState::NewProDraw || state == shell::NavState::ProListModifyDraw) {
-        shell::DrawnList& target = session.drawnFor(state);
-        for (const QStringList& row : picked) {
+        rules::DrawnList& target = session.drawnFor(state);
+        for (const rules::DrawnExpert& expert : picked) {
             auto same = std::find_if(target.begin(), target.end(),
-                                     [&](const QStringList& t) { return t.value(0) == row.value(0); });
+                                     [&](const rules::DrawnExpert& t) { return t.id == expert.id; });
             if (same != target.end())
-                *same = row;
+                *same = expert;
             else
-                target.push_back(row);
+                target.push_back(expert);
         }
     }
     back();

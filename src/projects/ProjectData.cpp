@@ -52,15 +52,15 @@ qsizetype findExpertRow(const CachedTable& experts, const QString& id) {
     return experts.find(kId, id);
 }
 
-QString saveNewProject(data::DataStore& store, const QStringList& values, const shell::DrawnList& drawn) {
+QString saveNewProject(data::DataStore& store, const QStringList& values, const rules::DrawnList& drawn) {
     const QString id = data::NextId(store.projectMsg, 4);
     {
         data::Work work(store);
         work.insert(data::tables::projectMsg, QStringList{id} + values);
         if (!drawn.empty()) {
             data::RowInserter links = work.inserter(data::tables::linkProAppraise);
-            for (const QStringList& row : drawn)
-                links.add(linkRow(id, row.value(0)));
+            for (const rules::DrawnExpert& expert : drawn)
+                links.add(linkRow(id, expert.id));
         }
         work.commit();
     }
@@ -69,7 +69,7 @@ QString saveNewProject(data::DataStore& store, const QStringList& values, const 
     return id;
 }
 
-bool completeProject(data::DataStore& store, const QString& projectId, const shell::DrawnList& drawn) {
+bool completeProject(data::DataStore& store, const QString& projectId, const rules::DrawnList& drawn) {
     {
         data::Work work(store);
         if (work.update(data::tables::projectMsg, {{kId, projectId}},
@@ -77,8 +77,8 @@ bool completeProject(data::DataStore& store, const QString& projectId, const she
             == 0)
             return false;
         data::RowInserter links = work.inserter(data::tables::linkProAppraise);
-        for (const QStringList& row : drawn)
-            links.add(linkRow(projectId, row.value(0)));
+        for (const rules::DrawnExpert& expert : drawn)
+            links.add(linkRow(projectId, expert.id));
         work.commit();
     }
     store.LoadProjectMsg();

@@ -24,11 +24,11 @@ qsizetype findExpertRow(const data::CachedTable& experts, const QString& id);
 // Stores a new project (the eleven values after Id) and one link row per drawn
 // expert in one piece of work, then reloads the project and link caches.
 // Returns the new project's Id. Throws data::DbError.
-QString saveNewProject(data::DataStore& store, const QStringList& values, const shell::DrawnList& drawn);
+QString saveNewProject(data::DataStore& store, const QStringList& values, const rules::DrawnList& drawn);
 
 // Marks a stored project "完成" and adds the link rows, in one piece of work.
 // False (and nothing written) when the project is no longer stored.
-bool completeProject(data::DataStore& store, const QString& projectId, const shell::DrawnList& drawn);
+bool completeProject(data::DataStore& store, const QString& projectId, const rules::DrawnList& drawn);
 
 // Writes one log row per expert in one piece of work, then appends the rows
 // to the cached log. Returns the rows written. Throws data::DbError.

@@ -60,7 +60,7 @@ ProjectEditor::ProjectEditor(shell::Session& s, const QString& name, Kind kind, 
     connect(m_cmdExcel, &QPushButton::clicked, this, [this] { exportExcel(); });
 }
 
-shell::DrawnList& ProjectEditor::drawn() const {
+rules::DrawnList& ProjectEditor::drawn() const {
     return m_kind == Kind::NewProject ? session.drawnNew : session.drawnUpd;
 }
 
@@ -101,7 +101,12 @@ void ProjectEditor::fillDepartments() {
     combo->setCurrentIndex(combo->count() ? 0 : -1);
 }
 
-void ProjectEditor::renderDrawn() { m_list->RenderList(lists::WorkingList::of(drawn())); }
+void ProjectEditor::renderDrawn() {
+    std::vector<QStringList> rows;
+    for (const rules::DrawnExpert& expert : drawn())
+        rows.push_back(expert.cells());
+    m_list->RenderList(lists::WorkingList::of(std::move(rows)));
+}
 
 QStringList ProjectEditor::SetProTemp() const {
     QStringList v(11, QStringLiteral(" "));
@@ -135,13 +140,13 @@ bool ProjectEditor::checkName() {
 }
 
 void ProjectEditor::removeDrawn(qsizetype row) {
-    shell::DrawnList& list = drawn();
+    rules::DrawnList& list = drawn();
     if (row < 0 || row >= qsizetype(list.size()))
         return;
     if (!prompter().ask(QStringLiteral("您确定删除吗？")))
         return;
     try {
-        writeLogRows(store(), {list[size_t(row)].value(0)}, kRemoved);
+        writeLogRows(store(), {list[size_t(row)].id}, kRemoved);
     } catch (const data::DbError&) {
         prompter().critical(kLogError);
         return;

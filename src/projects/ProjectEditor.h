@@ -21,7 +21,7 @@ public:
     // The eleven values of a project_msg row after Id, from what the screen shows.
     QStringList SetProTemp() const;
     // This screen's drawn-expert list (kept in the session).
-    shell::DrawnList& drawn() const;
+    rules::DrawnList& drawn() const;
     lists::PagedList* drawnList() const { return m_list; }
 
 protected:

@@ -153,7 +153,7 @@ sheets::Result<sheets::Workbook> buildProjectWorkbook(const QString& templatePat
     const int cols[] = {2, 4, 5, 7, 10, 15, 16, 18};
     for (int k = 0; k < count; ++k) {
         const int row = kTableFirstRow + k;
-        const QStringList& expert = input.experts.at(size_t(k));
+        const QStringList expert = input.experts.at(size_t(k)).cells();
         sheet->setValue(row, 1, QString::number(k + 1));
         for (int c = 0; c < 8; ++c)
             sheet->setValue(row, cols[c], expert.value(c + 1));

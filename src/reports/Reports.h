@@ -18,7 +18,7 @@ struct ProjectReportInput {
     QStringList values; // the eleven project values, Project_name first
     QString departmentName; // as shown in the department box
     QString creatorName; // as shown in the creator box
-    shell::DrawnList experts; // the drawn-expert list, at least one row
+    rules::DrawnList experts; // the drawn-expert list, at least one row
 };
 
 // Both show their own messages (success and failure); true when the report ran.

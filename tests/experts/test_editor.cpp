@@ -228,7 +228,15 @@ void TestEditor::temporaryModes() {
     start(app, *b, kManager);
     app.session()
         .drawnFor(shell::navStateOf(state))
-        .push_back({"000041", "甲", "男", "北京", "技术专家", " ", "正式", " ", " "});
+        .push_back({.id = "000041",
+                    .name = "甲",
+                    .sex = "男",
+                    .province = "北京",
+                    .category = "技术专家",
+                    .fieldOfWork = " ",
+                    .nature = "正式",
+                    .telephone = " ",
+                    .mobile = " "});
 
     auto* s = openEditor(app, state);
     QCOMPARE(labelText(s, "labTitle"), QStringLiteral("新建临时专家"));
@@ -247,9 +255,18 @@ void TestEditor::temporaryModes() {
     clickNamed(s, "cmd_Save");
 
     QCOMPARE(field(storedExpert(app, QStringLiteral("000042")), "Is_temp"), QStringLiteral("临时"));
-    const shell::DrawnList& drawn = app.session().drawnFor(shell::navStateOf(state));
+    const rules::DrawnList& drawn = app.session().drawnFor(shell::navStateOf(state));
     QCOMPARE(drawn.size(), size_t(2));
-    QCOMPARE(drawn.back(), (QStringList{"000042", "王强", "女", "浙江", "经济专家", "造价", "临时", "0571-1", " "}));
+    const rules::DrawnExpert expected{.id = "000042",
+                                      .name = "王强",
+                                      .sex = "女",
+                                      .province = "浙江",
+                                      .category = "经济专家",
+                                      .fieldOfWork = "造价",
+                                      .nature = "临时",
+                                      .telephone = "0571-1",
+                                      .mobile = " "};
+    QCOMPARE(drawn.back().cells(), expected.cells());
     QVERIFY(app.session()
                 .drawnFor(state == 14 ? shell::NavState::ProListModifyTemporaryExpert
                                       : shell::NavState::NewProTemporaryExpert)

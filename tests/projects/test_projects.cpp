@@ -64,7 +64,7 @@ struct Fixture {
         const data::CachedTable& e = app.store().expertMsg;
         const qsizetype r = e.find(QStringLiteral("Id"), id);
         app.session().drawnNew.push_back(
-            {id, e.value(r, QStringLiteral("Name")), {}, {}, {}, {}, e.value(r, QStringLiteral("Is_temp")), {}, {}});
+            {.id = id, .name = e.value(r, QStringLiteral("Name")), .nature = e.value(r, QStringLiteral("Is_temp"))});
     }
     QStringList keys(lists::PagedList* list) const {
         QStringList out;
@@ -238,7 +238,7 @@ void TestProjects::completeWritesStatusAndLinksOnly() {
     shell::Screen* list = f.open(kList, shell::NavState::ProList);
     // Delta (0005) is the fifth row; its new status reads "[修改]".
     QCOMPARE(labelText(list, QStringLiteral("lab9(4)")), QStringLiteral("[修改]"));
-    f.app.session().drawnUpd.push_back({QStringLiteral("stale")});
+    f.app.session().drawnUpd.push_back({.id = QStringLiteral("stale")});
     clickNamed(list, QStringLiteral("lab9(4)"));
     shell::Screen* upd = f.app.host().current();
     QCOMPARE(upd->objectName(), kUpd);
@@ -253,8 +253,8 @@ void TestProjects::completeWritesStatusAndLinksOnly() {
         QVERIFY2(!child<QWidget>(upd, QString::fromLatin1(name))->isEnabled(), name);
     QVERIFY(!upd->findChild<QWidget*>(QStringLiteral("cmdLinSave")));
 
-    f.app.session().drawnUpd.push_back({QStringLiteral("000003"), QStringLiteral("陈临")});
-    f.app.session().drawnUpd.push_back({QStringLiteral("000001"), QStringLiteral("王明")});
+    f.app.session().drawnUpd.push_back({.id = QStringLiteral("000003"), .name = QStringLiteral("陈临")});
+    f.app.session().drawnUpd.push_back({.id = QStringLiteral("000001"), .name = QStringLiteral("王明")});
     clickNamed(upd, QStringLiteral("cmdSave"));
     QCOMPARE(f.app.prompter.lastText(), QStringLiteral("增加成功。"));
     QCOMPARE(f.app.host().current()->objectName(), kList);
@@ -291,7 +291,7 @@ void TestProjects::completeRefusals() {
     if (chosen == QStringLiteral("0099"))
         child<QLineEdit>(upd, QStringLiteral("txtDis(0)"))->setText(QStringLiteral("旧名"));
     if (experts)
-        f.app.session().drawnUpd.push_back({QStringLiteral("000001"), QStringLiteral("王明")});
+        f.app.session().drawnUpd.push_back({.id = QStringLiteral("000001"), .name = QStringLiteral("王明")});
     clickNamed(upd, QStringLiteral("cmdSave"));
     QCOMPARE(f.app.prompter.lastText(), message);
     QCOMPARE(int(f.app.prompter.lastIcon()), icon);
@@ -532,7 +532,7 @@ void TestProjects::reportRunsAfterChecks() {
     } else {
         f.app.session().chosenProjectId = QStringLiteral("0005");
         s = f.open(kUpd, shell::NavState::ProListModify);
-        f.app.session().drawnUpd.push_back({QStringLiteral("000003"), QStringLiteral("陈临")});
+        f.app.session().drawnUpd.push_back({.id = QStringLiteral("000003"), .name = QStringLiteral("陈临")});
     }
     const bool exporting = button == QStringLiteral("cmdExcel");
     if (exporting)
