@@ -71,6 +71,7 @@ void TestEditor::saveOnlyNameStoresBlanksAndFirstItems() {
     // Mode new keeps the form; saving again adds a second expert.
     QCOMPARE(child<QLineEdit>(s, "txtDis(0)")->text(), QStringLiteral("  张伟  "));
     clickNamed(s, "cmd_Save");
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
     QCOMPARE(field(storedExpert(app, QStringLiteral("000002")), "Name"), QStringLiteral("张伟"));
 }
 
@@ -101,6 +102,7 @@ void TestEditor::numberingFollowsLastCachedId() {
     auto* s = openEditor(app);
     enter(s, "txtDis(0)", QStringLiteral("丙"));
     clickNamed(s, "cmd_Save");
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
     QCOMPARE(field(storedExpert(app, QStringLiteral("000124")), "Name"), QStringLiteral("丙"));
 }
 
@@ -142,6 +144,7 @@ void TestEditor::clipping() {
     else
         qobject_cast<QLineEdit*>(box)->setText(typed);
     clickNamed(s, "cmd_Save");
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
     QCOMPARE(fixture::field(storedExpert(app, QStringLiteral("000001")), qPrintable(field)), stored);
 }
 
@@ -163,6 +166,7 @@ void TestEditor::areaCascadeGivesProvinceCode() {
     QCOMPARE(province->currentIndex(), 1);
     enter(s, "txtDis(0)", QStringLiteral("张伟"));
     clickNamed(s, "cmd_Save");
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
     const QStringList row = storedExpert(app, QStringLiteral("000001"));
     QCOMPARE(field(row, "area_id"), QStringLiteral("03"));
     QCOMPARE(field(row, "province_id"), QStringLiteral("14"));
@@ -199,6 +203,7 @@ void TestEditor::everyPositionIsStored() {
     for (const auto& [name, index] : picks)
         combo(s, QString::fromLatin1(name))->setCurrentIndex(index);
     clickNamed(s, "cmd_Save");
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
     const QStringList row = storedExpert(app, QStringLiteral("000001"));
     const QStringList expected{"000001", "李娜",   "停用",     "临时", "★★★☆☆", "女",     "1968-05",   "05",
                                "24",     "03",     "清华大学", "1990", "土木",  "设计院", "总工",      "06",
@@ -253,6 +258,7 @@ void TestEditor::temporaryModes() {
     enter(s, "txtDis(15)", QStringLiteral("造价"));
     enter(s, "txtDis(19)", QStringLiteral("0571-1"));
     clickNamed(s, "cmd_Save");
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
 
     QCOMPARE(field(storedExpert(app, QStringLiteral("000042")), "Is_temp"), QStringLiteral("临时"));
     const rules::DrawnList& drawn = app.session().drawnFor(shell::navStateOf(state));
@@ -304,6 +310,7 @@ void TestEditor::activationSetsTheModeAfresh() {
     combo(s, "com_Lin")->setCurrentIndex(1);
     enter(s, "txtDis(0)", QStringLiteral("自选临时"));
     clickNamed(s, "cmd_Save");
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
     QCOMPARE(field(storedExpert(app, QStringLiteral("000001")), "Is_temp"), QStringLiteral("临时"));
     QVERIFY(app.session().drawnNew.empty()); // mode new draws nobody
     QCOMPARE(app.store().linkExpertSeldel.count(), 0);

@@ -561,9 +561,9 @@ void TestDrawing::rollOverEmptyListAndEarlyStop() {
     QCOMPARE(d.listed().size(), rows);
     if (rows)
         QCOMPARE(d.listed().front(), labelText(d.screen, QStringLiteral("labExpertID")));
+    // Nothing is ticked either way.
     clickNamed(d.screen, QStringLiteral("cmd_OK"));
-    if (rows == 0)
-        QCOMPARE(d.app.prompter.lastText(), QStringLiteral("请您至少选择一条记录！"));
+    QCOMPARE(d.app.prompter.lastText(), QStringLiteral("请您至少选择一条记录！"));
 }
 
 void TestDrawing::backWritesNothing() {

@@ -151,7 +151,10 @@ void TestProjects::newProjectIds() {
     shell::Screen* s = f.newPro();
     typeInto(s, QStringLiteral("txtDis(0)"), QStringLiteral("新项目"));
     clickNamed(s, QStringLiteral("cmdSave"));
+    QCOMPARE(f.app.prompter.lastText(), QStringLiteral("增加成功。"));
     clickNamed(s, QStringLiteral("cmdSave")); // a second press saves a second project
+    QCOMPARE(f.app.prompter.shown.size(), 2);
+    QCOMPARE(f.app.prompter.shown.at(1).text, QStringLiteral("增加成功。"));
     Stored db(f.app);
     QCOMPARE(db.store.projectMsg.count(), existing.size() + 2);
     QCOMPARE(db.store.projectMsg.value(existing.size(), QStringLiteral("Id")), expected.at(0));
@@ -225,6 +228,7 @@ void TestProjects::saveWithExpertsWritesLinks() {
     f.drawNew(QStringLiteral("000001"));
     typeInto(s, QStringLiteral("txtDis(0)"), QStringLiteral("有专家"));
     clickNamed(s, QStringLiteral("cmdSave"));
+    QCOMPARE(f.app.prompter.lastText(), QStringLiteral("增加成功。"));
     Stored db(f.app);
     QCOMPARE(db.project(QStringLiteral("0006")).value(11), QStringLiteral("完成"));
     // Link rows in list order; the cache reads them back by expert.
@@ -384,8 +388,10 @@ void TestProjects::navigationEntryEmptiesSavedProject() {
     typeInto(s, QStringLiteral("txtDis(4)"), QStringLiteral("年底"));
     child<QComboBox>(s, QStringLiteral("comJingLi"))->setCurrentIndex(1);
     child<QComboBox>(s, QStringLiteral("comPart"))->setCurrentIndex(1);
-    if (saved)
+    if (saved) {
         clickNamed(s, QStringLiteral("cmdSave"));
+        QCOMPARE(f.app.prompter.lastText(), QStringLiteral("增加成功。"));
+    }
     f.open(kList, shell::NavState::ProList); // elsewhere, then the entry "抽取专家" again
     f.newPro()->enteredFromNavigation();
     QCOMPARE(child<QLineEdit>(s, QStringLiteral("txtDis(0)"))->text(), saved ? QString() : QStringLiteral("项目甲"));
@@ -422,8 +428,10 @@ void TestProjects::exitRoutine() {
         f.drawNew(QStringLiteral("000001"));
         f.drawNew(QStringLiteral("000003"));
     }
-    if (savedFirst)
+    if (savedFirst) {
         clickNamed(s, QStringLiteral("cmdSave"));
+        QCOMPARE(f.app.prompter.lastText(), QStringLiteral("增加成功。"));
+    }
     f.app.prompter.clear();
     if (asked)
         answer ? f.app.prompter.yes() : f.app.prompter.no();
