@@ -1,7 +1,8 @@
 #include "experts/FrmExpertListDis.h"
 
 #include "experts/ExpertForm.h"
-#include "experts/ExpertScreenParts.h"
+#include "rules/ExpertQuery.h"
+#include "shell/Controls.h"
 #include "shell/ScreenHost.h"
 
 #include <QLineEdit>
@@ -9,6 +10,8 @@
 #include <QScrollArea>
 
 namespace experts {
+
+using namespace rules::experts;
 
 FrmExpertListDis::FrmExpertListDis(shell::Session& s, std::shared_ptr<ExpertsContext> context)
     : Screen(s, QStringLiteral("frmExpertListDis")), m_context(std::move(context)) {
@@ -38,9 +41,9 @@ FrmExpertListDis::FrmExpertListDis(shell::Session& s, std::shared_ptr<ExpertsCon
     scroll->setWidget(form);
     body()->addWidget(scroll, 1);
 
-    auto* pro = makeButton(this, QStringLiteral("cmd_Pro"), QStringLiteral("参与项目"));
-    auto* back = makeButton(this, QStringLiteral("cmd_Back"), QStringLiteral("返 回"));
-    body()->addLayout(buttonRow({pro, back}));
+    auto* pro = shell::namedButton(QStringLiteral("cmd_Pro"), QStringLiteral("参与项目"), this);
+    auto* back = shell::namedButton(QStringLiteral("cmd_Back"), QStringLiteral("返 回"), this);
+    body()->addLayout(shell::buttonRow({pro, back}));
     connect(pro, &QPushButton::clicked, this, [this] { ShowProjects(); });
     connect(back, &QPushButton::clicked, this, [this] { Back(); });
 }

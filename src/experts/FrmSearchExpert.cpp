@@ -1,15 +1,17 @@
 #include "experts/FrmSearchExpert.h"
 
 #include "data/ValueHelpers.h"
-#include "experts/ExpertFields.h"
-#include "experts/ExpertQuery.h"
-#include "experts/ExpertScreenParts.h"
+#include "experts/ExpertLists.h"
+#include "rules/ExpertFields.h"
+#include "shell/Controls.h"
 #include "shell/ScreenHost.h"
 
 #include <QGridLayout>
 #include <QLabel>
 
 namespace experts {
+
+using namespace rules::experts;
 
 namespace {
 
@@ -104,8 +106,8 @@ FrmSearchExpert::FrmSearchExpert(shell::Session& s, std::shared_ptr<ExpertsConte
         grid->setColumnStretch(c, 1);
     body()->addLayout(grid);
 
-    auto* search = makeButton(this, QStringLiteral("cmdSearch"), QStringLiteral("检 索"));
-    auto* clear = makeButton(this, QStringLiteral("cmd_Clear"), QStringLiteral("清 空"));
+    auto* search = shell::namedButton(QStringLiteral("cmdSearch"), QStringLiteral("检 索"), this);
+    auto* clear = shell::namedButton(QStringLiteral("cmd_Clear"), QStringLiteral("清 空"), this);
     auto* buttons = new QHBoxLayout();
     buttons->setContentsMargins(0, 6, 0, 6);
     buttons->addStretch(1);
