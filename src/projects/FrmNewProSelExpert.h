@@ -5,8 +5,8 @@
 // as drawn and merged into the caller's drawn-expert list.
 
 #include "lists/PagedList.h"
-#include "projects/Drawing.h"
 #include "projects/ProjectWidgets.h"
+#include "rules/ProjectDrawing.h"
 #include "shell/Screen.h"
 
 #include <QTimer>
@@ -31,7 +31,7 @@ protected:
 private:
     void typeChosen(int type);
     void clearInputs();
-    DrawConditions conditions() const;
+    rules::projects::DrawConditions conditions() const;
     void search();
     void startRoll();
     void stopRoll();

@@ -3,15 +3,16 @@
 // caller's drawn-expert list; and the fairness of the random draw.
 #include "TestApp.h"
 #include "data/ValueHelpers.h"
-#include "projects/Drawing.h"
 #include "projects/FrmNewProSelExpert.h"
 #include "projects/ProjectsScreens.h"
+#include "rules/ProjectDrawing.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 
 using namespace projects;
+using namespace rules::projects;
 using Icon = shell::Prompter::Icon;
 
 namespace {
