@@ -2,6 +2,7 @@
 
 #include "data/ValueHelpers.h"
 #include "lists/PagedList.h"
+#include "shell/Controls.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,8 +18,7 @@ void buildExpertGrid(QWidget* parent, QGridLayout* grid, const std::function<QWi
     int row = 0;
     int side = 0;
     for (const ExpertField& f : expertFields()) {
-        auto* caption = new QLabel(f.caption, parent);
-        caption->setObjectName(QStringLiteral("labDis(%1)").arg(f.pos));
+        QLabel* caption = shell::namedLabel(shell::indexedName(QStringLiteral("labDis"), f.pos), f.caption, parent);
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QWidget* box = makeInput(f);
         if (f.input == Input::LongText) {
@@ -67,24 +67,20 @@ ExpertForm::ExpertForm(const data::DataStore& store, QWidget* parent) : QWidget(
         QWidget* w = nullptr;
         switch (f.input) {
         case Input::Text:
-            w = new QLineEdit(this);
+            w = shell::namedEdit(f.control, this);
             break;
         case Input::LongText: {
             auto* p = new QPlainTextEdit(this);
+            p->setObjectName(f.control);
             p->setTabChangesFocus(true);
             p->setFixedHeight(p->fontMetrics().lineSpacing() * 3 + 12);
             w = p;
             break;
         }
-        default: {
-            auto* c = new QComboBox(this);
-            c->setMinimumContentsLength(8);
-            c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            w = c;
+        default:
+            w = shell::namedChoice(f.control, this);
             break;
         }
-        }
-        w->setObjectName(f.control);
         m_inputs.push_back(w);
         return w;
     });

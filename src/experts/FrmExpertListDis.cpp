@@ -23,18 +23,19 @@ FrmExpertListDis::FrmExpertListDis(shell::Session& s, std::shared_ptr<ExpertsCon
     grid->setContentsMargins(0, 0, 0, 0);
     // The boxes only display; nothing typed here is stored.
     buildExpertGrid(form, grid, [this, form](const ExpertField& f) -> QWidget* {
+        const QString name = shell::indexedName(QStringLiteral("txtDis"), f.pos);
         QWidget* w = nullptr;
         if (f.input == Input::LongText) {
             auto* p = new QPlainTextEdit(form);
+            p->setObjectName(name);
             p->setReadOnly(true);
             p->setFixedHeight(p->fontMetrics().lineSpacing() * 3 + 12);
             w = p;
         } else {
-            auto* e = new QLineEdit(form);
+            QLineEdit* e = shell::namedEdit(name, form);
             e->setReadOnly(true);
             w = e;
         }
-        w->setObjectName(QStringLiteral("txtDis(%1)").arg(f.pos));
         m_boxes.push_back(w);
         return w;
     });

@@ -82,20 +82,18 @@ FrmSearchExpert::FrmSearchExpert(shell::Session& s, std::shared_ptr<ExpertsConte
     m_inputs.resize(size_t(CriterionCount));
     for (size_t i = 0; i < searchFields().size(); ++i) {
         const SearchField& f = searchFields()[i];
-        auto* caption = new QLabel(expertField(f.pos).caption, this);
-        caption->setObjectName(QStringLiteral("labDis(%1)").arg(f.pos));
+        QLabel* caption =
+            shell::namedLabel(shell::indexedName(QStringLiteral("labDis"), f.pos), expertField(f.pos).caption, this);
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QWidget* input = nullptr;
         if (f.kind == Kind::NameLike) {
-            m_name = new QLineEdit(this);
+            m_name = shell::namedEdit(f.control, this);
             input = m_name;
         } else {
-            auto* c = new QComboBox(this);
+            QComboBox* c = shell::namedChoice(f.control, this);
             c->setMinimumContentsLength(7);
-            c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             input = c;
         }
-        input->setObjectName(f.control);
         m_inputs[size_t(f.criterion)] = input;
         const int row = int(i) / kPerRow;
         const int col = int(i) % kPerRow * 2;
