@@ -1,7 +1,7 @@
 #pragma once
 // frmExpertListDis: every stored value of one expert, codes shown as names
-// (navigation state 7 from the list, 10 from the search), and the way to the
-// projects he took part in.
+// (NavState::ExpertListView from the list, SearchExpertView from the search),
+// and the way to the projects he took part in.
 
 #include "experts/ExpertsContext.h"
 #include "rules/ExpertQuery.h"

@@ -1,6 +1,7 @@
 #pragma once
-// frmSearchExpert: the advanced search over twelve criteria (navigation
-// state 9). It starts empty on every visit; "[查看]" opens the details.
+// frmSearchExpert: the advanced search over twelve criteria
+// (NavState::SearchExpert). It starts empty on every visit; "[查看]" opens the
+// details.
 
 #include "experts/ExpertsContext.h"
 #include "lists/PagedList.h"

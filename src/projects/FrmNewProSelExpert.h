@@ -1,6 +1,6 @@
 #pragma once
 // frmNewProSelExpert: draws experts for the project screen that opened it
-// (navigation state 15: new project, 25: modification) by hand, at random,
+// (NavState::NewProDraw or ProListModifyDraw) by hand, at random,
 // or by a rolling display the operator stops. Confirmed experts are logged
 // as drawn and merged into the caller's drawn-expert list.
 
