@@ -8,6 +8,7 @@
 #include "rules/Outcome.h"
 
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,12 @@ struct RuleRig {
         store->LoadAll();
     }
 
+    // Makes every write to `table` fail inside the engine (none when empty).
+    void failWrites(const QString& table) const {
+        if (!table.isEmpty())
+            failWritesTo(app.paths, table);
+    }
+
     // The rows of a table as the file holds them, read through a fresh store.
     QList<QStringList> stored(const data::TableDef& table) const {
         data::DataStore fresh(app.paths);
@@ -40,6 +47,28 @@ struct RuleRig {
             rows << t.row(r);
         return rows;
     }
+};
+
+// The rows of some tables, in the file and in the caches, taken before a rule
+// runs: a refused or failed rule must leave both as they were.
+struct Snapshot {
+    Snapshot(const RuleRig& rig, std::initializer_list<const data::TableDef*> tables) : rig(rig), tables(tables) {
+        for (const data::TableDef* t : tables)
+            rows << rig.cached(*t);
+    }
+    const QList<QStringList>& of(const data::TableDef& table) const {
+        return rows.at(qsizetype(std::find(tables.begin(), tables.end(), &table) - tables.begin()));
+    }
+    void verifyUnchanged() const {
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QCOMPARE(rig.stored(*tables.at(size_t(i))), rows.at(i));
+            QCOMPARE(rig.cached(*tables.at(size_t(i))), rows.at(i));
+        }
+    }
+
+    const RuleRig& rig;
+    std::vector<const data::TableDef*> tables;
+    QList<QList<QStringList>> rows;
 };
 
 // The accounts of the standard users: administrator, project manager and

@@ -37,24 +37,8 @@ QString field(const QStringList& row, const char* name) {
     return row.value(expertMsg.fieldIndex(QString::fromLatin1(name)));
 }
 
-// What a refused or failed rule must leave: the file and the caches of the
-// tables it may write, as they were.
-struct Before {
-    explicit Before(const RuleRig& rig) : rig(rig) {
-        for (const data::TableDef* t : {&expertMsg, &linkExpertSeldel, &linkProAppraise})
-            rows << rig.cached(*t);
-    }
-    void verifyUnchanged() const {
-        int i = 0;
-        for (const data::TableDef* t : {&expertMsg, &linkExpertSeldel, &linkProAppraise}) {
-            QCOMPARE(rig.stored(*t), rows.at(i));
-            QCOMPARE(rig.cached(*t), rows.at(i));
-            ++i;
-        }
-    }
-    const RuleRig& rig;
-    QList<QList<QStringList>> rows;
-};
+// The tables these rules may write.
+Snapshot snapshot(const RuleRig& rig) { return Snapshot(rig, {&expertMsg, &linkExpertSeldel, &linkProAppraise}); }
 
 const QString kAdded = QStringLiteral("done: 增加成功。");
 const QString kNoRight = QStringLiteral("forbidden: 您没有此操作的权限！");
@@ -68,10 +52,8 @@ class TestExpertRules : public QObject {
 private Q_SLOTS:
     void record_data();
     void record();
-    void addExpert_data();
-    void addExpert();
-    void addTemporaryExpert_data();
-    void addTemporaryExpert();
+    void add_data();
+    void add();
     void modifyExpert_data();
     void modifyExpert();
     void deleteExperts_data();
@@ -122,92 +104,59 @@ void TestExpertRules::record() {
     QCOMPARE(values.value(expertMsg.fieldIndex(field)), stored);
 }
 
-void TestExpertRules::addExpert_data() {
+void TestExpertRules::add_data() {
+    QTest::addColumn<bool>("temporary");
     QTest::addColumn<QString>("who");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("failing"); // table whose writes fail
     QTest::addColumn<QString>("outcome");
-    QTest::newRow("administrator") << "admin"
-                                   << "张伟"
-                                   << "" << kAdded;
-    QTest::newRow("project manager") << "pm"
-                                     << "张伟"
-                                     << "" << kAdded;
-    QTest::newRow("company leader") << "leader"
-                                    << "张伟"
-                                    << "" << kNoRight;
-    QTest::newRow("no name") << "admin"
-                             << ""
-                             << "" << kNoName;
-    QTest::newRow("no right comes before no name") << "leader"
-                                                   << ""
-                                                   << "" << kNoRight;
-    QTest::newRow("database failure") << "admin"
-                                      << "张伟"
-                                      << "expert_msg" << kWriteFailed;
-}
-
-void TestExpertRules::addExpert() {
-    QFETCH(QString, who);
-    QFETCH(QString, name);
-    QFETCH(QString, failing);
-    QFETCH(QString, outcome);
-    RuleRig rig(fill);
-    if (!failing.isEmpty())
-        failWritesTo(rig.app.paths, failing);
-    const Before before(rig);
-    QCOMPARE(described(rules::experts::addExpert(*rig.store, actorOf(who), entryNamed(name))), outcome);
-    if (outcome != kAdded) {
-        before.verifyUnchanged();
-        return;
+    for (const bool temporary : {false, true}) {
+        auto row = [&](const char* what) -> QTestData& {
+            return QTest::addRow("%s%s", temporary ? "temporary, " : "", what) << temporary;
+        };
+        row("administrator") << "admin"
+                             << "张伟"
+                             << "" << kAdded;
+        row("project manager") << "pm"
+                               << "张伟"
+                               << "" << kAdded;
+        row("company leader") << "leader"
+                              << "张伟"
+                              << "" << kNoRight;
+        row("no name") << "admin"
+                       << ""
+                       << "" << kNoName;
+        row("no right comes before no name") << "leader"
+                                             << ""
+                                             << "" << kNoRight;
+        row("the register refuses the write") << "pm"
+                                              << "张伟"
+                                              << "expert_msg" << kWriteFailed;
     }
-    const QList<QStringList> experts = rig.stored(expertMsg);
-    QCOMPARE(experts.size(), 4);
-    QCOMPARE(field(experts.last(), "Id"), QStringLiteral("000004"));
-    QCOMPARE(field(experts.last(), "Name"), name);
-    QCOMPARE(field(experts.last(), "Is_temp"), QStringLiteral("正式"));
-    QCOMPARE(field(experts.last(), "Reg_date"), data::storedDate());
-    QCOMPARE(rig.cached(expertMsg), experts);
-    QCOMPARE(rig.stored(linkExpertSeldel).size(), 1); // no log row for a register expert
+    QTest::newRow("temporary, the log refuses the write: no expert either") << true << "pm"
+                                                                            << "张伟"
+                                                                            << "link_expert_seldel" << kWriteFailed;
 }
 
-void TestExpertRules::addTemporaryExpert_data() {
-    QTest::addColumn<QString>("who");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("failing");
-    QTest::addColumn<QString>("outcome");
-    QTest::newRow("project manager") << "pm"
-                                     << "王强"
-                                     << "" << kAdded;
-    QTest::newRow("company leader") << "leader"
-                                    << "王强"
-                                    << "" << kNoRight;
-    QTest::newRow("no name") << "pm"
-                             << ""
-                             << "" << kNoName;
-    QTest::newRow("the register refuses the write") << "pm"
-                                                    << "王强"
-                                                    << "expert_msg" << kWriteFailed;
-    QTest::newRow("the log refuses the write: no expert either") << "pm"
-                                                                 << "王强"
-                                                                 << "link_expert_seldel" << kWriteFailed;
-}
-
-void TestExpertRules::addTemporaryExpert() {
+// A register expert, or a temporary one with his log row and his place on the
+// drawn list.
+void TestExpertRules::add() {
+    QFETCH(bool, temporary);
     QFETCH(QString, who);
     QFETCH(QString, name);
     QFETCH(QString, failing);
     QFETCH(QString, outcome);
     RuleRig rig(fill);
-    if (!failing.isEmpty())
-        failWritesTo(rig.app.paths, failing);
+    rig.failWrites(failing);
     const rules::DrawnExpert already{.id = QStringLiteral("000002"), .name = QStringLiteral("乙")};
     rules::DrawnList drawn{already};
-    const Before before(rig);
+    const Snapshot before = snapshot(rig);
     // The entry says "正式": a temporary expert is "临时" whatever it says.
     ExpertEntry entry = entryNamed(name);
     entry.text[19] = QStringLiteral("0571-1");
-    QCOMPARE(described(rules::experts::addTemporaryExpert(*rig.store, actorOf(who), entry, drawn)), outcome);
+    const rules::Outcome added = temporary ? addTemporaryExpert(*rig.store, actorOf(who), entry, drawn)
+                                           : rules::experts::addExpert(*rig.store, actorOf(who), entry);
+    QCOMPARE(described(added), outcome);
     if (outcome != kAdded) {
         before.verifyUnchanged();
         QCOMPARE(drawn, rules::DrawnList{already});
@@ -216,27 +165,33 @@ void TestExpertRules::addTemporaryExpert() {
     const QList<QStringList> experts = rig.stored(expertMsg);
     QCOMPARE(experts.size(), 4);
     QCOMPARE(field(experts.last(), "Id"), QStringLiteral("000004"));
-    QCOMPARE(field(experts.last(), "Is_temp"), QStringLiteral("临时"));
+    QCOMPARE(field(experts.last(), "Name"), name);
+    QCOMPARE(field(experts.last(), "Is_temp"), temporary ? QStringLiteral("临时") : QStringLiteral("正式"));
+    QCOMPARE(field(experts.last(), "Reg_date"), data::storedDate());
     QCOMPARE(rig.cached(expertMsg), experts);
 
     const QList<QStringList> log = rig.stored(linkExpertSeldel);
+    QCOMPARE(rig.cached(linkExpertSeldel), log);
+    QCOMPARE(drawn.front(), already);
+    if (!temporary) {
+        QCOMPARE(log.size(), 1); // no log row for a register expert
+        QCOMPARE(drawn.size(), size_t(1));
+        return;
+    }
     QCOMPARE(log.size(), 2);
     QCOMPARE(log.last().mid(0, 2), (QStringList{"000002", "000004"}));
     QCOMPARE(log.last().value(3), QStringLiteral("被抽取"));
-    QCOMPARE(rig.cached(linkExpertSeldel), log);
-
     QCOMPARE(drawn.size(), size_t(2));
-    QCOMPARE(drawn.front(), already);
-    const rules::DrawnExpert added{.id = QStringLiteral("000004"),
-                                   .name = name,
-                                   .sex = QStringLiteral("男"),
-                                   .province = rig.store->resourceProvince.value(1, QStringLiteral("Name")),
-                                   .category = rig.store->expertType.value(0, QStringLiteral("Name")),
-                                   .fieldOfWork = QStringLiteral(" "),
-                                   .nature = QStringLiteral("临时"),
-                                   .telephone = QStringLiteral("0571-1"),
-                                   .mobile = QStringLiteral(" ")};
-    QCOMPARE(drawn.back().cells(), added.cells());
+    const rules::DrawnExpert drawnNow{.id = QStringLiteral("000004"),
+                                      .name = name,
+                                      .sex = QStringLiteral("男"),
+                                      .province = rig.store->resourceProvince.value(1, QStringLiteral("Name")),
+                                      .category = rig.store->expertType.value(0, QStringLiteral("Name")),
+                                      .fieldOfWork = QStringLiteral(" "),
+                                      .nature = QStringLiteral("临时"),
+                                      .telephone = QStringLiteral("0571-1"),
+                                      .mobile = QStringLiteral(" ")};
+    QCOMPARE(drawn.back().cells(), drawnNow.cells());
 }
 
 void TestExpertRules::modifyExpert_data() {
@@ -279,9 +234,8 @@ void TestExpertRules::modifyExpert() {
     QFETCH(QString, failing);
     QFETCH(QString, outcome);
     RuleRig rig(fill);
-    if (!failing.isEmpty())
-        failWritesTo(rig.app.paths, failing);
-    const Before before(rig);
+    rig.failWrites(failing);
+    const Snapshot before = snapshot(rig);
     QCOMPARE(described(rules::experts::modifyExpert(*rig.store, actorOf(who), id, entryNamed(name, 1))), outcome);
     if (!outcome.startsWith(QLatin1String("done"))) {
         before.verifyUnchanged();
@@ -289,8 +243,8 @@ void TestExpertRules::modifyExpert() {
     }
     const QList<QStringList> experts = rig.stored(expertMsg);
     QCOMPARE(experts.size(), 3);
-    QCOMPARE(experts.at(0), before.rows.at(0).at(0));
-    QCOMPARE(experts.at(2), before.rows.at(0).at(2));
+    QCOMPARE(experts.at(0), before.of(expertMsg).at(0));
+    QCOMPARE(experts.at(2), before.of(expertMsg).at(2));
     QStringList expected = expertRecord(entryNamed(name, 1), data::storedDate());
     expected[0] = id;
     QCOMPARE(experts.at(1), expected);
@@ -334,9 +288,8 @@ void TestExpertRules::deleteExperts() {
         w.remove(expertMsg, {{"Id", "000002"}});
         w.commit();
     }
-    if (!failing.isEmpty())
-        failWritesTo(rig.app.paths, failing);
-    const Before before(rig);
+    rig.failWrites(failing);
+    const Snapshot before = snapshot(rig);
     QCOMPARE(described(rules::experts::deleteExperts(*rig.store, actorOf(who), ids)), outcome);
 
     QStringList experts;

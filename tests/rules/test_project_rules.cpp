@@ -44,24 +44,8 @@ QStringList idsOf(const DrawnList& list) {
     return ids;
 }
 
-// The project and log tables' rows, to see that a refusal or a failure left
-// the file and the caches as they were.
-struct Before {
-    explicit Before(const RuleRig& rig) : rig(rig) {
-        for (const data::TableDef* t : {&projectMsg, &linkProAppraise, &linkExpertSeldel})
-            rows << rig.cached(*t);
-    }
-    void verifyUnchanged() const {
-        int i = 0;
-        for (const data::TableDef* t : {&projectMsg, &linkProAppraise, &linkExpertSeldel}) {
-            QCOMPARE(rig.stored(*t), rows.at(i));
-            QCOMPARE(rig.cached(*t), rows.at(i));
-            ++i;
-        }
-    }
-    const RuleRig& rig;
-    QList<QList<QStringList>> rows;
-};
+// The tables these rules may write.
+Snapshot snapshot(const RuleRig& rig) { return Snapshot(rig, {&projectMsg, &linkProAppraise, &linkExpertSeldel}); }
 
 QStringList linksOf(const RuleRig& rig, const QString& project) {
     QStringList out;
@@ -142,9 +126,8 @@ void TestProjectRules::saveNewProject() {
     QFETCH(QString, failing);
     QFETCH(QString, outcome);
     RuleRig rig(fill);
-    if (!failing.isEmpty())
-        failWritesTo(rig.app.paths, failing);
-    const Before before(rig);
+    rig.failWrites(failing);
+    const Snapshot before = snapshot(rig);
     ProjectEntry entry;
     entry.name = name;
     entry.creator = QStringLiteral("0002");
@@ -203,9 +186,8 @@ void TestProjectRules::completeProject() {
     QFETCH(QString, failing);
     QFETCH(QString, outcome);
     RuleRig rig(fill);
-    if (!failing.isEmpty())
-        failWritesTo(rig.app.paths, failing);
-    const Before before(rig);
+    rig.failWrites(failing);
+    const Snapshot before = snapshot(rig);
     QCOMPARE(described(rules::projects::completeProject(*rig.store, actorOf(who), project, name, drawnOf(drawn))),
              outcome);
     if (outcome != kAdded) {
@@ -213,7 +195,7 @@ void TestProjectRules::completeProject() {
         return;
     }
     const QList<QStringList> projects = rig.stored(projectMsg);
-    QStringList expected = before.rows.at(0).at(2);
+    QStringList expected = before.of(projectMsg).at(2);
     expected[11] = QStringLiteral("完成");
     QCOMPARE(projects.at(2), expected);
     QCOMPARE(linksOf(rig, project), drawn);
@@ -238,9 +220,8 @@ void TestProjectRules::logDrawn() {
     QFETCH(QString, failing);
     QFETCH(QString, outcome);
     RuleRig rig(fill);
-    if (!failing.isEmpty())
-        failWritesTo(rig.app.paths, failing);
-    const Before before(rig);
+    rig.failWrites(failing);
+    const Snapshot before = snapshot(rig);
     QCOMPARE(described(rules::projects::logDrawn(*rig.store, drawnOf(picked))), outcome);
     if (outcome != QLatin1String("done")) {
         before.verifyUnchanged();
@@ -283,9 +264,8 @@ void TestProjectRules::removeDrawn() {
     QFETCH(QString, outcome);
     QFETCH(QStringList, left);
     RuleRig rig(fill);
-    if (!failing.isEmpty())
-        failWritesTo(rig.app.paths, failing);
-    const Before before(rig);
+    rig.failWrites(failing);
+    const Snapshot before = snapshot(rig);
     DrawnList drawn = drawnOf(QStringList{"000001", "000002", "000003"});
     QCOMPARE(described(rules::projects::removeDrawn(*rig.store, drawn, row)), outcome);
     QCOMPARE(idsOf(drawn), left);
@@ -362,9 +342,8 @@ void TestProjectRules::withdraw() {
         w.remove(projectMsg, {{"Id", "0003"}});
         w.commit();
     }
-    if (!failing.isEmpty())
-        failWritesTo(rig.app.paths, failing);
-    const Before before(rig);
+    rig.failWrites(failing);
+    const Snapshot before = snapshot(rig);
     QCOMPARE(described(rules::projects::withdrawProjects(*rig.store, actorOf(who), ids)), outcome);
     QStringList got;
     for (const QStringList& row : rig.stored(projectMsg))
