@@ -2,9 +2,9 @@
 // bare filter over the cache, and the whole click (filter, working list,
 // first page drawn). Each must stay under 30 ms a search.
 #include "TestApp.h"
-#include "experts/ExpertQuery.h"
 #include "experts/ExpertsScreens.h"
 #include "lists/PagedList.h"
+#include "rules/ExpertQuery.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,9 +42,9 @@ void measure(const char* what, const std::function<qsizetype()>& run) {
 
 QStringList criteria(std::initializer_list<std::pair<int, const char*>> set) {
     QStringList c;
-    for (int k = 0; k < experts::CriterionCount; ++k)
+    for (int k = 0; k < rules::experts::CriterionCount; ++k)
         c << QString();
-    c[experts::CStar] = QStringLiteral("0");
+    c[rules::experts::CStar] = QStringLiteral("0");
     for (const auto& [k, v] : set)
         c[k] = QString::fromUtf8(v);
     return c;
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     app.start(QStringLiteral("0001"));
     experts::registerExpertsScreens(app.host());
     std::printf("caches loaded in %.2f s\n\n", build.elapsed() / 1000.0);
-    using namespace experts;
+    using namespace rules::experts;
     QElapsedTimer indexing;
     indexing.start();
     const ExpertIndex index(app.store().expertMsg);

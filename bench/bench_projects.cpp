@@ -2,9 +2,9 @@
 // the search conditions, the random draw of 15, and the same through the
 // drawing screen (search button to first page shown).
 #include "TestApp.h"
-#include "projects/Drawing.h"
 #include "projects/FrmNewProSelExpert.h"
 #include "projects/ProjectsScreens.h"
+#include "rules/ProjectDrawing.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,32 +47,33 @@ int main(int argc, char** argv) {
     data::DataStore& store = app.store();
     std::mt19937_64 rng(1);
     std::vector<qsizetype> all;
-    projects::DrawConditions none;
-    measure("candidates, no condition", 21, [&] { all = projects::buildCandidates(store, none); });
+    rules::projects::DrawConditions none;
+    measure("candidates, no condition", 21, [&] { all = rules::projects::buildCandidates(store, none); });
     std::printf("    -> %zu candidates (enabled experts)\n", all.size());
 
-    projects::DrawConditions some;
+    rules::projects::DrawConditions some;
     some.name = QStringLiteral("王");
     some.minStars = 2;
     std::vector<qsizetype> named;
     measure("candidates, name *王* and three stars or more", 21,
-            [&] { named = projects::buildCandidates(store, some); });
+            [&] { named = rules::projects::buildCandidates(store, some); });
     std::printf("    -> %zu candidates\n", named.size());
 
-    projects::DrawConditions coded;
+    rules::projects::DrawConditions coded;
     coded.province = QStringLiteral("07");
     coded.industry = QStringLiteral("0003");
     coded.nature = QStringLiteral("正式");
     std::vector<qsizetype> narrow;
     measure("candidates, province, specialty and nature", 21,
-            [&] { narrow = projects::buildCandidates(store, coded); });
+            [&] { narrow = rules::projects::buildCandidates(store, coded); });
     std::printf("    -> %zu candidates\n", narrow.size());
 
     std::vector<qsizetype> picked;
-    measure("random draw of 15 from all candidates", 1001, [&] { picked = projects::drawRandom(all, 15, rng); });
+    measure("random draw of 15 from all candidates", 1001, [&] { picked = rules::projects::drawRandom(all, 15, rng); });
     measure("candidates + random draw of 15", 21,
-            [&] { picked = projects::drawRandom(projects::buildCandidates(store, none), 15, rng); });
-    measure("random draw of 90000 from all candidates", 5, [&] { picked = projects::drawRandom(all, 90000, rng); });
+            [&] { picked = rules::projects::drawRandom(rules::projects::buildCandidates(store, none), 15, rng); });
+    measure("random draw of 90000 from all candidates", 5,
+            [&] { picked = rules::projects::drawRandom(all, 90000, rng); });
 
     // The screen: search button to first page shown.
     projects::registerProjectsScreens(app.host());

@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
     rules::reports::ProjectReportInput in;
     in.values = QStringList(11, QStringLiteral("项目"));
     for (int k = 0; k < 30; ++k)
-        in.experts.push_back(QStringList{QString::number(k), QStringLiteral("专家"), QStringLiteral("男"),
-                                         QStringLiteral("北京"), QStringLiteral("技术专家"), QStringLiteral("给排水"),
-                                         QStringLiteral("正式"), QStringLiteral("010-1"), QStringLiteral("139")});
+        in.experts.push_back({QString::number(k), QStringLiteral("专家"), QStringLiteral("男"), QStringLiteral("北京"),
+                              QStringLiteral("技术专家"), QStringLiteral("给排水"), QStringLiteral("正式"),
+                              QStringLiteral("010-1"), QStringLiteral("139")});
     const QString tpl =
         qEnvironmentVariable("QUORVA_TEMPLATE_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"))
         + QStringLiteral("/ProExpert_Plate.xlsx");

@@ -2,6 +2,7 @@
 
 #include "data/ValueHelpers.h"
 #include "lists/PagedList.h"
+#include "shell/Controls.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -9,14 +10,15 @@
 
 namespace experts {
 
+using namespace rules::experts;
+
 void buildExpertGrid(QWidget* parent, QGridLayout* grid, const std::function<QWidget*(const ExpertField&)>& makeInput) {
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(6);
     int row = 0;
     int side = 0;
     for (const ExpertField& f : expertFields()) {
-        auto* caption = new QLabel(f.caption, parent);
-        caption->setObjectName(QStringLiteral("labDis(%1)").arg(f.pos));
+        QLabel* caption = shell::namedLabel(shell::indexedName(QStringLiteral("labDis"), f.pos), f.caption, parent);
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QWidget* box = makeInput(f);
         if (f.input == Input::LongText) {
@@ -65,35 +67,31 @@ ExpertForm::ExpertForm(const data::DataStore& store, QWidget* parent) : QWidget(
         QWidget* w = nullptr;
         switch (f.input) {
         case Input::Text:
-            w = new QLineEdit(this);
+            w = shell::namedEdit(f.control, this);
             break;
         case Input::LongText: {
             auto* p = new QPlainTextEdit(this);
+            p->setObjectName(f.control);
             p->setTabChangesFocus(true);
             p->setFixedHeight(p->fontMetrics().lineSpacing() * 3 + 12);
             w = p;
             break;
         }
-        default: {
-            auto* c = new QComboBox(this);
-            c->setMinimumContentsLength(8);
-            c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            w = c;
+        default:
+            w = shell::namedChoice(f.control, this);
             break;
         }
-        }
-        w->setObjectName(f.control);
         m_inputs.push_back(w);
         return w;
     });
     // The star rating stands out in red.
-    if (QComboBox* star = combo(3)) {
+    if (QComboBox* star = combo(kStarPosition)) {
         QPalette p = star->palette();
         p.setColor(QPalette::ButtonText, lists::kRedColor);
         p.setColor(QPalette::Text, lists::kRedColor);
         star->setPalette(p);
     }
-    connect(combo(6), &QComboBox::currentIndexChanged, this, &ExpertForm::areaChosen);
+    connect(combo(kAreaPosition), &QComboBox::currentIndexChanged, this, &ExpertForm::areaChosen);
 }
 
 void ExpertForm::fillLists() {
@@ -116,7 +114,7 @@ void ExpertForm::fillLists() {
 }
 
 void ExpertForm::fillProvinces(int areaIndex) {
-    QComboBox* provinces = combo(7);
+    QComboBox* provinces = combo(kProvincePosition);
     const bool was = m_loading;
     m_loading = true;
     provinces->clear();
@@ -139,10 +137,10 @@ void ExpertForm::clear(bool temporary) {
         else if (f.input != Input::Province)
             combo(f.pos)->setCurrentIndex(combo(f.pos)->count() ? 0 : -1);
     }
-    QComboBox* nature = combo(2);
+    QComboBox* nature = combo(kNaturePosition);
     nature->setCurrentIndex(temporary ? 1 : 0);
     nature->setEnabled(!temporary);
-    fillProvinces(combo(6)->currentIndex());
+    fillProvinces(combo(kAreaPosition)->currentIndex());
     m_loading = false;
 }
 
@@ -173,7 +171,7 @@ void ExpertForm::showExpert(qsizetype row) {
         }
         case Input::Province: {
             // The province list now holds the provinces of the shown area.
-            const data::PositionRange range = data::provinceRows(combo(6)->currentIndex() + 1);
+            const data::PositionRange range = data::provinceRows(combo(kAreaPosition)->currentIndex() + 1);
             const qsizetype code = data::codeNumber(stored);
             QComboBox* c = combo(f.pos);
             const int index = code >= range.first && code <= range.last ? int(code - range.first) : 0;
@@ -185,43 +183,19 @@ void ExpertForm::showExpert(qsizetype row) {
     m_loading = false;
 }
 
-QStringList ExpertForm::collect() const {
-    const data::TableDef& table = data::tables::expertMsg;
-    QStringList values;
-    for (size_t i = 0; i < table.fields.size(); ++i)
-        values << QStringLiteral(" ");
-    values[0] = QString();
+ExpertEntry ExpertForm::entry() const {
+    ExpertEntry e;
     for (const ExpertField& f : expertFields()) {
-        QString value;
-        switch (f.input) {
-        case Input::Text:
-        case Input::LongText:
-            value = data::orBlank(inputText(input(f.pos)));
-            if (f.clip > 0)
-                value = data::ClipText(value, f.clip);
-            break;
-        case Input::Fixed:
-            value = data::orBlank(combo(f.pos)->currentText());
-            break;
-        case Input::Lookup:
-        case Input::Area:
-        case Input::Category:
-            value = codeForItem(f, combo(f.pos)->currentIndex());
-            break;
-        case Input::Province: {
-            const int k = combo(f.pos)->currentIndex() + 1;
-            value = k > 0 ? data::ProvinceCode(combo(6)->currentIndex() + 1, k) : data::PositionCode(0, f.codeWidth);
-            break;
-        }
-        }
-        values[table.fieldIndex(f.field)] = value;
+        if (f.input == Input::Text || f.input == Input::LongText)
+            e.text[size_t(f.pos)] = inputText(input(f.pos));
+        else
+            e.chosen[size_t(f.pos)] = combo(f.pos)->currentIndex();
     }
-    values[table.fieldIndex(QStringLiteral("Reg_date"))] = data::ClipText(data::storedDate(), 50);
-    return values;
+    return e;
 }
 
-QString ExpertForm::name() const { return inputText(input(0)); }
+QString ExpertForm::name() const { return inputText(input(kNamePosition)); }
 
-void ExpertForm::focusName() { input(0)->setFocus(); }
+void ExpertForm::focusName() { input(kNamePosition)->setFocus(); }
 
 } // namespace experts

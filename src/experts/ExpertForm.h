@@ -4,7 +4,7 @@
 // uses the same builder with display-only boxes.
 
 #include "data/DataStore.h"
-#include "experts/ExpertFields.h"
+#include "rules/ExpertFields.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,6 +13,9 @@
 #include <vector>
 
 namespace experts {
+
+using rules::experts::ExpertEntry;
+using rules::experts::ExpertField;
 
 // Lays out labDis(n) and the input made by `makeInput` for every position:
 // two positions a row, the several-line texts across the whole width.
@@ -34,8 +37,8 @@ public:
     void clear(bool temporary);
     // Shows the stored values of a cached expert row.
     void showExpert(qsizetype expertRow);
-    // The 31 expert_msg values in field order, Id left empty, Reg_date today.
-    QStringList collect() const;
+    // What the form holds now: the trimmed texts and the chosen items.
+    ExpertEntry entry() const;
 
     QString name() const;
     void focusName();

@@ -4,13 +4,15 @@
 // chosen in the advanced search; and the index of the register that the list
 // and the search filter through. One context per screen host.
 
-#include "experts/ExpertQuery.h"
+#include "rules/ExpertQuery.h"
 #include "shell/Navigation.h"
 
 #include <QString>
 #include <memory>
 
 namespace experts {
+
+using rules::experts::ExpertIndex;
 
 struct ExpertsContext {
     QString fromList; // "[查看]" in the expert list

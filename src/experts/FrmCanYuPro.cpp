@@ -1,7 +1,7 @@
 #include "experts/FrmCanYuPro.h"
 
-#include "experts/ExpertQuery.h"
-#include "experts/ExpertScreenParts.h"
+#include "experts/ExpertLists.h"
+#include "shell/Controls.h"
 #include "shell/Navigation.h"
 #include "shell/ScreenHost.h"
 
@@ -18,8 +18,8 @@ FrmCanYuPro::FrmCanYuPro(shell::Session& s, std::shared_ptr<ExpertsContext> cont
     m_list->setRedRules({{8, QStringLiteral("已撤项")}});
     body()->addWidget(m_list, 1);
 
-    auto* back = makeButton(this, QStringLiteral("cmd_Back"), QStringLiteral("返 回"));
-    body()->addLayout(buttonRow({back}));
+    auto* back = shell::namedButton(QStringLiteral("cmd_Back"), QStringLiteral("返 回"), this);
+    body()->addLayout(shell::buttonRow({back}));
     // Back to the same expert's details; the navigation state is kept.
     connect(back, &QPushButton::clicked, this, [this] {
         if (session.host)

@@ -1,13 +1,16 @@
 #include "experts/FrmExpertList.h"
 
-#include "experts/ExpertQuery.h"
-#include "experts/ExpertScreenParts.h"
+#include "experts/ExpertLists.h"
+#include "rules/ExpertRules.h"
+#include "shell/Controls.h"
 #include "shell/ScreenHost.h"
 
 #include <QGridLayout>
 #include <QLabel>
 
 namespace experts {
+
+using namespace rules::experts;
 
 namespace {
 // The administrator's header leaves room for two operation links.
@@ -21,17 +24,13 @@ FrmExpertList::FrmExpertList(shell::Session& s, std::shared_ptr<ExpertsContext> 
     : Screen(s, QStringLiteral("frmExpertList")), m_context(std::move(context)) {
     auto* filter = new QHBoxLayout();
     filter->setSpacing(8);
-    auto* labName = new QLabel(QStringLiteral("专家姓名："), this);
-    labName->setObjectName(QStringLiteral("labName"));
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("txtName"));
+    auto* labName = shell::namedLabel(QStringLiteral("labName"), QStringLiteral("专家姓名："), this);
+    m_name = shell::namedEdit(QStringLiteral("txtName"), this);
     m_name->setMaximumWidth(200);
-    auto* labStatus = new QLabel(QStringLiteral("专家状态："), this);
-    labStatus->setObjectName(QStringLiteral("labStatus"));
-    m_status = new QComboBox(this);
-    m_status->setObjectName(QStringLiteral("comlabStatus"));
-    auto* search = makeButton(this, QStringLiteral("cmdSearch"), QStringLiteral("检索"));
-    m_del = makeButton(this, QStringLiteral("cmdDel"), QStringLiteral("删除"));
+    auto* labStatus = shell::namedLabel(QStringLiteral("labStatus"), QStringLiteral("专家状态："), this);
+    m_status = shell::namedChoice(QStringLiteral("comlabStatus"), this);
+    auto* search = shell::namedButton(QStringLiteral("cmdSearch"), QStringLiteral("检索"), this);
+    m_del = shell::namedButton(QStringLiteral("cmdDel"), QStringLiteral("删除"), this);
     filter->addWidget(labName);
     filter->addWidget(m_name);
     filter->addSpacing(12);
@@ -63,7 +62,7 @@ FrmExpertList::FrmExpertList(shell::Session& s, std::shared_ptr<ExpertsContext> 
     connect(m_list, &lists::PagedList::operation2, this, &FrmExpertList::Modify);
 }
 
-bool FrmExpertList::administrator() const { return mayChangeExperts(session); }
+bool FrmExpertList::administrator() const { return mayChangeExperts(session.actor()); }
 
 void FrmExpertList::load() {
     setTitle(QStringLiteral("专家列表"));
@@ -103,45 +102,18 @@ void FrmExpertList::Modify(qsizetype row) {
 }
 
 void FrmExpertList::Delete() {
-    if (!administrator()) {
-        prompter().critical(noRightText());
+    QStringList ids;
+    for (qsizetype row : m_list->checkedRows())
+        ids << m_list->list().key(row);
+    if (!show(checkDeletion(session.actor(), ids)))
         return;
-    }
-    const QList<qsizetype> rows = m_list->checkedRows();
-    if (rows.isEmpty()) {
-        prompter().information(QStringLiteral("请您至少选择一条记录！"));
-        return;
-    }
     if (!prompter().ask(QStringLiteral("您确定删除吗？")))
         return;
-    QStringList ids;
-    for (qsizetype row : rows)
-        ids << m_list->list().key(row);
-
-    guard([&] {
-        bool missing = false;
-        {
-            // The experts and all their evaluation links go together, or
-            // nothing goes; their log rows stay.
-            data::Work work(store());
-            for (const QString& id : ids)
-                if (work.remove(data::tables::expertMsg, {{QStringLiteral("Id"), id}}) == 0) {
-                    missing = true;
-                    break;
-                }
-            if (!missing) {
-                for (const QString& id : ids)
-                    work.remove(data::tables::linkProAppraise, {{QStringLiteral("User_Id"), id}});
-                work.commit();
-            }
-        }
-        if (missing)
-            prompter().critical(QStringLiteral("没有匹配的记录！"));
-        // Either way the list shows what the file now holds.
-        store().LoadExpertMsg();
-        store().LoadLinkProAppraise();
+    const rules::Outcome outcome = deleteExperts(store(), session.actor(), ids);
+    show(outcome);
+    // The list shows what the file now holds.
+    if (!outcome.failed())
         Search();
-    });
 }
 
 } // namespace experts

@@ -1,6 +1,6 @@
 #pragma once
 // frmExpertList: the register as a paged list, filtered by name and status
-// (navigation state 5). "[查看]" opens the details, "[修改]" the modify
+// (NavState::ExpertList). "[查看]" opens the details, "[修改]" the modify
 // screen; administrators tick experts and delete them with their links.
 
 #include "experts/ExpertsContext.h"

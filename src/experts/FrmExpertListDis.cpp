@@ -1,7 +1,8 @@
 #include "experts/FrmExpertListDis.h"
 
 #include "experts/ExpertForm.h"
-#include "experts/ExpertScreenParts.h"
+#include "rules/ExpertQuery.h"
+#include "shell/Controls.h"
 #include "shell/ScreenHost.h"
 
 #include <QLineEdit>
@@ -9,6 +10,8 @@
 #include <QScrollArea>
 
 namespace experts {
+
+using namespace rules::experts;
 
 FrmExpertListDis::FrmExpertListDis(shell::Session& s, std::shared_ptr<ExpertsContext> context)
     : Screen(s, QStringLiteral("frmExpertListDis")), m_context(std::move(context)) {
@@ -20,27 +23,28 @@ FrmExpertListDis::FrmExpertListDis(shell::Session& s, std::shared_ptr<ExpertsCon
     grid->setContentsMargins(0, 0, 0, 0);
     // The boxes only display; nothing typed here is stored.
     buildExpertGrid(form, grid, [this, form](const ExpertField& f) -> QWidget* {
+        const QString name = shell::indexedName(QStringLiteral("txtDis"), f.pos);
         QWidget* w = nullptr;
         if (f.input == Input::LongText) {
             auto* p = new QPlainTextEdit(form);
+            p->setObjectName(name);
             p->setReadOnly(true);
             p->setFixedHeight(p->fontMetrics().lineSpacing() * 3 + 12);
             w = p;
         } else {
-            auto* e = new QLineEdit(form);
+            QLineEdit* e = shell::namedEdit(name, form);
             e->setReadOnly(true);
             w = e;
         }
-        w->setObjectName(QStringLiteral("txtDis(%1)").arg(f.pos));
         m_boxes.push_back(w);
         return w;
     });
     scroll->setWidget(form);
     body()->addWidget(scroll, 1);
 
-    auto* pro = makeButton(this, QStringLiteral("cmd_Pro"), QStringLiteral("参与项目"));
-    auto* back = makeButton(this, QStringLiteral("cmd_Back"), QStringLiteral("返 回"));
-    body()->addLayout(buttonRow({pro, back}));
+    auto* pro = shell::namedButton(QStringLiteral("cmd_Pro"), QStringLiteral("参与项目"), this);
+    auto* back = shell::namedButton(QStringLiteral("cmd_Back"), QStringLiteral("返 回"), this);
+    body()->addLayout(shell::buttonRow({pro, back}));
     connect(pro, &QPushButton::clicked, this, [this] { ShowProjects(); });
     connect(back, &QPushButton::clicked, this, [this] { Back(); });
 }

@@ -1,10 +1,10 @@
 #pragma once
 // frmExpertListDis: every stored value of one expert, codes shown as names
-// (navigation state 7 from the list, 10 from the search), and the way to the
-// projects he took part in.
+// (NavState::ExpertListView from the list, SearchExpertView from the search),
+// and the way to the projects he took part in.
 
-#include "experts/ExpertQuery.h"
 #include "experts/ExpertsContext.h"
+#include "rules/ExpertQuery.h"
 #include "shell/Screen.h"
 
 #include <memory>
@@ -17,7 +17,7 @@ class FrmExpertListDis : public shell::Screen {
 public:
     FrmExpertListDis(shell::Session& session, std::shared_ptr<ExpertsContext> context);
 
-    const RowNumbers& participation() const { return m_participation; }
+    const rules::experts::RowNumbers& participation() const { return m_participation; }
 
 protected:
     void load() override;
@@ -29,7 +29,7 @@ private:
 
     std::shared_ptr<ExpertsContext> m_context;
     std::vector<QWidget*> m_boxes; // txtDis(0..28)
-    RowNumbers m_participation; // link rows of the expert shown
+    rules::experts::RowNumbers m_participation; // link rows of the expert shown
 };
 
 } // namespace experts

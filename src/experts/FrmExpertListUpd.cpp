@@ -1,14 +1,13 @@
 #include "experts/FrmExpertListUpd.h"
 
 #include "experts/ExpertForm.h"
-#include "experts/ExpertScreenParts.h"
+#include "rules/ExpertRules.h"
+#include "shell/Controls.h"
 #include "shell/ScreenHost.h"
 
 #include <QScrollArea>
 
 namespace experts {
-
-using data::tables::expertMsg;
 
 FrmExpertListUpd::FrmExpertListUpd(shell::Session& s, std::shared_ptr<ExpertsContext> context)
     : Screen(s, QStringLiteral("frmExpertListUpd")), m_context(std::move(context)) {
@@ -19,10 +18,10 @@ FrmExpertListUpd::FrmExpertListUpd(shell::Session& s, std::shared_ptr<ExpertsCon
     scroll->setWidget(m_form);
     body()->addWidget(scroll, 1);
 
-    auto* save = makeButton(this, QStringLiteral("cmd_Save"), QStringLiteral("保 存"));
-    auto* clear = makeButton(this, QStringLiteral("cmd_Clear"), QStringLiteral("清 空"));
-    auto* back = makeButton(this, QStringLiteral("cmd_Back"), QStringLiteral("返 回"));
-    body()->addLayout(buttonRow({save, clear, back}));
+    auto* save = shell::namedButton(QStringLiteral("cmd_Save"), QStringLiteral("保 存"), this);
+    auto* clear = shell::namedButton(QStringLiteral("cmd_Clear"), QStringLiteral("清 空"), this);
+    auto* back = shell::namedButton(QStringLiteral("cmd_Back"), QStringLiteral("返 回"), this);
+    body()->addLayout(shell::buttonRow({save, clear, back}));
     connect(save, &QPushButton::clicked, this, [this] { Save(); });
     connect(clear, &QPushButton::clicked, this, [this] { Clear(); });
     connect(back, &QPushButton::clicked, this, [this] { Back(); });
@@ -49,37 +48,11 @@ void FrmExpertListUpd::activate() {
 void FrmExpertListUpd::Clear() { m_form->clear(false); }
 
 void FrmExpertListUpd::Save() {
-    if (!mayChangeExperts(session)) {
-        prompter().critical(noRightText());
-        return;
-    }
-    if (m_form->name().isEmpty()) {
-        prompter().information(QStringLiteral("请输入专家姓名！"));
+    const rules::Outcome outcome = rules::experts::modifyExpert(store(), session.actor(), m_id, m_form->entry());
+    show(outcome);
+    if (outcome.input() == rules::experts::kNameInput)
         m_form->focusName();
-        return;
-    }
-    const QStringList values = m_form->collect();
-    data::Criteria set;
-    for (size_t i = 1; i < expertMsg.fields.size(); ++i)
-        set.push_back({expertMsg.fields[i].name, values.at(qsizetype(i))});
-
-    bool found = true;
-    const bool saved = guard([&] {
-        {
-            data::Work work(store());
-            found = !m_id.isEmpty() && work.update(expertMsg, {{QStringLiteral("Id"), m_id}}, set) > 0;
-            if (!found)
-                return;
-            work.commit();
-        }
-        prompter().information(QStringLiteral("修改成功。"));
-        store().LoadExpertMsg();
-    });
-    if (!found) {
-        prompter().critical(QStringLiteral("没有匹配的记录！"));
-        return;
-    }
-    if (saved)
+    if (outcome.ok())
         Back();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // frmExpertListUpd: changes the expert chosen by "[修改]" in the expert list
-// (navigation state 6) in the same form as the editor.
+// (NavState::ExpertListModify) in the same form as the editor.
 
 #include "experts/ExpertsContext.h"
 #include "shell/Screen.h"

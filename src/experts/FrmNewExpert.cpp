@@ -1,17 +1,15 @@
 #include "experts/FrmNewExpert.h"
 
-#include "data/LogRows.h"
-
-#include "data/ValueHelpers.h"
 #include "experts/ExpertForm.h"
-#include "experts/ExpertScreenParts.h"
+#include "rules/ExpertRules.h"
+#include "shell/Controls.h"
 #include "shell/ScreenHost.h"
 
 #include <QScrollArea>
 
 namespace experts {
 
-using data::tables::expertMsg;
+using namespace rules::experts;
 
 FrmNewExpert::FrmNewExpert(shell::Session& s) : Screen(s, QStringLiteral("frmNewExpert")) {
     auto* scroll = new QScrollArea(this);
@@ -21,10 +19,10 @@ FrmNewExpert::FrmNewExpert(shell::Session& s) : Screen(s, QStringLiteral("frmNew
     scroll->setWidget(m_form);
     body()->addWidget(scroll, 1);
 
-    m_save = makeButton(this, QStringLiteral("cmd_Save"), QStringLiteral("保 存"));
-    m_clear = makeButton(this, QStringLiteral("cmd_Clear"), QStringLiteral("清 空"));
-    m_back = makeButton(this, QStringLiteral("cmd_Back"), QStringLiteral("返 回"));
-    body()->addLayout(buttonRow({m_save, m_clear, m_back}));
+    m_save = shell::namedButton(QStringLiteral("cmd_Save"), QStringLiteral("保 存"), this);
+    m_clear = shell::namedButton(QStringLiteral("cmd_Clear"), QStringLiteral("清 空"), this);
+    m_back = shell::namedButton(QStringLiteral("cmd_Back"), QStringLiteral("返 回"), this);
+    body()->addLayout(shell::buttonRow({m_save, m_clear, m_back}));
     connect(m_save, &QPushButton::clicked, this, [this] { Save(); });
     connect(m_clear, &QPushButton::clicked, this, [this] { Clear(); });
     connect(m_back, &QPushButton::clicked, this, [this] { Back(); });
@@ -55,43 +53,17 @@ void FrmNewExpert::activate() {
 void FrmNewExpert::Clear() { m_form->clear(temporary()); }
 
 void FrmNewExpert::Save() {
-    if (!mayAddExperts(session)) {
-        prompter().critical(noRightText());
-        return;
-    }
-    if (m_form->name().isEmpty()) {
-        prompter().information(QStringLiteral("请输入专家姓名！"));
+    const ExpertEntry entry = m_form->entry();
+    const rules::Outcome outcome =
+        temporary() ? addTemporaryExpert(store(), session.actor(), entry,
+                                         session.drawnFor(m_mode == Mode::TemporaryForUpdate
+                                                              ? shell::NavState::ProListModifyTemporaryExpert
+                                                              : shell::NavState::NewProTemporaryExpert))
+                    : addExpert(store(), session.actor(), entry);
+    show(outcome);
+    if (outcome.input() == kNameInput)
         m_form->focusName();
-        return;
-    }
-    QStringList values = m_form->collect();
-    if (temporary())
-        values[expertMsg.fieldIndex(QStringLiteral("Is_temp"))] = temporaryNature();
-
-    const bool saved = guard([&] {
-        values[0] = data::NextId(store().expertMsg, 6);
-        QStringList log;
-        {
-            // A temporary expert and its "被抽取" log row are stored together or not at all.
-            data::Work work(store());
-            work.insert(expertMsg, values);
-            if (temporary()) {
-                log = data::newLogRows(store().linkExpertSeldel, {values[0]}, QStringLiteral("被抽取")).front();
-                work.insert(data::tables::linkExpertSeldel, log);
-            }
-            work.commit();
-        }
-        if (temporary()) {
-            store().appendLog(log);
-            session
-                .drawnFor(m_mode == Mode::TemporaryForUpdate ? shell::NavState::ProListModifyTemporaryExpert
-                                                             : shell::NavState::NewProTemporaryExpert)
-                .push_back(shell::drawnRow(store(), values));
-        }
-        prompter().information(QStringLiteral("增加成功。"));
-        store().LoadExpertMsg();
-    });
-    if (saved && temporary())
+    if (outcome.ok() && temporary())
         Back();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// frmNewExpert: a new expert (navigation state 8), or a temporary expert drawn
-// at once for the project being created (14) or completed (24).
+// frmNewExpert: a new expert (NavState::NewExpert), or a temporary expert
+// drawn at once for the project being created (NewProTemporaryExpert) or
+// completed (ProListModifyTemporaryExpert).
 
 #include "shell/Screen.h"
 

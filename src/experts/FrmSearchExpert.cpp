@@ -1,15 +1,17 @@
 #include "experts/FrmSearchExpert.h"
 
 #include "data/ValueHelpers.h"
-#include "experts/ExpertFields.h"
-#include "experts/ExpertQuery.h"
-#include "experts/ExpertScreenParts.h"
+#include "experts/ExpertLists.h"
+#include "rules/ExpertFields.h"
+#include "shell/Controls.h"
 #include "shell/ScreenHost.h"
 
 #include <QGridLayout>
 #include <QLabel>
 
 namespace experts {
+
+using namespace rules::experts;
 
 namespace {
 
@@ -80,20 +82,18 @@ FrmSearchExpert::FrmSearchExpert(shell::Session& s, std::shared_ptr<ExpertsConte
     m_inputs.resize(size_t(CriterionCount));
     for (size_t i = 0; i < searchFields().size(); ++i) {
         const SearchField& f = searchFields()[i];
-        auto* caption = new QLabel(expertField(f.pos).caption, this);
-        caption->setObjectName(QStringLiteral("labDis(%1)").arg(f.pos));
+        QLabel* caption =
+            shell::namedLabel(shell::indexedName(QStringLiteral("labDis"), f.pos), expertField(f.pos).caption, this);
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QWidget* input = nullptr;
         if (f.kind == Kind::NameLike) {
-            m_name = new QLineEdit(this);
+            m_name = shell::namedEdit(f.control, this);
             input = m_name;
         } else {
-            auto* c = new QComboBox(this);
+            QComboBox* c = shell::namedChoice(f.control, this);
             c->setMinimumContentsLength(7);
-            c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             input = c;
         }
-        input->setObjectName(f.control);
         m_inputs[size_t(f.criterion)] = input;
         const int row = int(i) / kPerRow;
         const int col = int(i) % kPerRow * 2;
@@ -104,8 +104,8 @@ FrmSearchExpert::FrmSearchExpert(shell::Session& s, std::shared_ptr<ExpertsConte
         grid->setColumnStretch(c, 1);
     body()->addLayout(grid);
 
-    auto* search = makeButton(this, QStringLiteral("cmdSearch"), QStringLiteral("检 索"));
-    auto* clear = makeButton(this, QStringLiteral("cmd_Clear"), QStringLiteral("清 空"));
+    auto* search = shell::namedButton(QStringLiteral("cmdSearch"), QStringLiteral("检 索"), this);
+    auto* clear = shell::namedButton(QStringLiteral("cmd_Clear"), QStringLiteral("清 空"), this);
     auto* buttons = new QHBoxLayout();
     buttons->setContentsMargins(0, 6, 0, 6);
     buttons->addStretch(1);

@@ -1,8 +1,8 @@
 #pragma once
-// frmSearchExpert: the advanced search over twelve criteria (navigation
-// state 9). It starts empty on every visit; "[查看]" opens the details.
+// frmSearchExpert: the advanced search over twelve criteria
+// (NavState::SearchExpert). It starts empty on every visit; "[查看]" opens the
+// details.
 
-#include "experts/ExpertQuery.h"
 #include "experts/ExpertsContext.h"
 #include "lists/PagedList.h"
 #include "shell/Screen.h"

@@ -1,6 +1,6 @@
 #include "projects/FrmNewPro.h"
 
-#include "projects/ProjectData.h"
+#include "rules/ProjectRules.h"
 
 namespace projects {
 
@@ -35,20 +35,18 @@ void FrmNewPro::clearForm() {
 }
 
 bool FrmNewPro::storeProject(bool announce) {
-    const QStringList values = SetProTemp();
-    const bool ok = guard([&] { saveNewProject(session.store, values, drawn()); });
-    if (!ok)
+    const rules::Result<QString> saved = rules::projects::saveNewProject(store(), entry(), drawn());
+    // The exit routine's save tells nothing when it succeeds.
+    if (announce || !saved.ok())
+        show(saved.outcome());
+    focusOnRefusal(saved.outcome());
+    if (!saved.ok())
         return false;
     session.newProjectPending = false;
-    if (announce)
-        prompter().information(QStringLiteral("增加成功。"));
     return true;
 }
 
-void FrmNewPro::save() {
-    if (checkName())
-        storeProject(true);
-}
+void FrmNewPro::save() { storeProject(true); }
 
 bool FrmNewPro::hasPendingWork() const { return session.newProjectPending && !m_fields.text(0).isEmpty(); }
 

@@ -1,7 +1,10 @@
 #include "projects/FrmNewProSelExpert.h"
 
 #include "data/ValueHelpers.h"
-#include "projects/ProjectData.h"
+#include "projects/ProjectLists.h"
+#include "rules/ProjectQuery.h"
+#include "rules/ProjectRules.h"
+#include "shell/Controls.h"
 #include "shell/ScreenHost.h"
 
 #include <QHBoxLayout>
@@ -9,11 +12,12 @@
 
 namespace projects {
 
+using namespace rules::projects;
+
 namespace {
 const QString kStart = QStringLiteral("开始抽取");
 const QString kRollStart = QStringLiteral("开 始");
 const QString kRollStop = QStringLiteral("结 束");
-const QString kPickOne = QStringLiteral("请您至少选择一条记录！");
 
 // Condition text of a lookup pick-list: empty at position 0, else the position as a code.
 QString positionCondition(const QComboBox* combo, int width) {
@@ -30,27 +34,27 @@ FrmNewProSelExpert::FrmNewProSelExpert(shell::Session& s, QWidget* parent)
                                       QStringLiteral("专家星级："), QStringLiteral("抽取类型："),
                                       QStringLiteral("抽取个数："), QStringLiteral("专家编号：")};
     for (int n = 0; n < 10; ++n)
-        m_labDis[size_t(n)] = namedLabel(indexedName(QStringLiteral("labDis"), n), captions.at(n), this);
+        m_labDis[size_t(n)] = shell::namedLabel(shell::indexedName(QStringLiteral("labDis"), n), captions.at(n), this);
 
-    auto* where = namedLabel(QStringLiteral("labWhere"), QStringLiteral("检索条件："), this);
+    auto* where = shell::namedLabel(QStringLiteral("labWhere"), QStringLiteral("检索条件："), this);
     QFont wf = where->font();
     wf.setBold(true);
     where->setFont(wf);
     body()->addWidget(where);
 
-    m_txtName = namedEdit(indexedName(QStringLiteral("txtDis"), 0), this);
-    m_comEType = namedChoice(QStringLiteral("com_EType"), this);
-    m_comPType = namedChoice(QStringLiteral("com_PType"), this);
-    m_comIndustry = namedChoice(QStringLiteral("com_Industry"), this);
-    m_comProvince = namedChoice(QStringLiteral("com_Province"), this);
-    m_comLin = namedChoice(QStringLiteral("com_Lin"), this);
-    m_comStar = namedChoice(QStringLiteral("com_Star"), this);
-    m_comType = namedChoice(QStringLiteral("com_Type"), this);
-    m_txtNum = namedEdit(QStringLiteral("txtNum"), this);
+    m_txtName = shell::namedEdit(shell::indexedName(QStringLiteral("txtDis"), 0), this);
+    m_comEType = shell::namedChoice(QStringLiteral("com_EType"), this);
+    m_comPType = shell::namedChoice(QStringLiteral("com_PType"), this);
+    m_comIndustry = shell::namedChoice(QStringLiteral("com_Industry"), this);
+    m_comProvince = shell::namedChoice(QStringLiteral("com_Province"), this);
+    m_comLin = shell::namedChoice(QStringLiteral("com_Lin"), this);
+    m_comStar = shell::namedChoice(QStringLiteral("com_Star"), this);
+    m_comType = shell::namedChoice(QStringLiteral("com_Type"), this);
+    m_txtNum = shell::namedEdit(QStringLiteral("txtNum"), this);
     m_txtNum->setMaxLength(5);
     m_txtNum->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), m_txtNum));
     m_txtNum->setFixedWidth(80);
-    m_labExpertID = namedLabel(QStringLiteral("labExpertID"), QString(), this);
+    m_labExpertID = shell::namedLabel(QStringLiteral("labExpertID"), QString(), this);
     QFont idFont = m_labExpertID->font();
     idFont.setBold(true);
     idFont.setPointSizeF(idFont.pointSizeF() * 1.4);
@@ -58,7 +62,7 @@ FrmNewProSelExpert::FrmNewProSelExpert(shell::Session& s, QWidget* parent)
     m_labExpertID->setMinimumWidth(90);
     lists::setLabelColor(m_labExpertID, lists::kRedColor);
 
-    auto* grid = fieldGrid(3);
+    auto* grid = shell::fieldGrid(3);
     auto place = [grid, this](int row, int pair, int n, QWidget* input) {
         grid->addWidget(m_labDis[size_t(n)], row, pair * 2, Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(input, row, pair * 2 + 1);
@@ -84,10 +88,10 @@ FrmNewProSelExpert::FrmNewProSelExpert(shell::Session& s, QWidget* parent)
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
-    m_cmdSearch = namedButton(QStringLiteral("cmdSearch"), kStart, this);
-    m_cmdClear = namedButton(QStringLiteral("cmd_Clear"), QStringLiteral("清 空"), this);
-    m_cmdOK = namedButton(QStringLiteral("cmd_OK"), QStringLiteral("确 定"), this);
-    m_cmdBack = namedButton(QStringLiteral("cmd_Back"), QStringLiteral("返 回"), this);
+    m_cmdSearch = shell::namedButton(QStringLiteral("cmdSearch"), kStart, this);
+    m_cmdClear = shell::namedButton(QStringLiteral("cmd_Clear"), QStringLiteral("清 空"), this);
+    m_cmdOK = shell::namedButton(QStringLiteral("cmd_OK"), QStringLiteral("确 定"), this);
+    m_cmdBack = shell::namedButton(QStringLiteral("cmd_Back"), QStringLiteral("返 回"), this);
     buttons->addStretch(1);
     for (QPushButton* b : {m_cmdSearch, m_cmdClear, m_cmdOK, m_cmdBack})
         buttons->addWidget(b);
@@ -118,14 +122,14 @@ FrmNewProSelExpert::FrmNewProSelExpert(shell::Session& s, QWidget* parent)
 
 void FrmNewProSelExpert::load() {
     setTitle(QStringLiteral("抽取专家详细"));
-    fillChoice(m_comEType, QStringList{QStringLiteral("所有类别")} + namesOf(store().expertType));
-    fillChoice(m_comPType, namesOf(store().resourceType));
-    fillChoice(m_comIndustry, namesOf(store().resourceIndustry));
-    fillChoice(m_comProvince, namesOf(store().resourceProvince));
-    fillChoice(m_comLin, {QStringLiteral("全部"), QStringLiteral("正式"), QStringLiteral("临时")});
-    fillChoice(m_comStar, {QStringLiteral("一星及以上"), QStringLiteral("两星及以上"), QStringLiteral("三星及以上"),
-                           QStringLiteral("四星及以上"), QStringLiteral("五星")});
-    fillChoice(m_comType, {QStringLiteral("手工抽取"), QStringLiteral("随机抽取"), QStringLiteral("滚动按停")});
+    shell::fillChoice(m_comEType, QStringList{QStringLiteral("所有类别")} + namesOf(store().expertType));
+    shell::fillChoice(m_comPType, namesOf(store().resourceType));
+    shell::fillChoice(m_comIndustry, namesOf(store().resourceIndustry));
+    shell::fillChoice(m_comProvince, namesOf(store().resourceProvince));
+    shell::fillChoice(m_comLin, {QStringLiteral("全部"), QStringLiteral("正式"), QStringLiteral("临时")});
+    shell::fillChoice(m_comStar, {QStringLiteral("一星及以上"), QStringLiteral("两星及以上"),
+                                  QStringLiteral("三星及以上"), QStringLiteral("四星及以上"), QStringLiteral("五星")});
+    shell::fillChoice(m_comType, {QStringLiteral("手工抽取"), QStringLiteral("随机抽取"), QStringLiteral("滚动按停")});
     typeChosen(Manual);
 }
 
@@ -179,28 +183,12 @@ void FrmNewProSelExpert::showCandidates(std::vector<qsizetype> rows, const data:
 void FrmNewProSelExpert::search() {
     qsizetype wanted = 0;
     if (m_drawType == Random) {
-        const QString typed = m_txtNum->text().trimmed();
-        bool number = false;
-        wanted = typed.toLongLong(&number);
-        QString refusal;
-        bool critical = true;
-        if (typed.isEmpty() || !number) {
-            refusal = QStringLiteral("请输入抽取个数！");
-            critical = false;
-        } else if (wanted < 1) {
-            refusal = QStringLiteral("抽取个数至少为1。");
-        } else if (wanted > store().expertMsg.count()) {
-            refusal = QStringLiteral("抽取个数已超过本数据库所存的专家人数。");
-        }
-        if (!refusal.isEmpty()) {
-            if (critical)
-                prompter().critical(refusal);
-            else
-                prompter().information(refusal);
-            m_txtNum->setFocus();
-            m_txtNum->selectAll();
+        const rules::Result<qsizetype> count = drawCount(store(), m_txtNum->text().trimmed());
+        if (!show(count.outcome())) {
+            shell::focusAndSelect(m_txtNum);
             return;
         }
+        wanted = count.value();
     }
     const DrawConditions c = conditions();
     switch (m_drawType) {
@@ -268,44 +256,27 @@ void FrmNewProSelExpert::tick() {
 }
 
 void FrmNewProSelExpert::confirm() {
-    const QList<qsizetype> rows = m_list->checkedRows();
-    if (rows.isEmpty()) {
-        prompter().information(kPickOne);
-        return;
-    }
     const lists::WorkingList& list = m_list->list();
     const data::CachedTable& experts = store().expertMsg;
-    shell::DrawnList picked;
-    QStringList ids;
-    for (qsizetype row : rows) {
+    rules::DrawnList picked;
+    for (qsizetype row : m_list->checkedRows()) {
         const QString id = list.key(row);
         const qsizetype r = findExpertRow(experts, id);
         if (r >= 0)
-            picked.push_back(shell::drawnRow(store(), experts.row(r)));
+            picked.push_back(rules::DrawnExpert::of(store(), experts.row(r)));
         else // gone from the register since the list was built: what the list showed
-            picked.push_back({id, list.cell(row, 1), QString(), list.cell(row, 5), list.cell(row, 2), QString(),
-                              list.cell(row, 6), QString(), QString()});
-        ids << id;
+            picked.push_back({.id = id,
+                              .name = list.cell(row, 1),
+                              .province = list.cell(row, 5),
+                              .category = list.cell(row, 2),
+                              .nature = list.cell(row, 6)});
     }
-    try {
-        writeLogRows(session.store, ids, kDrawn);
-    } catch (const data::DbError&) {
-        prompter().critical(kLogError);
+    if (!show(logDrawn(store(), picked)))
         return;
-    }
-    // Merge by Id into the caller's list: a drawn expert is refreshed, not doubled.
+    // Into the caller's list: a drawn expert is refreshed, not doubled.
     const shell::NavState state = session.navState;
-    if (state == shell::NavState::NewProDraw || state == shell::NavState::ProListModifyDraw) {
-        shell::DrawnList& target = session.drawnFor(state);
-        for (const QStringList& row : picked) {
-            auto same = std::find_if(target.begin(), target.end(),
-                                     [&](const QStringList& t) { return t.value(0) == row.value(0); });
-            if (same != target.end())
-                *same = row;
-            else
-                target.push_back(row);
-        }
-    }
+    if (state == shell::NavState::NewProDraw || state == shell::NavState::ProListModifyDraw)
+        mergeDrawn(session.drawnFor(state), picked);
     back();
 }
 

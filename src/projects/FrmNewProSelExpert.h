@@ -1,12 +1,12 @@
 #pragma once
 // frmNewProSelExpert: draws experts for the project screen that opened it
-// (navigation state 15: new project, 25: modification) by hand, at random,
+// (NavState::NewProDraw or ProListModifyDraw) by hand, at random,
 // or by a rolling display the operator stops. Confirmed experts are logged
 // as drawn and merged into the caller's drawn-expert list.
 
 #include "lists/PagedList.h"
-#include "projects/Drawing.h"
 #include "projects/ProjectWidgets.h"
+#include "rules/ProjectDrawing.h"
 #include "shell/Screen.h"
 
 #include <QTimer>
@@ -31,7 +31,7 @@ protected:
 private:
     void typeChosen(int type);
     void clearInputs();
-    DrawConditions conditions() const;
+    rules::projects::DrawConditions conditions() const;
     void search();
     void startRoll();
     void stopRoll();

@@ -1,6 +1,9 @@
 #include "projects/FrmProList.h"
 
-#include "projects/ProjectData.h"
+#include "projects/ProjectLists.h"
+#include "rules/ProjectQuery.h"
+#include "rules/ProjectRules.h"
+#include "shell/Controls.h"
 #include "shell/ScreenHost.h"
 
 #include <QEvent>
@@ -17,14 +20,14 @@ const QString kAll = QStringLiteral("全部");
 FrmProList::FrmProList(shell::Session& s, QWidget* parent) : Screen(s, QStringLiteral("frmProList"), parent) {
     auto* filter = new QHBoxLayout();
     filter->setSpacing(8);
-    m_txtName = namedEdit(QStringLiteral("txtName"), this);
-    m_comStatus = namedChoice(QStringLiteral("comlabStatus"), this);
-    m_cmdSearch = namedButton(QStringLiteral("cmdSearch"), QStringLiteral("检索"), this);
-    m_cmdDel = namedButton(QStringLiteral("cmdDel"), QStringLiteral("撤项"), this);
-    filter->addWidget(namedLabel(QStringLiteral("labName"), QStringLiteral("项目名称："), this));
+    m_txtName = shell::namedEdit(QStringLiteral("txtName"), this);
+    m_comStatus = shell::namedChoice(QStringLiteral("comlabStatus"), this);
+    m_cmdSearch = shell::namedButton(QStringLiteral("cmdSearch"), QStringLiteral("检索"), this);
+    m_cmdDel = shell::namedButton(QStringLiteral("cmdDel"), QStringLiteral("撤项"), this);
+    filter->addWidget(shell::namedLabel(QStringLiteral("labName"), QStringLiteral("项目名称："), this));
     filter->addWidget(m_txtName, 2);
     filter->addSpacing(12);
-    filter->addWidget(namedLabel(QStringLiteral("labStatus"), QStringLiteral("项目状态："), this));
+    filter->addWidget(shell::namedLabel(QStringLiteral("labStatus"), QStringLiteral("项目状态："), this));
     filter->addWidget(m_comStatus, 1);
     filter->addSpacing(12);
     filter->addWidget(m_cmdSearch);
@@ -55,11 +58,12 @@ FrmProList::FrmProList(shell::Session& s, QWidget* parent) : Screen(s, QStringLi
     connect(m_cmdDel, &QPushButton::clicked, this, [this] { withdraw(); });
 }
 
-bool FrmProList::isManager() const { return session.role == shell::ProjectManager; }
+bool FrmProList::isManager() const { return rules::projects::mayManageProjects(session.actor()); }
 
 void FrmProList::load() {
     setTitle(QStringLiteral("项目列表"));
-    fillChoice(m_comStatus, {kAll, QStringLiteral("进行中"), QStringLiteral("已撤项"), QStringLiteral("已归档")});
+    shell::fillChoice(m_comStatus,
+                      {kAll, QStringLiteral("进行中"), QStringLiteral("已撤项"), QStringLiteral("已归档")});
     // Only project managers tick and withdraw projects.
     m_list->setChecksEnabled(isManager());
     m_cmdDel->setVisible(isManager());
@@ -75,11 +79,11 @@ void FrmProList::activate() {
 void FrmProList::search() { SetProject_MsgTemp(m_txtName->text().trimmed(), m_comStatus->currentText()); }
 
 void FrmProList::SetProject_MsgTemp(const QString& name, const QString& status) {
-    ProjectCriteria c;
+    rules::projects::ProjectCriteria c;
     c.name = name;
     c.status = status == kAll ? QString() : status;
-    const NameIndex names = NameIndex::of(store());
-    m_list->RenderList(projectRows(store(), findProjects(store(), names, c), true));
+    const auto names = rules::projects::NameIndex::of(store());
+    m_list->RenderList(projectRows(store(), rules::projects::findProjects(store(), names, c), true));
 }
 
 void FrmProList::markNewStatus() {
@@ -109,7 +113,7 @@ void FrmProList::modify(int index) {
     if (lab->isHidden() || lab->text() != kModify)
         return;
     if (!isManager()) {
-        prompter().critical(QStringLiteral("您没有此权限！\n只有项目经理才有操作此项的权限。"));
+        prompter().critical(rules::projects::managerOnlyText());
         return;
     }
     const qsizetype row = m_list->pageStart() + index;
@@ -122,39 +126,17 @@ void FrmProList::modify(int index) {
 }
 
 void FrmProList::withdraw() {
+    // The button is shown to project managers only.
     if (!isManager())
         return;
-    const QList<qsizetype> rows = m_list->checkedRows();
-    if (rows.isEmpty()) {
-        prompter().information(QStringLiteral("请您至少选择一条记录！"));
-        return;
-    }
     QStringList ids;
-    for (qsizetype row : rows) {
-        const QString id = m_list->list().key(row);
-        if (store().projectMsg.lookup(QStringLiteral("Id"), id, QStringLiteral("creator")) != session.account) {
-            prompter().critical(QStringLiteral("项目经理只能撤自己所建立的项目。请您选择“建项人”是您的项目！"));
-            return;
-        }
-        ids << id;
-    }
+    for (qsizetype row : m_list->checkedRows())
+        ids << m_list->list().key(row);
+    if (!show(rules::projects::checkWithdrawal(store(), session.actor(), ids)))
+        return;
     if (!prompter().ask(QStringLiteral("您确定撤项吗？")))
         return;
-    bool allFound = true;
-    guard([&] {
-        data::Work work(store());
-        for (const QString& id : ids)
-            if (work.update(data::tables::projectMsg, {{QStringLiteral("Id"), id}},
-                            {{QStringLiteral("Status"), QStringLiteral("已撤项")}})
-                == 0) {
-                allFound = false;
-                return; // nothing of this withdrawal is stored
-            }
-        work.commit();
-    });
-    if (!allFound)
-        prompter().critical(QStringLiteral("没有匹配的记录！"));
-    guard([this] { store().LoadProjectMsg(); });
+    show(rules::projects::withdrawProjects(store(), session.actor(), ids));
     search();
 }
 

@@ -1,7 +1,8 @@
 #include "projects/FrmProListDis.h"
 
-#include "projects/ProjectData.h"
 #include "projects/ProjectSource.h"
+#include "rules/ProjectQuery.h"
+#include "shell/Controls.h"
 #include "shell/ScreenHost.h"
 
 #include <QHBoxLayout>
@@ -9,13 +10,13 @@
 namespace projects {
 
 FrmProListDis::FrmProListDis(shell::Session& s, QWidget* parent) : Screen(s, QStringLiteral("frmProListDis"), parent) {
-    auto* grid = fieldGrid(2);
+    auto* grid = shell::fieldGrid(2);
     m_fields = ProjectFields::build(this, grid, false);
     m_fields.setReadOnly(true);
     body()->addLayout(grid);
     body()->addSpacing(10);
 
-    auto* caption = namedLabel(QStringLiteral("labExperts"), QStringLiteral("参与专家"), this);
+    auto* caption = shell::namedLabel(QStringLiteral("labExperts"), QStringLiteral("参与专家"), this);
     QFont f = caption->font();
     f.setBold(true);
     caption->setFont(f);
@@ -31,7 +32,7 @@ FrmProListDis::FrmProListDis(shell::Session& s, QWidget* parent) : Screen(s, QSt
     body()->addWidget(m_list, 1);
 
     auto* buttons = new QHBoxLayout();
-    m_cmdBack = namedButton(QStringLiteral("cmd_Back"), QStringLiteral("返 回"), this);
+    m_cmdBack = shell::namedButton(QStringLiteral("cmd_Back"), QStringLiteral("返 回"), this);
     buttons->addStretch(1);
     buttons->addWidget(m_cmdBack);
     body()->addLayout(buttons);
@@ -71,8 +72,8 @@ void FrmProListDis::showProject() {
         field("Description")};
     for (int n = 0; n < 10; ++n)
         m_fields.setText(n, values[n]);
-    m_list->RenderList(
-        lists::WorkingList::of(r < 0 ? std::vector<QStringList>{} : projectExperts(store(), m_projectId)));
+    m_list->RenderList(lists::WorkingList::of(r < 0 ? std::vector<QStringList>{}
+                                                    : rules::projects::projectExperts(store(), m_projectId)));
 }
 
 void FrmProListDis::back() {

@@ -1,6 +1,7 @@
 #pragma once
 // frmProListDis: one project read-only with the experts stored for it,
-// opened from the project list (12) or the project search (17).
+// opened from the project list (NavState::ProListView) or the project search
+// (SearchProView).
 
 #include "lists/PagedList.h"
 #include "projects/ProjectWidgets.h"

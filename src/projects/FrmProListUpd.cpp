@@ -1,6 +1,6 @@
 #include "projects/FrmProListUpd.h"
 
-#include "projects/ProjectData.h"
+#include "rules/ProjectRules.h"
 #include "shell/ScreenHost.h"
 
 namespace projects {
@@ -50,21 +50,12 @@ void FrmProListUpd::showProject() {
 }
 
 void FrmProListUpd::save() {
-    if (!checkName())
-        return;
-    if (drawn().empty()) {
-        prompter().information(QStringLiteral("请进行专家抽取。"));
-        return;
-    }
-    bool found = false;
-    if (!guard([&] { found = completeProject(session.store, session.chosenProjectId, drawn()); }))
-        return;
-    if (!found) {
-        prompter().critical(QStringLiteral("没有匹配的记录！"));
-        return;
-    }
-    prompter().information(QStringLiteral("增加成功。"));
-    back();
+    const rules::Outcome outcome =
+        rules::projects::completeProject(store(), session.actor(), session.chosenProjectId, m_fields.text(0), drawn());
+    show(outcome);
+    focusOnRefusal(outcome);
+    if (outcome.ok())
+        back();
 }
 
 void FrmProListUpd::back() {

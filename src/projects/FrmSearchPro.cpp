@@ -1,6 +1,8 @@
 #include "projects/FrmSearchPro.h"
 
-#include "projects/ProjectData.h"
+#include "projects/ProjectLists.h"
+#include "rules/ProjectQuery.h"
+#include "shell/Controls.h"
 #include "shell/ScreenHost.h"
 
 #include <QHBoxLayout>
@@ -11,22 +13,22 @@ FrmSearchPro::FrmSearchPro(shell::Session& s, QWidget* parent) : Screen(s, QStri
     static const QStringList captions{QStringLiteral("项目名称："), QStringLiteral("标段名称："),
                                       QStringLiteral("业主名称："), QStringLiteral("建 项 人："),
                                       QStringLiteral("部门名称："), QStringLiteral("项目状态：")};
-    auto* grid = fieldGrid(3);
+    auto* grid = shell::fieldGrid(3);
     for (int n = 0; n < 4; ++n)
-        m_txtDis[size_t(n)] = namedEdit(indexedName(QStringLiteral("txtDis"), n), this);
-    m_comPart = namedChoice(QStringLiteral("comPart"), this);
-    m_comStatus = namedChoice(QStringLiteral("comlabStatus"), this);
+        m_txtDis[size_t(n)] = shell::namedEdit(shell::indexedName(QStringLiteral("txtDis"), n), this);
+    m_comPart = shell::namedChoice(QStringLiteral("comPart"), this);
+    m_comStatus = shell::namedChoice(QStringLiteral("comlabStatus"), this);
     const QList<QWidget*> inputs{m_txtDis[0], m_txtDis[1], m_txtDis[2], m_txtDis[3], m_comPart, m_comStatus};
     for (int n = 0; n < 6; ++n) {
-        grid->addWidget(namedLabel(indexedName(QStringLiteral("labDis"), n), captions.at(n), this), n / 3, (n % 3) * 2,
-                        Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(shell::namedLabel(shell::indexedName(QStringLiteral("labDis"), n), captions.at(n), this), n / 3,
+                        (n % 3) * 2, Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(inputs.at(n), n / 3, (n % 3) * 2 + 1);
     }
     body()->addLayout(grid);
 
     auto* buttons = new QHBoxLayout();
-    m_cmdSearch = namedButton(QStringLiteral("cmdSearch"), QStringLiteral("检 索"), this);
-    m_cmdClear = namedButton(QStringLiteral("cmd_Clear"), QStringLiteral("清 空"), this);
+    m_cmdSearch = shell::namedButton(QStringLiteral("cmdSearch"), QStringLiteral("检 索"), this);
+    m_cmdClear = shell::namedButton(QStringLiteral("cmd_Clear"), QStringLiteral("清 空"), this);
     buttons->addStretch(1);
     buttons->addWidget(m_cmdSearch);
     buttons->addWidget(m_cmdClear);
@@ -65,25 +67,25 @@ void FrmSearchPro::activate() {
 void FrmSearchPro::clearCriteria() {
     for (QLineEdit* e : m_txtDis)
         e->clear();
-    fillChoice(m_comPart, {QStringLiteral("所有类别")});
+    shell::fillChoice(m_comPart, {QStringLiteral("所有类别")});
     const data::CachedTable& departments = store().orgDepartment;
     for (qsizetype r = 0; r < departments.count(); ++r)
         m_comPart->addItem(departments.value(r, QStringLiteral("Name")), departments.value(r, QStringLiteral("Id")));
     m_comPart->setCurrentIndex(0);
-    fillChoice(m_comStatus,
-               {QStringLiteral("全部"), QStringLiteral("进行中"), QStringLiteral("已撤项"), QStringLiteral("已归档")});
+    shell::fillChoice(m_comStatus, {QStringLiteral("全部"), QStringLiteral("进行中"), QStringLiteral("已撤项"),
+                                    QStringLiteral("已归档")});
 }
 
 void FrmSearchPro::search() {
-    ProjectCriteria c;
+    rules::projects::ProjectCriteria c;
     c.name = m_txtDis[0]->text().trimmed();
     c.section = m_txtDis[1]->text().trimmed();
     c.client = m_txtDis[2]->text().trimmed();
     c.creatorName = m_txtDis[3]->text().trimmed();
     c.departmentId = m_comPart->currentIndex() > 0 ? m_comPart->currentData().toString() : QString();
     c.status = m_comStatus->currentIndex() > 0 ? m_comStatus->currentText() : QString();
-    const NameIndex names = NameIndex::of(store());
-    m_list->RenderList(projectRows(store(), findProjects(store(), names, c), false));
+    const auto names = rules::projects::NameIndex::of(store());
+    m_list->RenderList(projectRows(store(), rules::projects::findProjects(store(), names, c), false));
 }
 
 QString FrmSearchPro::selectedProjectId() const {

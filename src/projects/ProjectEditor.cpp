@@ -1,7 +1,7 @@
 #include "projects/ProjectEditor.h"
 
 #include "data/ValueHelpers.h"
-#include "projects/ProjectData.h"
+#include "shell/Controls.h"
 #include "shell/ScreenHost.h"
 
 #include <QFile>
@@ -16,7 +16,7 @@ const QString kName = QStringLiteral("Name");
 
 ProjectEditor::ProjectEditor(shell::Session& s, const QString& name, Kind kind, QWidget* parent)
     : Screen(s, name, parent), m_kind(kind) {
-    auto* grid = fieldGrid(2);
+    auto* grid = shell::fieldGrid(2);
     m_fields = ProjectFields::build(this, grid, true);
     body()->addLayout(grid);
     body()->addSpacing(10);
@@ -33,16 +33,16 @@ ProjectEditor::ProjectEditor(shell::Session& s, const QString& name, Kind kind, 
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
-    m_cmdSelExpert = namedButton(QStringLiteral("cmdSelExpert"), QStringLiteral("抽取专家"), this);
-    m_cmdNewLinExp = namedButton(QStringLiteral("cmdNewLinExp"), QStringLiteral("新建临时专家"), this);
-    m_cmdClear = namedButton(QStringLiteral("cmdClear"), QStringLiteral("清空"), this);
+    m_cmdSelExpert = shell::namedButton(QStringLiteral("cmdSelExpert"), QStringLiteral("抽取专家"), this);
+    m_cmdNewLinExp = shell::namedButton(QStringLiteral("cmdNewLinExp"), QStringLiteral("新建临时专家"), this);
+    m_cmdClear = shell::namedButton(QStringLiteral("cmdClear"), QStringLiteral("清空"), this);
     if (kind == Kind::NewProject)
-        m_cmdLinSave = namedButton(QStringLiteral("cmdLinSave"), QStringLiteral("保存"), this);
-    m_cmdSave = namedButton(QStringLiteral("cmdSave"), QStringLiteral("完成"), this);
-    m_cmdPreview = namedButton(QStringLiteral("cmdPreview"), QStringLiteral("打印预览"), this);
-    m_cmdExcel = namedButton(QStringLiteral("cmdExcel"), QStringLiteral("导出Excel"), this);
+        m_cmdLinSave = shell::namedButton(QStringLiteral("cmdLinSave"), QStringLiteral("保存"), this);
+    m_cmdSave = shell::namedButton(QStringLiteral("cmdSave"), QStringLiteral("完成"), this);
+    m_cmdPreview = shell::namedButton(QStringLiteral("cmdPreview"), QStringLiteral("打印预览"), this);
+    m_cmdExcel = shell::namedButton(QStringLiteral("cmdExcel"), QStringLiteral("导出Excel"), this);
     if (kind == Kind::Modification)
-        m_cmdBack = namedButton(QStringLiteral("cmdBack"), QStringLiteral("返回"), this);
+        m_cmdBack = shell::namedButton(QStringLiteral("cmdBack"), QStringLiteral("返回"), this);
     buttons->addWidget(m_cmdSelExpert);
     buttons->addWidget(m_cmdNewLinExp);
     buttons->addStretch(1);
@@ -59,7 +59,7 @@ ProjectEditor::ProjectEditor(shell::Session& s, const QString& name, Kind kind, 
     connect(m_cmdExcel, &QPushButton::clicked, this, [this] { exportExcel(); });
 }
 
-shell::DrawnList& ProjectEditor::drawn() const {
+rules::DrawnList& ProjectEditor::drawn() const {
     return m_kind == Kind::NewProject ? session.drawnNew : session.drawnUpd;
 }
 
@@ -84,7 +84,7 @@ void ProjectEditor::fillPickLists() {
         if (staff >= 0)
             managers << store().orgUser.value(staff, kName);
     }
-    fillChoice(m_fields.comJingLi, managers);
+    shell::fillChoice(m_fields.comJingLi, managers);
     fillDepartments();
 }
 
@@ -92,7 +92,7 @@ void ProjectEditor::fillDepartments() {
     // The department's Id travels with its name, so a reload of the cache in
     // between cannot make the position name another department.
     QComboBox* combo = m_fields.comPart;
-    fillChoice(combo, {});
+    shell::fillChoice(combo, {});
     const QSignalBlocker block(combo);
     const data::CachedTable& departments = store().orgDepartment;
     for (qsizetype r = 0; r < departments.count(); ++r)
@@ -100,29 +100,36 @@ void ProjectEditor::fillDepartments() {
     combo->setCurrentIndex(combo->count() ? 0 : -1);
 }
 
-void ProjectEditor::renderDrawn() { m_list->RenderList(lists::WorkingList::of(drawn())); }
+void ProjectEditor::renderDrawn() {
+    std::vector<QStringList> rows;
+    for (const rules::DrawnExpert& expert : drawn())
+        rows.push_back(expert.cells());
+    m_list->RenderList(lists::WorkingList::of(std::move(rows)));
+}
 
-QStringList ProjectEditor::SetProTemp() const {
-    QStringList v(11, QStringLiteral(" "));
-    auto takeIfSet = [&](int value, int box) {
-        const QString t = m_fields.text(box);
-        if (!t.isEmpty())
-            v[value] = t;
-    };
-    v[0] = m_fields.text(0);
-    takeIfSet(1, 1); // biaoduan_name
-    takeIfSet(2, 3); // create_time
-    takeIfSet(3, 4); // finish_time
+rules::projects::ProjectEntry ProjectEditor::entry() const {
+    rules::projects::ProjectEntry e;
+    e.name = m_fields.text(0);
+    e.section = m_fields.text(1);
+    e.client = m_fields.text(2);
+    e.createTime = m_fields.text(3);
+    e.finishTime = m_fields.text(4);
+    e.status = m_fields.text(5);
+    // The creator box shows the operator's staff name; without one no creator is stored.
     if (!m_fields.text(6).isEmpty())
-        v[4] = session.account; // creator
-    takeIfSet(5, 7); // Manager, by name
-    const QString dept = m_fields.comPart->currentIndex() >= 0 ? m_fields.comPart->currentData().toString() : QString();
-    v[6] = dept.isEmpty() ? QStringLiteral("0000") : dept;
-    takeIfSet(7, 2); // client_name
-    takeIfSet(8, 9); // Description
-    takeIfSet(9, 5); // Status
-    v[10] = drawn().empty() ? QStringLiteral("未完成") : QStringLiteral("完成");
-    return v;
+        e.creator = session.account;
+    e.manager = m_fields.text(7);
+    if (m_fields.comPart->currentIndex() >= 0)
+        e.departmentId = m_fields.comPart->currentData().toString();
+    e.description = m_fields.text(9);
+    return e;
+}
+
+QStringList ProjectEditor::SetProTemp() const { return rules::projects::projectRecord(entry(), !drawn().empty()); }
+
+void ProjectEditor::focusOnRefusal(const rules::Outcome& outcome) {
+    if (outcome.input() == rules::projects::kNameInput)
+        m_fields.txtDis[0]->setFocus();
 }
 
 bool ProjectEditor::checkName() {
@@ -134,19 +141,13 @@ bool ProjectEditor::checkName() {
 }
 
 void ProjectEditor::removeDrawn(qsizetype row) {
-    shell::DrawnList& list = drawn();
+    rules::DrawnList& list = drawn();
     if (row < 0 || row >= qsizetype(list.size()))
         return;
     if (!prompter().ask(QStringLiteral("您确定删除吗？")))
         return;
-    try {
-        writeLogRows(store(), {list[size_t(row)].value(0)}, kRemoved);
-    } catch (const data::DbError&) {
-        prompter().critical(kLogError);
-        return;
-    }
-    list.erase(list.begin() + row);
-    renderDrawn();
+    if (show(rules::projects::removeDrawn(store(), list, row)))
+        renderDrawn();
 }
 
 bool ProjectEditor::checkForReport() {

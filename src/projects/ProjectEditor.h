@@ -6,6 +6,7 @@
 
 #include "lists/PagedList.h"
 #include "projects/ProjectWidgets.h"
+#include "rules/ProjectRules.h"
 #include "shell/ReportView.h"
 #include "shell/Screen.h"
 
@@ -18,10 +19,12 @@ public:
 
     ProjectEditor(shell::Session& session, const QString& name, Kind kind, QWidget* parent = nullptr);
 
+    // What the screen shows, as the rules take it.
+    rules::projects::ProjectEntry entry() const;
     // The eleven values of a project_msg row after Id, from what the screen shows.
     QStringList SetProTemp() const;
     // This screen's drawn-expert list (kept in the session).
-    shell::DrawnList& drawn() const;
+    rules::DrawnList& drawn() const;
     lists::PagedList* drawnList() const { return m_list; }
 
 protected:
@@ -31,7 +34,8 @@ protected:
     // Department and manager pick-lists from the caches, first items shown.
     void fillPickLists();
     void fillDepartments();
-    bool checkName();
+    // Focus on the project name after a refusal about it.
+    void focusOnRefusal(const rules::Outcome& outcome);
 
     virtual void save() = 0; // "完成"
 
@@ -49,6 +53,7 @@ protected:
 
 private:
     void removeDrawn(qsizetype row);
+    bool checkName();
     bool checkForReport();
     void preview();
     void exportExcel();

@@ -1,63 +1,8 @@
 #include "projects/ProjectWidgets.h"
 
-#include <QSignalBlocker>
+#include "shell/Controls.h"
 
 namespace projects {
-
-QString indexedName(const QString& base, int index) { return QStringLiteral("%1(%2)").arg(base).arg(index); }
-
-QLabel* namedLabel(const QString& name, const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
-QLineEdit* namedEdit(const QString& name, QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    // Disabled boxes show stored values: keep them readable.
-    QPalette p = e->palette();
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(50, 50, 50));
-    p.setColor(QPalette::Disabled, QPalette::Base, QColor(244, 244, 246));
-    e->setPalette(p);
-    return e;
-}
-
-QComboBox* namedChoice(const QString& name, QWidget* parent) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setEditable(false);
-    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    c->setMinimumContentsLength(8);
-    QPalette p = c->palette();
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(50, 50, 50));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(50, 50, 50));
-    c->setPalette(p);
-    return c;
-}
-
-QPushButton* namedButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setMinimumWidth(88);
-    return b;
-}
-
-QGridLayout* fieldGrid(int pairs) {
-    auto* grid = new QGridLayout();
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(8);
-    for (int p = 0; p < pairs; ++p)
-        grid->setColumnStretch(p * 2 + 1, 1);
-    return grid;
-}
-
-void fillChoice(QComboBox* combo, const QStringList& items) {
-    const QSignalBlocker block(combo);
-    combo->clear();
-    combo->addItems(items);
-    combo->setCurrentIndex(items.isEmpty() ? -1 : 0);
-}
 
 QStringList namesOf(const data::CachedTable& table, const QString& field) {
     QStringList names;
@@ -75,14 +20,15 @@ ProjectFields ProjectFields::build(QWidget* parent, QGridLayout* grid, bool pick
                                       QStringLiteral("部门名称："), QStringLiteral("描    述：")};
     ProjectFields f;
     for (int n = 0; n < 10; ++n)
-        f.labDis[size_t(n)] = namedLabel(indexedName(QStringLiteral("labDis"), n), captions.at(n), parent);
+        f.labDis[size_t(n)] =
+            shell::namedLabel(shell::indexedName(QStringLiteral("labDis"), n), captions.at(n), parent);
     for (int n = 0; n < 9; ++n) {
         if (pickLists && (n == 7 || n == 8))
             continue;
-        f.txtDis[size_t(n)] = namedEdit(indexedName(QStringLiteral("txtDis"), n), parent);
+        f.txtDis[size_t(n)] = shell::namedEdit(shell::indexedName(QStringLiteral("txtDis"), n), parent);
     }
     f.description = new QPlainTextEdit(parent);
-    f.description->setObjectName(indexedName(QStringLiteral("txtDis"), 9));
+    f.description->setObjectName(shell::indexedName(QStringLiteral("txtDis"), 9));
     f.description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     f.description->setFixedHeight(64);
     f.description->setTabChangesFocus(true);
@@ -93,8 +39,8 @@ ProjectFields ProjectFields::build(QWidget* parent, QGridLayout* grid, bool pick
     QWidget* seven = f.txtDis[7];
     QWidget* eight = f.txtDis[8];
     if (pickLists) {
-        f.comJingLi = namedChoice(QStringLiteral("comJingLi"), parent);
-        f.comPart = namedChoice(QStringLiteral("comPart"), parent);
+        f.comJingLi = shell::namedChoice(QStringLiteral("comJingLi"), parent);
+        f.comPart = shell::namedChoice(QStringLiteral("comPart"), parent);
         seven = f.comJingLi;
         eight = f.comPart;
     }

@@ -1,7 +1,8 @@
 #pragma once
-// Building blocks the project screens share: named controls, and the ten
-// project fields (labDis(0..9) with txtDis, comJingLi and comPart) laid out
-// the same way on the editor and the details screen.
+// Building blocks the project screens share: the names of a cache's rows for
+// a pick-list, and the ten project fields (labDis(0..9) with txtDis,
+// comJingLi and comPart) laid out the same way on the editor and the details
+// screen.
 
 #include "data/CachedTable.h"
 
@@ -15,17 +16,6 @@
 
 namespace projects {
 
-QString indexedName(const QString& base, int index); // "txtDis(3)"
-QLabel* namedLabel(const QString& name, const QString& text, QWidget* parent);
-QLineEdit* namedEdit(const QString& name, QWidget* parent);
-QComboBox* namedChoice(const QString& name, QWidget* parent);
-QPushButton* namedButton(const QString& name, const QString& text, QWidget* parent);
-
-// A grid whose columns alternate caption and input, `pairs` pairs wide.
-QGridLayout* fieldGrid(int pairs);
-
-// Fills a pick-list without emitting change signals and shows its first item.
-void fillChoice(QComboBox* combo, const QStringList& items);
 // Names of a cache's rows in cache order.
 QStringList namesOf(const data::CachedTable& table, const QString& field = QStringLiteral("Name"));
 

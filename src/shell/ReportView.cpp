@@ -68,7 +68,13 @@ rules::reports::LogTable logTable(const lists::WorkingList& log) {
     return {log.count(), [log](qsizetype row, int col) { return log.cell(row, col); }};
 }
 
-std::vector<QStringList> reportExperts(const DrawnList& drawn) { return {drawn.begin(), drawn.end()}; }
+std::vector<QStringList> reportExperts(const rules::DrawnList& drawn) {
+    std::vector<QStringList> rows;
+    rows.reserve(drawn.size());
+    for (const rules::DrawnExpert& e : drawn)
+        rows.push_back(e.cells());
+    return rows;
+}
 
 bool RunProjectReport(Session& session, ReportMode mode, const QString& outputPath,
                       const rules::reports::ProjectReportInput& input) {

@@ -6,7 +6,7 @@
 
 #include "lists/WorkingList.h"
 #include "rules/ReportWorkbooks.h"
-#include "shell/DrawnList.h"
+#include "rules/DrawnExpert.h"
 #include "shell/Session.h"
 
 namespace shell {
@@ -23,7 +23,7 @@ QString askExportPath(Session& session);
 // The log list as the log report takes it.
 rules::reports::LogTable logTable(const lists::WorkingList& log);
 // The drawn-expert list as the project report takes it.
-std::vector<QStringList> reportExperts(const DrawnList& drawn);
+std::vector<QStringList> reportExperts(const rules::DrawnList& drawn);
 
 // Both show their own messages (success and failure); true when the report ran.
 bool RunProjectReport(Session& session, ReportMode mode, const QString& outputPath,

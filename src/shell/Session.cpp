@@ -13,7 +13,7 @@ QString Session::operatorName() const {
     return store.orgUser.lookup(QStringLiteral("Id"), account, QStringLiteral("Name"));
 }
 
-DrawnList& Session::drawnFor(NavState state) {
+rules::DrawnList& Session::drawnFor(NavState state) {
     const bool modifying = state == NavState::ProListModify || state == NavState::ProListModifyTemporaryExpert
                            || state == NavState::ProListModifyDraw;
     return modifying ? drawnUpd : drawnNew;

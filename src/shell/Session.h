@@ -5,7 +5,7 @@
 
 #include "data/DataStore.h"
 #include "rules/Actor.h"
-#include "shell/DrawnList.h"
+#include "rules/DrawnExpert.h"
 #include "shell/Navigation.h"
 #include "shell/Prompter.h"
 
@@ -44,11 +44,11 @@ public:
     // Project screens.
     bool newProjectPending = false;
     QString chosenProjectId;
-    DrawnList drawnNew; // new-project screen
-    DrawnList drawnUpd; // project-modification screen
+    rules::DrawnList drawnNew; // new-project screen
+    rules::DrawnList drawnUpd; // project-modification screen
     // The drawn-expert list of the project screen the navigation state belongs
     // to: the modification's states use drawnUpd, all others drawnNew.
-    DrawnList& drawnFor(NavState state);
+    rules::DrawnList& drawnFor(NavState state);
 
     // Draws: seeded from std::random_device; tests reseed it.
     std::mt19937_64 rng;

@@ -71,6 +71,7 @@ void TestEditor::saveOnlyNameStoresBlanksAndFirstItems() {
     // Mode new keeps the form; saving again adds a second expert.
     QCOMPARE(child<QLineEdit>(s, "txtDis(0)")->text(), QStringLiteral("  张伟  "));
     clickNamed(s, "cmd_Save");
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
     QCOMPARE(field(storedExpert(app, QStringLiteral("000002")), "Name"), QStringLiteral("张伟"));
 }
 
@@ -101,6 +102,7 @@ void TestEditor::numberingFollowsLastCachedId() {
     auto* s = openEditor(app);
     enter(s, "txtDis(0)", QStringLiteral("丙"));
     clickNamed(s, "cmd_Save");
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
     QCOMPARE(field(storedExpert(app, QStringLiteral("000124")), "Name"), QStringLiteral("丙"));
 }
 
@@ -142,6 +144,7 @@ void TestEditor::clipping() {
     else
         qobject_cast<QLineEdit*>(box)->setText(typed);
     clickNamed(s, "cmd_Save");
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
     QCOMPARE(fixture::field(storedExpert(app, QStringLiteral("000001")), qPrintable(field)), stored);
 }
 
@@ -163,6 +166,7 @@ void TestEditor::areaCascadeGivesProvinceCode() {
     QCOMPARE(province->currentIndex(), 1);
     enter(s, "txtDis(0)", QStringLiteral("张伟"));
     clickNamed(s, "cmd_Save");
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
     const QStringList row = storedExpert(app, QStringLiteral("000001"));
     QCOMPARE(field(row, "area_id"), QStringLiteral("03"));
     QCOMPARE(field(row, "province_id"), QStringLiteral("14"));
@@ -199,6 +203,7 @@ void TestEditor::everyPositionIsStored() {
     for (const auto& [name, index] : picks)
         combo(s, QString::fromLatin1(name))->setCurrentIndex(index);
     clickNamed(s, "cmd_Save");
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
     const QStringList row = storedExpert(app, QStringLiteral("000001"));
     const QStringList expected{"000001", "李娜",   "停用",     "临时", "★★★☆☆", "女",     "1968-05",   "05",
                                "24",     "03",     "清华大学", "1990", "土木",  "设计院", "总工",      "06",
@@ -228,7 +233,15 @@ void TestEditor::temporaryModes() {
     start(app, *b, kManager);
     app.session()
         .drawnFor(shell::navStateOf(state))
-        .push_back({"000041", "甲", "男", "北京", "技术专家", " ", "正式", " ", " "});
+        .push_back({.id = "000041",
+                    .name = "甲",
+                    .sex = "男",
+                    .province = "北京",
+                    .category = "技术专家",
+                    .fieldOfWork = " ",
+                    .nature = "正式",
+                    .telephone = " ",
+                    .mobile = " "});
 
     auto* s = openEditor(app, state);
     QCOMPARE(labelText(s, "labTitle"), QStringLiteral("新建临时专家"));
@@ -245,11 +258,21 @@ void TestEditor::temporaryModes() {
     enter(s, "txtDis(15)", QStringLiteral("造价"));
     enter(s, "txtDis(19)", QStringLiteral("0571-1"));
     clickNamed(s, "cmd_Save");
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
 
     QCOMPARE(field(storedExpert(app, QStringLiteral("000042")), "Is_temp"), QStringLiteral("临时"));
-    const shell::DrawnList& drawn = app.session().drawnFor(shell::navStateOf(state));
+    const rules::DrawnList& drawn = app.session().drawnFor(shell::navStateOf(state));
     QCOMPARE(drawn.size(), size_t(2));
-    QCOMPARE(drawn.back(), (QStringList{"000042", "王强", "女", "浙江", "经济专家", "造价", "临时", "0571-1", " "}));
+    const rules::DrawnExpert expected{.id = "000042",
+                                      .name = "王强",
+                                      .sex = "女",
+                                      .province = "浙江",
+                                      .category = "经济专家",
+                                      .fieldOfWork = "造价",
+                                      .nature = "临时",
+                                      .telephone = "0571-1",
+                                      .mobile = " "};
+    QCOMPARE(drawn.back().cells(), expected.cells());
     QVERIFY(app.session()
                 .drawnFor(state == 14 ? shell::NavState::ProListModifyTemporaryExpert
                                       : shell::NavState::NewProTemporaryExpert)
@@ -287,6 +310,7 @@ void TestEditor::activationSetsTheModeAfresh() {
     combo(s, "com_Lin")->setCurrentIndex(1);
     enter(s, "txtDis(0)", QStringLiteral("自选临时"));
     clickNamed(s, "cmd_Save");
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
     QCOMPARE(field(storedExpert(app, QStringLiteral("000001")), "Is_temp"), QStringLiteral("临时"));
     QVERIFY(app.session().drawnNew.empty()); // mode new draws nobody
     QCOMPARE(app.store().linkExpertSeldel.count(), 0);

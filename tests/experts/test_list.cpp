@@ -222,7 +222,8 @@ void TestList::deleteRefusals() {
     start(app, *b);
     auto* s = openList(app);
     child<QCheckBox>(s, "chk(0)")->setChecked(tick);
-    app.prompter.no();
+    if (tick) // asked only when something is ticked
+        app.prompter.no();
     clickNamed(s, "cmdDel");
     QCOMPARE(app.prompter.lastText(), message);
     data::DataStore fresh(app.paths);

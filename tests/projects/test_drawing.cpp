@@ -3,15 +3,16 @@
 // caller's drawn-expert list; and the fairness of the random draw.
 #include "TestApp.h"
 #include "data/ValueHelpers.h"
-#include "projects/Drawing.h"
 #include "projects/FrmNewProSelExpert.h"
 #include "projects/ProjectsScreens.h"
+#include "rules/ProjectDrawing.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 
 using namespace projects;
+using namespace rules::projects;
 using Icon = shell::Prompter::Icon;
 
 namespace {
@@ -398,21 +399,21 @@ void TestDrawing::confirmLogsAndMerges() {
     QCOMPARE(d.app.store().linkExpertSeldel.count(), 4);
     QCOMPARE(d.app.store().linkExpertSeldel.value(3, QStringLiteral("Id")), QStringLiteral("000044"));
 
-    const shell::DrawnList& target = state == 15 ? d.app.session().drawnNew : d.app.session().drawnUpd;
-    const shell::DrawnList& other = state == 15 ? d.app.session().drawnUpd : d.app.session().drawnNew;
+    const rules::DrawnList& target = state == 15 ? d.app.session().drawnNew : d.app.session().drawnUpd;
+    const rules::DrawnList& other = state == 15 ? d.app.session().drawnUpd : d.app.session().drawnNew;
     QCOMPARE(qsizetype(target.size()), qsizetype(3));
     QVERIFY(other.empty());
-    const QStringList first{QStringLiteral("000001"),
-                            QStringLiteral("王明"),
-                            QStringLiteral("男"),
-                            d.app.store().resourceProvince.value(1, QStringLiteral("Name")),
-                            d.app.store().expertType.value(0, QStringLiteral("Name")),
-                            QStringLiteral(" "),
-                            QStringLiteral("正式"),
-                            QStringLiteral(" "),
-                            QStringLiteral("139王")};
-    QCOMPARE(target.front(), first);
-    QCOMPARE(target.back().value(6), QStringLiteral("临时"));
+    const rules::DrawnExpert first{.id = QStringLiteral("000001"),
+                                   .name = QStringLiteral("王明"),
+                                   .sex = QStringLiteral("男"),
+                                   .province = d.app.store().resourceProvince.value(1, QStringLiteral("Name")),
+                                   .category = d.app.store().expertType.value(0, QStringLiteral("Name")),
+                                   .fieldOfWork = QStringLiteral(" "),
+                                   .nature = QStringLiteral("正式"),
+                                   .telephone = QStringLiteral(" "),
+                                   .mobile = QStringLiteral("139王")};
+    QCOMPARE(target.front().cells(), first.cells());
+    QCOMPARE(target.back().nature, QStringLiteral("临时"));
     // Back at the caller, which shows the experts.
     const QString caller = state == 15 ? QStringLiteral("frmNewPro") : QStringLiteral("frmProListUpd");
     QCOMPARE(d.app.host().current()->objectName(), caller);
@@ -423,10 +424,10 @@ void TestDrawing::confirmLogsAndMerges() {
 
 void TestDrawing::confirmAlreadyDrawnExpert() {
     Drawing d;
-    shell::DrawnList& drawn = d.app.session().drawnNew;
-    drawn.push_back({QStringLiteral("000009"), QStringLiteral("old"), {}, {}, {}, {}, {}, {}, {}});
-    drawn.push_back({QStringLiteral("000002"), QStringLiteral("old"), {}, {}, {}, {}, {}, {}, {}});
-    drawn.push_back({QStringLiteral("000005"), QStringLiteral("old"), {}, {}, {}, {}, {}, {}, {}});
+    rules::DrawnList& drawn = d.app.session().drawnNew;
+    drawn.push_back({.id = QStringLiteral("000009"), .name = QStringLiteral("old")});
+    drawn.push_back({.id = QStringLiteral("000002"), .name = QStringLiteral("old")});
+    drawn.push_back({.id = QStringLiteral("000005"), .name = QStringLiteral("old")});
     typeInto(d.screen, QStringLiteral("txtDis(0)"), QStringLiteral("李明"));
     d.search();
     d.tick(0);
@@ -444,9 +445,9 @@ void TestDrawing::confirmAlreadyDrawnExpert() {
     QCOMPARE(log.value(1, QStringLiteral("User_Id")), QStringLiteral("000002"));
     QCOMPARE(log.value(1, QStringLiteral("Id")), QStringLiteral("000002"));
     QCOMPARE(qsizetype(drawn.size()), qsizetype(3));
-    QCOMPARE(drawn[1].value(0), QStringLiteral("000002"));
-    QCOMPARE(drawn[1].value(1), QStringLiteral("李明"));
-    QCOMPARE(drawn[0].value(1), QStringLiteral("old"));
+    QCOMPARE(drawn[1].id, QStringLiteral("000002"));
+    QCOMPARE(drawn[1].name, QStringLiteral("李明"));
+    QCOMPARE(drawn[0].name, QStringLiteral("old"));
 }
 
 void TestDrawing::confirmTakesTickedRowsOfPageOnly() {
@@ -465,10 +466,10 @@ void TestDrawing::confirmTakesTickedRowsOfPageOnly() {
     d.tick(1);
     d.tick(4);
     clickNamed(d.screen, QStringLiteral("cmd_OK"));
-    const shell::DrawnList& drawn = d.app.session().drawnNew;
+    const rules::DrawnList& drawn = d.app.session().drawnNew;
     QCOMPARE(qsizetype(drawn.size()), qsizetype(2));
-    QCOMPARE(drawn[0].value(0), drawnOrder.at(11));
-    QCOMPARE(drawn[1].value(0), drawnOrder.at(14));
+    QCOMPARE(drawn[0].id, drawnOrder.at(11));
+    QCOMPARE(drawn[1].id, drawnOrder.at(14));
     QCOMPARE(d.app.store().linkExpertSeldel.count(), 2);
 }
 
@@ -561,9 +562,9 @@ void TestDrawing::rollOverEmptyListAndEarlyStop() {
     QCOMPARE(d.listed().size(), rows);
     if (rows)
         QCOMPARE(d.listed().front(), labelText(d.screen, QStringLiteral("labExpertID")));
+    // Nothing is ticked either way.
     clickNamed(d.screen, QStringLiteral("cmd_OK"));
-    if (rows == 0)
-        QCOMPARE(d.app.prompter.lastText(), QStringLiteral("请您至少选择一条记录！"));
+    QCOMPARE(d.app.prompter.lastText(), QStringLiteral("请您至少选择一条记录！"));
 }
 
 void TestDrawing::backWritesNothing() {

@@ -64,7 +64,7 @@ struct Fixture {
         const data::CachedTable& e = app.store().expertMsg;
         const qsizetype r = e.find(QStringLiteral("Id"), id);
         app.session().drawnNew.push_back(
-            {id, e.value(r, QStringLiteral("Name")), {}, {}, {}, {}, e.value(r, QStringLiteral("Is_temp")), {}, {}});
+            {.id = id, .name = e.value(r, QStringLiteral("Name")), .nature = e.value(r, QStringLiteral("Is_temp"))});
     }
     QStringList keys(lists::PagedList* list) const {
         QStringList out;
@@ -151,7 +151,10 @@ void TestProjects::newProjectIds() {
     shell::Screen* s = f.newPro();
     typeInto(s, QStringLiteral("txtDis(0)"), QStringLiteral("新项目"));
     clickNamed(s, QStringLiteral("cmdSave"));
+    QCOMPARE(f.app.prompter.lastText(), QStringLiteral("增加成功。"));
     clickNamed(s, QStringLiteral("cmdSave")); // a second press saves a second project
+    QCOMPARE(f.app.prompter.shown.size(), 2);
+    QCOMPARE(f.app.prompter.shown.at(1).text, QStringLiteral("增加成功。"));
     Stored db(f.app);
     QCOMPARE(db.store.projectMsg.count(), existing.size() + 2);
     QCOMPARE(db.store.projectMsg.value(existing.size(), QStringLiteral("Id")), expected.at(0));
@@ -225,6 +228,7 @@ void TestProjects::saveWithExpertsWritesLinks() {
     f.drawNew(QStringLiteral("000001"));
     typeInto(s, QStringLiteral("txtDis(0)"), QStringLiteral("有专家"));
     clickNamed(s, QStringLiteral("cmdSave"));
+    QCOMPARE(f.app.prompter.lastText(), QStringLiteral("增加成功。"));
     Stored db(f.app);
     QCOMPARE(db.project(QStringLiteral("0006")).value(11), QStringLiteral("完成"));
     // Link rows in list order; the cache reads them back by expert.
@@ -238,7 +242,7 @@ void TestProjects::completeWritesStatusAndLinksOnly() {
     shell::Screen* list = f.open(kList, shell::NavState::ProList);
     // Delta (0005) is the fifth row; its new status reads "[修改]".
     QCOMPARE(labelText(list, QStringLiteral("lab9(4)")), QStringLiteral("[修改]"));
-    f.app.session().drawnUpd.push_back({QStringLiteral("stale")});
+    f.app.session().drawnUpd.push_back({.id = QStringLiteral("stale")});
     clickNamed(list, QStringLiteral("lab9(4)"));
     shell::Screen* upd = f.app.host().current();
     QCOMPARE(upd->objectName(), kUpd);
@@ -253,8 +257,8 @@ void TestProjects::completeWritesStatusAndLinksOnly() {
         QVERIFY2(!child<QWidget>(upd, QString::fromLatin1(name))->isEnabled(), name);
     QVERIFY(!upd->findChild<QWidget*>(QStringLiteral("cmdLinSave")));
 
-    f.app.session().drawnUpd.push_back({QStringLiteral("000003"), QStringLiteral("陈临")});
-    f.app.session().drawnUpd.push_back({QStringLiteral("000001"), QStringLiteral("王明")});
+    f.app.session().drawnUpd.push_back({.id = QStringLiteral("000003"), .name = QStringLiteral("陈临")});
+    f.app.session().drawnUpd.push_back({.id = QStringLiteral("000001"), .name = QStringLiteral("王明")});
     clickNamed(upd, QStringLiteral("cmdSave"));
     QCOMPARE(f.app.prompter.lastText(), QStringLiteral("增加成功。"));
     QCOMPARE(f.app.host().current()->objectName(), kList);
@@ -291,7 +295,7 @@ void TestProjects::completeRefusals() {
     if (chosen == QStringLiteral("0099"))
         child<QLineEdit>(upd, QStringLiteral("txtDis(0)"))->setText(QStringLiteral("旧名"));
     if (experts)
-        f.app.session().drawnUpd.push_back({QStringLiteral("000001"), QStringLiteral("王明")});
+        f.app.session().drawnUpd.push_back({.id = QStringLiteral("000001"), .name = QStringLiteral("王明")});
     clickNamed(upd, QStringLiteral("cmdSave"));
     QCOMPARE(f.app.prompter.lastText(), message);
     QCOMPARE(int(f.app.prompter.lastIcon()), icon);
@@ -384,8 +388,10 @@ void TestProjects::navigationEntryEmptiesSavedProject() {
     typeInto(s, QStringLiteral("txtDis(4)"), QStringLiteral("年底"));
     child<QComboBox>(s, QStringLiteral("comJingLi"))->setCurrentIndex(1);
     child<QComboBox>(s, QStringLiteral("comPart"))->setCurrentIndex(1);
-    if (saved)
+    if (saved) {
         clickNamed(s, QStringLiteral("cmdSave"));
+        QCOMPARE(f.app.prompter.lastText(), QStringLiteral("增加成功。"));
+    }
     f.open(kList, shell::NavState::ProList); // elsewhere, then the entry "抽取专家" again
     f.newPro()->enteredFromNavigation();
     QCOMPARE(child<QLineEdit>(s, QStringLiteral("txtDis(0)"))->text(), saved ? QString() : QStringLiteral("项目甲"));
@@ -422,8 +428,10 @@ void TestProjects::exitRoutine() {
         f.drawNew(QStringLiteral("000001"));
         f.drawNew(QStringLiteral("000003"));
     }
-    if (savedFirst)
+    if (savedFirst) {
         clickNamed(s, QStringLiteral("cmdSave"));
+        QCOMPARE(f.app.prompter.lastText(), QStringLiteral("增加成功。"));
+    }
     f.app.prompter.clear();
     if (asked)
         answer ? f.app.prompter.yes() : f.app.prompter.no();
@@ -532,7 +540,7 @@ void TestProjects::reportRunsAfterChecks() {
     } else {
         f.app.session().chosenProjectId = QStringLiteral("0005");
         s = f.open(kUpd, shell::NavState::ProListModify);
-        f.app.session().drawnUpd.push_back({QStringLiteral("000003"), QStringLiteral("陈临")});
+        f.app.session().drawnUpd.push_back({.id = QStringLiteral("000003"), .name = QStringLiteral("陈临")});
     }
     const bool exporting = button == QStringLiteral("cmdExcel");
     if (exporting)

@@ -1,8 +1,8 @@
-#include "experts/ExpertFields.h"
+#include "rules/ExpertFields.h"
 
 #include "data/ValueHelpers.h"
 
-namespace experts {
+namespace rules::experts {
 
 using data::DataStore;
 
@@ -23,15 +23,15 @@ const QStringList& sexItems() {
 
 const std::vector<ExpertField>& expertFields() {
     using I = Input;
-    auto text = [](int pos, const char16_t* caption, const char* field, int clip = 0, I kind = I::Text) {
+    auto text = [](int pos, const char16_t* caption, const char* field, I kind = I::Text) {
         return ExpertField{pos, QString::fromUtf16(caption), kind, QStringLiteral("txtDis(%1)").arg(pos), {}, nullptr,
-                           0,   QString::fromLatin1(field),  clip};
+                           0,   QString::fromLatin1(field)};
     };
     auto list = [](int pos, const char16_t* caption, I kind, const char* control, CacheMember source, int width,
                    const char* field, QStringList items = {}) {
         return ExpertField{
             pos,   QString::fromUtf16(caption), kind, QString::fromLatin1(control), std::move(items), source,
-            width, QString::fromLatin1(field),  0};
+            width, QString::fromLatin1(field)};
     };
     static const std::vector<ExpertField> fields{
         text(0, u"专家姓名：", "Name"),
@@ -56,13 +56,13 @@ const std::vector<ExpertField>& expertFields() {
         text(19, u"电话号码：", "Telephone"),
         text(20, u"传    真：", "Telefax"),
         text(21, u"手机号码：", "Mobile"),
-        text(22, u"邮    编：", "Zip_code", 10),
-        text(23, u"创 建 者：", "creator", 255),
-        text(24, u"电子邮件：", "email", 50),
-        text(25, u"地    址：", "Address", 255),
-        text(26, u"工作简历：", "Resume", 255, I::LongText),
-        text(27, u"工程业绩：", "Main_project", 255, I::LongText),
-        text(28, u"主要著作：", "Zhu_zuo", 255, I::LongText),
+        text(22, u"邮    编：", "Zip_code"),
+        text(23, u"创 建 者：", "creator"),
+        text(24, u"电子邮件：", "email"),
+        text(25, u"地    址：", "Address"),
+        text(26, u"工作简历：", "Resume", I::LongText),
+        text(27, u"工程业绩：", "Main_project", I::LongText),
+        text(28, u"主要著作：", "Zhu_zuo", I::LongText),
     };
     return fields;
 }
@@ -117,4 +117,35 @@ QString shownValue(const ExpertField& f, const DataStore& store, qsizetype exper
     return stored;
 }
 
-} // namespace experts
+QStringList expertRecord(const ExpertEntry& entry, const QString& regDate) {
+    const data::TableDef& table = data::tables::expertMsg;
+    QStringList values(qsizetype(table.fields.size()), QStringLiteral(" "));
+    values[0] = QString();
+    const int area = entry.chosen[kAreaPosition];
+    for (const ExpertField& f : expertFields()) {
+        const int chosen = entry.chosen[size_t(f.pos)];
+        QString value;
+        switch (f.input) {
+        case Input::Text:
+        case Input::LongText:
+            value = data::orBlank(entry.text[size_t(f.pos)]);
+            break;
+        case Input::Fixed:
+            value = data::orBlank(f.items.value(chosen));
+            break;
+        case Input::Lookup:
+        case Input::Area:
+        case Input::Category:
+            value = codeForItem(f, chosen);
+            break;
+        case Input::Province:
+            value = chosen >= 0 ? data::ProvinceCode(area + 1, chosen + 1) : data::PositionCode(0, f.codeWidth);
+            break;
+        }
+        values[table.fieldIndex(f.field)] = value;
+    }
+    values[table.fieldIndex(QStringLiteral("Reg_date"))] = regDate;
+    return values;
+}
+
+} // namespace rules::experts

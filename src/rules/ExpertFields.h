@@ -1,16 +1,18 @@
 #pragma once
 // The 29 positions of the expert record: one table that the editor, the
 // modify screen and the detail screen are all built from. Each position has
-// its caption, the kind of input, the list it offers, the expert_msg field it
-// is stored in and the byte limit it is clipped to.
+// its caption, the kind of input, the list it offers and the expert_msg field
+// it is stored in (whose byte limit the schema holds). And the record itself:
+// the 31 stored values built from what was entered at the positions.
 
 #include "data/DataStore.h"
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <vector>
 
-namespace experts {
+namespace rules::experts {
 
 enum class Input {
     Text, // one-line text box txtDis(n)
@@ -33,8 +35,15 @@ struct ExpertField {
     CacheMember source; // Lookup, Area, Province, Category
     int codeWidth; // digits of the stored code
     QString field; // expert_msg field
-    int clip; // byte limit; 0 = stored as entered
 };
+
+inline constexpr int kExpertPositions = 29;
+// Positions the forms treat on their own.
+inline constexpr int kNamePosition = 0;
+inline constexpr int kNaturePosition = 2;
+inline constexpr int kStarPosition = 3;
+inline constexpr int kAreaPosition = 6;
+inline constexpr int kProvincePosition = 7;
 
 const std::vector<ExpertField>& expertFields();
 const ExpertField& expertField(int pos);
@@ -57,4 +66,20 @@ const QStringList& natureItems();
 const QStringList& sexItems();
 inline QString temporaryNature() { return QStringLiteral("临时"); }
 
-} // namespace experts
+// What was entered at the 29 positions of the form, by position.
+struct ExpertEntry {
+    ExpertEntry() { chosen.fill(-1); }
+    // The trimmed text of a text position.
+    std::array<QString, kExpertPositions> text;
+    // The item chosen in a list position, -1 for none; for the province its
+    // place among the provinces of the chosen area.
+    std::array<int, kExpertPositions> chosen;
+
+    const QString& name() const { return text[0]; }
+};
+
+// The 31 expert_msg values in field order: Id empty, empty texts as " ",
+// list items as their text or code, and `regDate` as the registration date.
+QStringList expertRecord(const ExpertEntry& entry, const QString& regDate);
+
+} // namespace rules::experts

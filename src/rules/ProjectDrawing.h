@@ -3,13 +3,11 @@
 // search conditions, and the random draw of a number of distinct candidates.
 
 #include "data/DataStore.h"
-#include "lists/WorkingList.h"
 
-#include <memory>
 #include <random>
 #include <vector>
 
-namespace projects {
+namespace rules::projects {
 
 // The seven search conditions; an empty text does not filter.
 struct DrawConditions {
@@ -35,10 +33,4 @@ qsizetype drawRow(qsizetype n, std::mt19937_64& rng);
 // candidates in register order when `wanted` is not below their number.
 std::vector<qsizetype> drawRandom(const std::vector<qsizetype>& candidates, qsizetype wanted, std::mt19937_64& rng);
 
-// The candidate list as the drawing screen shows it: Id, name, category,
-// evaluation category, specialty, province, nature, mobile, stars. Reads the
-// rows of the register snapshot `experts` on demand.
-lists::WorkingList candidateList(const data::DataStore& store, const data::CachedTable& experts,
-                                 std::shared_ptr<const std::vector<qsizetype>> rows);
-
-} // namespace projects
+} // namespace rules::projects

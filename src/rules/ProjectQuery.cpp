@@ -1,22 +1,17 @@
-#include "projects/ProjectData.h"
+#include "rules/ProjectQuery.h"
 
 #include "data/Like.h"
-#include "data/LogRows.h"
 #include "data/ValueHelpers.h"
 
 #include <memory>
 
-namespace projects {
+namespace rules::projects {
 
 using data::CachedTable;
 
 namespace {
 const QString kId = QStringLiteral("Id");
 const QString kName = QStringLiteral("Name");
-
-QStringList linkRow(const QString& projectId, const QString& expertId) {
-    return {projectId, expertId, QStringLiteral("正选"), QStringLiteral(" "), QStringLiteral(" ")};
-}
 
 // A filter that is off for an empty text and a *text* match otherwise.
 struct Contains {
@@ -52,56 +47,6 @@ qsizetype findExpertRow(const CachedTable& experts, const QString& id) {
     return experts.find(kId, id);
 }
 
-QString saveNewProject(data::DataStore& store, const QStringList& values, const shell::DrawnList& drawn) {
-    const QString id = data::NextId(store.projectMsg, 4);
-    {
-        data::Work work(store);
-        work.insert(data::tables::projectMsg, QStringList{id} + values);
-        if (!drawn.empty()) {
-            data::RowInserter links = work.inserter(data::tables::linkProAppraise);
-            for (const QStringList& row : drawn)
-                links.add(linkRow(id, row.value(0)));
-        }
-        work.commit();
-    }
-    store.LoadProjectMsg();
-    store.LoadLinkProAppraise();
-    return id;
-}
-
-bool completeProject(data::DataStore& store, const QString& projectId, const shell::DrawnList& drawn) {
-    {
-        data::Work work(store);
-        if (work.update(data::tables::projectMsg, {{kId, projectId}},
-                        {{QStringLiteral("NewStatus"), QStringLiteral("完成")}})
-            == 0)
-            return false;
-        data::RowInserter links = work.inserter(data::tables::linkProAppraise);
-        for (const QStringList& row : drawn)
-            links.add(linkRow(projectId, row.value(0)));
-        work.commit();
-    }
-    store.LoadProjectMsg();
-    store.LoadLinkProAppraise();
-    return true;
-}
-
-std::vector<QStringList> writeLogRows(data::DataStore& store, const QStringList& expertIds, const QString& event) {
-    if (expertIds.isEmpty())
-        return {};
-    const std::vector<QStringList> rows = data::newLogRows(store.linkExpertSeldel, expertIds, event);
-    {
-        data::Work work(store);
-        data::RowInserter insert = work.inserter(data::tables::linkExpertSeldel);
-        for (const QStringList& row : rows)
-            insert.add(row);
-        work.commit();
-    }
-    for (const QStringList& row : rows)
-        store.appendLog(row);
-    return rows;
-}
-
 NameIndex NameIndex::of(const data::DataStore& store) {
     NameIndex n;
     for (qsizetype r = 0; r < store.orgUser.count(); ++r)
@@ -135,32 +80,6 @@ std::vector<qsizetype> findProjects(const data::DataStore& store, const NameInde
     return rows;
 }
 
-lists::WorkingList projectRows(const data::DataStore& store, std::vector<qsizetype> rows, bool newStatus) {
-    const CachedTable p = store.projectMsg;
-    auto shared = std::make_shared<const std::vector<qsizetype>>(std::move(rows));
-    auto names = std::make_shared<const NameIndex>(NameIndex::of(store));
-    static const QStringList fields{QStringLiteral("Id"),
-                                    QStringLiteral("Project_name"),
-                                    QStringLiteral("biaoduan_name"),
-                                    QStringLiteral("create_time"),
-                                    QStringLiteral("creator"),
-                                    QStringLiteral("Manager"),
-                                    QStringLiteral("department_id"),
-                                    QStringLiteral("Status"),
-                                    QStringLiteral("NewStatus")};
-    const int columns = newStatus ? 9 : 8;
-    return lists::WorkingList(qsizetype(shared->size()), [p, shared, names, columns](qsizetype row, int col) {
-        if (col < 0 || col >= columns)
-            return QString();
-        const QString& value = p.value((*shared)[size_t(row)], fields.at(col));
-        if (col == 4)
-            return names->staff.value(value);
-        if (col == 6)
-            return names->departments.value(value);
-        return value;
-    });
-}
-
 std::vector<QStringList> projectExperts(const data::DataStore& store, const QString& projectId) {
     std::vector<QStringList> out;
     const CachedTable& links = store.linkProAppraise;
@@ -183,4 +102,4 @@ std::vector<QStringList> projectExperts(const data::DataStore& store, const QStr
     return out;
 }
 
-} // namespace projects
+} // namespace rules::projects

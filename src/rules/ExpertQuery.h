@@ -1,10 +1,9 @@
 #pragma once
 // Filters over the cached experts. They return row numbers into the cache
-// snapshot they were given; the working lists read the shown values from that
-// snapshot on demand, so a filter over the whole register copies nothing.
+// snapshot they were given; the screens' lists read the shown values from
+// that snapshot on demand, so a filter over the whole register copies nothing.
 
 #include "data/DataStore.h"
-#include "lists/WorkingList.h"
 
 #include <QHash>
 #include <QString>
@@ -12,7 +11,7 @@
 #include <QStringView>
 #include <vector>
 
-namespace experts {
+namespace rules::experts {
 
 using RowNumbers = std::vector<qsizetype>;
 
@@ -79,15 +78,7 @@ RowNumbers searchExperts(const ExpertIndex& index, const QStringList& criteria);
 // "全部". An empty name sets no condition.
 RowNumbers filterExperts(const ExpertIndex& index, const QString& name, const QString& status);
 
-// The rows of the expert list and the search: Id, Name, Sex, province name,
-// field of work, title name, Status, Is_temp, star_number.
-lists::WorkingList expertWorkingList(const data::DataStore& store, const data::CachedTable& experts, RowNumbers rows);
-
 // The cached link_pro_appraise rows of an expert, in cache order.
 RowNumbers participationLinks(const data::CachedTable& links, const QString& expertId);
-// The participation rows: project Id, name, section, creation time, creator's
-// name, manager, department name, status. Links to projects not in the cache
-// give no row.
-lists::WorkingList participationList(const data::DataStore& store, const QString& expertId);
 
-} // namespace experts
+} // namespace rules::experts

@@ -1,0 +1,51 @@
+#pragma once
+// An expert drawn for a project, as the project screens list him and the
+// project report prints him: his Id and the eight texts shown for him, codes
+// already turned into names.
+
+#include "data/DataStore.h"
+#include "data/ValueHelpers.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace rules {
+
+struct DrawnExpert {
+    QString id{};
+    QString name{};
+    QString sex{};
+    QString province{}; // name of the province
+    QString category{}; // name of the expert category
+    QString fieldOfWork{}; // cong_shi_zhuanye
+    QString nature{}; // Is_temp: "正式" or "临时"
+    QString telephone{};
+    QString mobile{};
+
+    bool operator==(const DrawnExpert&) const = default;
+
+    // The nine texts in list order: Id, name, sex, province, category, field
+    // of work, nature, telephone, mobile.
+    QStringList cells() const { return {id, name, sex, province, category, fieldOfWork, nature, telephone, mobile}; }
+
+    // The drawn expert of an expert's 31 expert_msg values; codes that name no
+    // lookup row give an empty name.
+    static DrawnExpert of(const data::DataStore& store, const QStringList& expertValues) {
+        const data::TableDef& t = data::tables::expertMsg;
+        auto v = [&](const char* field) { return expertValues.value(t.fieldIndex(QString::fromLatin1(field))); };
+        return {v("Id"),
+                v("Name"),
+                v("Sex"),
+                data::nameAtCode(store.resourceProvince, v("province_id")),
+                data::nameAtCode(store.expertType, v("type_Id"), 1),
+                v("cong_shi_zhuanye"),
+                v("Is_temp"),
+                v("Telephone"),
+                v("Mobile")};
+    }
+};
+
+// The drawn-expert list of a project screen, in the order drawn.
+using DrawnList = std::vector<DrawnExpert>;
+
+} // namespace rules

@@ -1,0 +1,174 @@
+#include "rules/ProjectRules.h"
+
+#include "data/LogRows.h"
+#include "data/ValueHelpers.h"
+
+#include <algorithm>
+
+namespace rules::projects {
+
+namespace {
+const QString kId = QStringLiteral("Id");
+const QString kNoRecord = QStringLiteral("没有匹配的记录！");
+const QString kPickOne = QStringLiteral("请您至少选择一条记录！");
+const QString kNoName = QStringLiteral("请输入项目名称！");
+
+void addLinks(data::Work& work, const QString& projectId, const DrawnList& drawn) {
+    if (drawn.empty())
+        return;
+    data::RowInserter links = work.inserter(data::tables::linkProAppraise);
+    for (const DrawnExpert& expert : drawn)
+        links.add({projectId, expert.id, QStringLiteral("正选"), QStringLiteral(" "), QStringLiteral(" ")});
+}
+
+// Writes one log row per expert in one piece of work, then appends the rows
+// to the cached log; failed with kLogError when they cannot be written.
+Outcome writeLog(data::DataStore& store, const QStringList& expertIds, const QString& event) {
+    const Outcome written = attempt([&] {
+        const std::vector<QStringList> rows = data::newLogRows(store.linkExpertSeldel, expertIds, event);
+        {
+            data::Work work(store);
+            data::RowInserter insert = work.inserter(data::tables::linkExpertSeldel);
+            for (const QStringList& row : rows)
+                insert.add(row);
+            work.commit();
+        }
+        for (const QStringList& row : rows)
+            store.appendLog(row);
+        return Outcome::done();
+    });
+    return written.failed() ? Outcome::failed(kLogError) : written;
+}
+} // namespace
+
+QStringList projectRecord(const ProjectEntry& e, bool expertsDrawn) {
+    return {e.name,
+            data::orBlank(e.section),
+            data::orBlank(e.createTime),
+            data::orBlank(e.finishTime),
+            data::orBlank(e.creator),
+            data::orBlank(e.manager),
+            e.departmentId.isEmpty() ? QStringLiteral("0000") : e.departmentId,
+            data::orBlank(e.client),
+            data::orBlank(e.description),
+            data::orBlank(e.status),
+            expertsDrawn ? QStringLiteral("完成") : QStringLiteral("未完成")};
+}
+
+Result<QString> saveNewProject(data::DataStore& store, const ProjectEntry& entry, const DrawnList& drawn) {
+    if (entry.name.isEmpty())
+        return Outcome::refused(kNoName, kNameInput);
+    return attemptValue<QString>([&]() -> Result<QString> {
+        const QString id = data::NextId(store.projectMsg, 4);
+        {
+            data::Work work(store);
+            work.insert(data::tables::projectMsg, QStringList{id} + projectRecord(entry, !drawn.empty()));
+            addLinks(work, id, drawn);
+            work.commit();
+        }
+        store.LoadProjectMsg();
+        store.LoadLinkProAppraise();
+        return {id, QStringLiteral("增加成功。")};
+    });
+}
+
+Outcome completeProject(data::DataStore& store, const Actor& actor, const QString& projectId, const QString& shownName,
+                        const DrawnList& drawn) {
+    if (!mayManageProjects(actor))
+        return Outcome::forbidden(managerOnlyText());
+    if (shownName.isEmpty())
+        return Outcome::refused(kNoName, kNameInput);
+    if (drawn.empty())
+        return Outcome::refused(QStringLiteral("请进行专家抽取。"));
+    return attempt([&] {
+        {
+            data::Work work(store);
+            if (work.update(data::tables::projectMsg, {{kId, projectId}},
+                            {{QStringLiteral("NewStatus"), QStringLiteral("完成")}})
+                == 0)
+                return Outcome::forbidden(kNoRecord);
+            addLinks(work, projectId, drawn);
+            work.commit();
+        }
+        store.LoadProjectMsg();
+        store.LoadLinkProAppraise();
+        return Outcome::done(QStringLiteral("增加成功。"));
+    });
+}
+
+Outcome logDrawn(data::DataStore& store, const DrawnList& picked) {
+    if (picked.empty())
+        return Outcome::refused(kPickOne);
+    QStringList ids;
+    for (const DrawnExpert& expert : picked)
+        ids << expert.id;
+    return writeLog(store, ids, QStringLiteral("被抽取"));
+}
+
+void mergeDrawn(DrawnList& target, const DrawnList& picked) {
+    for (const DrawnExpert& expert : picked) {
+        auto same = std::find_if(target.begin(), target.end(), [&](const DrawnExpert& t) { return t.id == expert.id; });
+        if (same != target.end())
+            *same = expert;
+        else
+            target.push_back(expert);
+    }
+}
+
+Outcome removeDrawn(data::DataStore& store, DrawnList& drawn, qsizetype row) {
+    if (row < 0 || row >= qsizetype(drawn.size()))
+        return Outcome::done();
+    const Outcome logged = writeLog(store, {drawn[size_t(row)].id}, QStringLiteral("被删除"));
+    if (logged.ok())
+        drawn.erase(drawn.begin() + row);
+    return logged;
+}
+
+Result<qsizetype> drawCount(const data::DataStore& store, const QString& typed) {
+    bool number = false;
+    const qsizetype wanted = typed.toLongLong(&number);
+    if (typed.isEmpty() || !number)
+        return Outcome::refused(QStringLiteral("请输入抽取个数！"), kCountInput);
+    if (wanted < 1)
+        return Outcome::forbidden(QStringLiteral("抽取个数至少为1。"), kCountInput);
+    if (wanted > store.expertMsg.count())
+        return Outcome::forbidden(QStringLiteral("抽取个数已超过本数据库所存的专家人数。"), kCountInput);
+    return wanted;
+}
+
+bool mayManageProjects(const Actor& actor) { return actor.is(Role::ProjectManager); }
+
+Outcome checkWithdrawal(const data::DataStore& store, const Actor& actor, const QStringList& ids) {
+    if (!mayManageProjects(actor))
+        return Outcome::forbidden(managerOnlyText());
+    if (ids.isEmpty())
+        return Outcome::refused(kPickOne);
+    for (const QString& id : ids)
+        if (store.projectMsg.lookup(kId, id, QStringLiteral("creator")) != actor.account)
+            return Outcome::forbidden(QStringLiteral("项目经理只能撤自己所建立的项目。请您选择“建项人”是您的项目！"));
+    return Outcome::done();
+}
+
+Outcome withdrawProjects(data::DataStore& store, const Actor& actor, const QStringList& ids) {
+    if (Outcome checked = checkWithdrawal(store, actor, ids); !checked.ok())
+        return checked;
+    return attempt([&] {
+        bool missing = false;
+        {
+            data::Work work(store);
+            for (const QString& id : ids)
+                if (work.update(data::tables::projectMsg, {{kId, id}},
+                                {{QStringLiteral("Status"), QStringLiteral("已撤项")}})
+                    == 0) {
+                    missing = true;
+                    break;
+                }
+            if (!missing)
+                work.commit();
+        }
+        store.LoadProjectMsg();
+        return missing ? Outcome::forbidden(kNoRecord) : Outcome::done();
+    });
+}
+
+} // namespace rules::projects
