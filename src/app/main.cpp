@@ -4,6 +4,7 @@
 
 #include "data/AppPaths.h"
 #include "data/DataStore.h"
+#include "shell/AppLook.h"
 #include "shell/FrmLogin.h"
 #include "shell/FrmNewDatabase.h"
 #include "shell/MDIFrm.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quorva"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVA_VERSION));
     shell::installQtTranslations(app);
+    shell::applyAppLook(app);
 
     const data::AppPaths paths = data::AppPaths::ofExecutable();
     data::DataStore store(paths);

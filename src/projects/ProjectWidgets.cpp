@@ -32,10 +32,6 @@ ProjectFields ProjectFields::build(QWidget* parent, QGridLayout* grid, bool pick
     f.description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     f.description->setFixedHeight(64);
     f.description->setTabChangesFocus(true);
-    QPalette dp = f.description->palette();
-    dp.setColor(QPalette::Disabled, QPalette::Text, QColor(50, 50, 50));
-    dp.setColor(QPalette::Disabled, QPalette::Base, QColor(244, 244, 246));
-    f.description->setPalette(dp);
     QWidget* seven = f.txtDis[7];
     QWidget* eight = f.txtDis[8];
     if (pickLists) {

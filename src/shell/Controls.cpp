@@ -4,17 +4,6 @@
 
 namespace shell {
 
-namespace {
-// Disabled inputs show stored values: keep their text readable.
-void readableWhenDisabled(QWidget* w) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(50, 50, 50));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(50, 50, 50));
-    p.setColor(QPalette::Disabled, QPalette::Base, QColor(244, 244, 246));
-    w->setPalette(p);
-}
-} // namespace
-
 QString indexedName(const QString& base, int index) { return QStringLiteral("%1(%2)").arg(base).arg(index); }
 
 QLabel* namedLabel(const QString& name, const QString& text, QWidget* parent) {
@@ -28,7 +17,6 @@ QLineEdit* namedEdit(const QString& name, QWidget* parent, bool password) {
     e->setObjectName(name);
     if (password)
         e->setEchoMode(QLineEdit::Password);
-    readableWhenDisabled(e);
     return e;
 }
 
@@ -38,7 +26,6 @@ QComboBox* namedChoice(const QString& name, QWidget* parent) {
     c->setEditable(false);
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     c->setMinimumContentsLength(8);
-    readableWhenDisabled(c);
     return c;
 }
 

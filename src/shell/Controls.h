@@ -19,7 +19,7 @@ QString indexedName(const QString& base, int index);
 
 // A label with its object name and caption.
 QLabel* namedLabel(const QString& name, const QString& text, QWidget* parent);
-// A one-line text box; `password` echoes "*". Disabled boxes stay readable.
+// A one-line text box; `password` echoes "*".
 QLineEdit* namedEdit(const QString& name, QWidget* parent, bool password = false);
 // A pick-list: the user cannot type a value that is not offered.
 QComboBox* namedChoice(const QString& name, QWidget* parent);

@@ -97,7 +97,11 @@ void FrmLogin::activate() {
         }
         m_session.prompter.critical(err.message(), kLoginCaption);
     }
-    m_user->setFocus();
+    // The user-name box takes the focus unless the user has already put it
+    // somewhere: a click into the password box that activates the window
+    // keeps it there.
+    if (!m_password->hasFocus() && !m_user->hasFocus())
+        m_user->setFocus();
 }
 
 bool FrmLogin::login() {

@@ -1,6 +1,8 @@
 // Login, main window, navigation panel, screen switching and the exit routine.
 #include "TestApp.h"
 #include "data/Passwords.h"
+#include "shell/AppLook.h"
+#include "shell/Controls.h"
 #include "shell/ExitApplication.h"
 #include "shell/FrmDisMsg.h"
 #include "shell/FrmLeft.h"
@@ -11,6 +13,7 @@
 #include "shell/MDIFrm.h"
 #include "shell/Navigation.h"
 #include "shell/PlaceholderScreen.h"
+#include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -46,6 +49,7 @@ private Q_SLOTS:
     void login_data();
     void login();
     void loginEnterOnlyInPassword();
+    void loginFocusFollowsTheClick();
     void navigationGreysByRole_data();
     void navigationGreysByRole();
     void greyEntryOpensNothing();
@@ -63,6 +67,7 @@ private Q_SLOTS:
     void damagedDatabaseIsNotWrittenTo_data();
     void damagedDatabaseIsNotWrittenTo();
     void damagedAccountsCloseTheLogin();
+    void dropDownsFitTheWindowAndDisabledLooksDisabled();
 };
 
 void TestShell::login_data() {
@@ -138,6 +143,26 @@ void TestShell::login() {
         QCOMPARE(text1->selectedText(), user.trimmed());
         QCOMPARE(child<QLineEdit>(&login, "Text2")->text(), password);
     }
+}
+
+// A click into the password box that also activates the window leaves the
+// focus there; a plain activation puts it in the user-name box.
+void TestShell::loginFocusFollowsTheClick() {
+    TestApp app;
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    b->finish();
+    app.start(QString());
+    FrmLogin login(app.session());
+    login.show();
+    QVERIFY(QTest::qWaitForWindowActive(&login));
+    login.activate();
+    QVERIFY(child<QLineEdit>(&login, "Text1")->hasFocus());
+    QTest::mouseClick(child<QLineEdit>(&login, "Text2"), Qt::LeftButton);
+    QVERIFY(child<QLineEdit>(&login, "Text2")->hasFocus());
+    QEvent activation(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&login, &activation);
+    QVERIFY(child<QLineEdit>(&login, "Text2")->hasFocus());
 }
 
 void TestShell::loginEnterOnlyInPassword() {
@@ -434,6 +459,35 @@ void TestShell::damagedAccountsCloseTheLogin() {
     login.activate();
     QCOMPARE(cancelled.count(), 1);
     QVERIFY(app.prompter.lastText().startsWith(data::DataStore::kDamagedText));
+}
+
+// A pick-list with a very long item in a narrow window: its drop-down stays
+// inside the window, cuts the item with "…" and shows the whole text as a
+// tooltip; a disabled input is drawn grey on grey.
+void TestShell::dropDownsFitTheWindowAndDisabledLooksDisabled() {
+    shell::applyAppLook(*qApp);
+    QWidget window;
+    window.resize(420, 300);
+    auto* combo = shell::namedChoice(QStringLiteral("comPart"), &window);
+    const QString longName = QString(60, QChar(u'部')) + QStringLiteral("门");
+    shell::fillChoice(combo, {QStringLiteral("办公室"), longName});
+    combo->setGeometry(10, 10, 200, 28);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    combo->showPopup();
+    QWidget* popup = combo->view()->window();
+    QTRY_VERIFY(popup->isVisible());
+    QVERIFY2(popup->width() <= window.width(), qPrintable(QString::number(popup->width())));
+    const int left = window.mapToGlobal(QPoint(0, 0)).x();
+    QVERIFY(popup->x() >= left && popup->x() + popup->width() <= left + window.width());
+    QCOMPARE(combo->view()->textElideMode(), Qt::ElideRight);
+    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), longName);
+    combo->hidePopup();
+
+    auto* edit = shell::namedEdit(QStringLiteral("txtDis(0)"), &window);
+    const QPalette p = edit->palette();
+    QVERIFY(p.color(QPalette::Disabled, QPalette::Text) != p.color(QPalette::Active, QPalette::Text));
+    QVERIFY(p.color(QPalette::Disabled, QPalette::Base) != p.color(QPalette::Active, QPalette::Base));
 }
 
 void TestShell::newDatabaseDialog_data() {
