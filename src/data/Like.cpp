@@ -99,4 +99,10 @@ bool LikePattern::matches(const QString& text) const {
 
 bool Like(const QString& text, const QString& pattern) { return LikePattern(pattern).matches(text); }
 
+NameFilter::NameFilter(const QString& typed) : m_typed(typed), m_pattern(QLatin1Char('*') + typed + QLatin1Char('*')) {}
+
+bool NameFilter::matches(const QString& value) const {
+    return m_typed.isEmpty() || value.contains(m_typed) || m_pattern.matches(value);
+}
+
 } // namespace data

@@ -26,4 +26,19 @@ private:
     bool tokenMatches(const Token& t, char32_t c) const;
 };
 
+// The filter of a name the user types: a value is kept when it holds the
+// typed text as it stands (so names with "#", "[" or "]" are found) or when
+// it matches "*" + text + "*" with the wildcards above. An empty text keeps
+// every value.
+class NameFilter {
+public:
+    explicit NameFilter(const QString& typed);
+    bool on() const { return !m_typed.isEmpty(); }
+    bool matches(const QString& value) const;
+
+private:
+    QString m_typed;
+    LikePattern m_pattern;
+};
+
 } // namespace data

@@ -105,7 +105,7 @@ lists::WorkingList FrmExpertDiary::logList(const data::DataStore& store, const Q
     const int cSelDel = log.column(QStringLiteral("SelDel"));
     const int cName = experts.column(QStringLiteral("Name"));
     const bool everything = name.isEmpty() && kind == kAll;
-    const data::LikePattern pattern(QStringLiteral("*") + name + QStringLiteral("*"));
+    const data::NameFilter pattern(name);
 
     // Each listed row: its log row and its expert row (-1 when the expert is gone).
     struct Row {

@@ -92,7 +92,7 @@ lists::WorkingList FrmMyPro::myProjects(const data::DataStore& store, const QStr
     const int cName = projects.column(QStringLiteral("Project_name"));
     const int cCreator = projects.column(QStringLiteral("creator"));
     const int cStatus = projects.column(QStringLiteral("Status"));
-    const data::LikePattern pattern(QStringLiteral("*") + name + QStringLiteral("*"));
+    const data::NameFilter pattern(name);
     const bool anyStatus = status == kAll;
 
     auto rows = std::make_shared<std::vector<qsizetype>>();

@@ -14,13 +14,14 @@ using data::CachedTable;
 
 namespace {
 
-// The name rule "*" + part + "*". A part without wildcards is a plain
-// "contains"; otherwise its longest run of literal characters must occur in
-// the name (consecutive literals match consecutive characters), which rules
-// out most names before the full wildcard match runs.
+// The name rule of data::NameFilter over the register's index. A part
+// without wildcards is a plain "contains"; otherwise a name holding the part
+// as it stands matches, and else its longest run of literal characters must
+// occur in the name (consecutive literals match consecutive characters),
+// which rules out most names before the full wildcard match runs.
 class NameMatch {
 public:
-    explicit NameMatch(const QString& part) {
+    explicit NameMatch(const QString& part) : m_typed(part) {
         QString run;
         bool wild = false;
         for (qsizetype i = 0; i < part.size(); ++i) {
@@ -44,6 +45,9 @@ public:
     }
 
     bool matches(QStringView name) const {
+        // The typed text as it stands finds names with "#", "[" or "]".
+        if (m_like && name.contains(m_typed))
+            return true;
         if (!m_literal.isEmpty() && !name.contains(m_literal))
             return false;
         // The wildcard match reads the name where it lies.
@@ -51,6 +55,7 @@ public:
     }
 
 private:
+    QString m_typed;
     QString m_literal;
     std::optional<data::LikePattern> m_like;
 };

@@ -33,9 +33,9 @@ std::vector<qsizetype> buildCandidates(const data::DataStore& store, const DrawC
     const int colNature = e.column(QStringLiteral("Is_temp"));
     const int colStars = e.column(QStringLiteral("star_number"));
     const QString enabled = QStringLiteral("启用");
-    std::optional<data::LikePattern> name;
+    std::optional<data::NameFilter> name;
     if (!c.name.isEmpty())
-        name.emplace(QLatin1Char('*') + c.name + QLatin1Char('*'));
+        name.emplace(c.name);
 
     auto equalOrAny = [](const QString& condition, const QString& value) {
         return condition.isEmpty() || condition == value;

@@ -13,12 +13,12 @@ namespace {
 const QString kId = QStringLiteral("Id");
 const QString kName = QStringLiteral("Name");
 
-// A filter that is off for an empty text and a *text* match otherwise.
+// A filter that is off for an empty text and the name rule otherwise.
 struct Contains {
-    explicit Contains(const QString& text) : on(!text.isEmpty()), pattern(QLatin1Char('*') + text + QLatin1Char('*')) {}
+    explicit Contains(const QString& text) : on(!text.isEmpty()), pattern(text) {}
     bool operator()(const QString& value) const { return !on || pattern.matches(value); }
     bool on;
-    data::LikePattern pattern;
+    data::NameFilter pattern;
 };
 } // namespace
 

@@ -22,6 +22,8 @@ private Q_SLOTS:
     void datePatterns();
     void like_data();
     void like();
+    void nameFilter_data();
+    void nameFilter();
 };
 
 void TestValues::clipText_data() {
@@ -175,6 +177,41 @@ void TestValues::like() {
     QFETCH(QString, pattern);
     QFETCH(bool, match);
     QCOMPARE(Like(text, pattern), match);
+}
+
+void TestValues::nameFilter_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("empty keeps all") << ""
+                                     << "张三" << true;
+    QTest::newRow("part of the name") << "三"
+                                      << "张三丰" << true;
+    QTest::newRow("number sign as typed") << "A#1"
+                                          << "A#1" << true;
+    QTest::newRow("number sign as a digit") << "A#"
+                                            << "A12" << true;
+    QTest::newRow("brackets as typed") << "[王]"
+                                       << "[王]" << true;
+    QTest::newRow("brackets as a list") << "[王]"
+                                        << "王" << true;
+    QTest::newRow("lone bracket as typed") << "["
+                                           << "a[b" << true;
+    QTest::newRow("star as typed") << "5*"
+                                   << "5*3" << true;
+    QTest::newRow("question mark as one character") << "?三"
+                                                    << "张三" << true;
+    QTest::newRow("not there") << "A#1"
+                               << "A#2" << false;
+    QTest::newRow("list that does not match") << "[王]"
+                                              << "赵" << false;
+}
+
+void TestValues::nameFilter() {
+    QFETCH(QString, typed);
+    QFETCH(QString, value);
+    QFETCH(bool, kept);
+    QCOMPARE(NameFilter(typed).matches(value), kept);
 }
 
 QTEST_APPLESS_MAIN(TestValues)

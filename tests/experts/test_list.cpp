@@ -12,6 +12,8 @@ class TestList : public QObject {
 private Q_SLOTS:
     void filter_data();
     void filter();
+    void namesWithPatternCharacters_data();
+    void namesWithPatternCharacters();
     void activationShowsAllFromFirstPage();
     void roleRule_data();
     void roleRule();
@@ -94,6 +96,31 @@ void TestList::filter() {
     search(s, name, status);
     QCOMPARE(column(s, 1), found);
     QCOMPARE(labelText(s, "labPage"), found.isEmpty() ? QStringLiteral("0/0") : QStringLiteral("1/1"));
+}
+
+void TestList::namesWithPatternCharacters_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("number sign") << "A#1" << QStringList{"A#1"};
+    QTest::newRow("number sign and digit") << "#1" << QStringList{"A#1"};
+    QTest::newRow("brackets as typed, and as a list") << "[王]" << QStringList{"王", "[王]"};
+    QTest::newRow("closing bracket") << "]" << QStringList{"[王]", "张]"};
+    QTest::newRow("wildcards keep their meaning") << "A#" << QStringList{"A#1", "A12"};
+}
+
+// A name holding "#", "[" or "]" is found by typing it as it stands.
+void TestList::namesWithPatternCharacters() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, found);
+    TestApp app;
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    for (const char* n : {"A#1", "A12", "王", "[王]", "张]"})
+        b->addExpert(QString::fromUtf8(n));
+    start(app, *b, kLeader);
+    auto* s = openList(app);
+    search(s, name, QStringLiteral("全部"));
+    QCOMPARE(column(s, 1), found);
 }
 
 void TestList::activationShowsAllFromFirstPage() {
