@@ -11,10 +11,13 @@ public:
     AppPaths() = default;
     explicit AppPaths(QString folder);
     static AppPaths ofExecutable(); // the folder of the running program
+    // The folder of `databaseFile`, with that file (of any name) as its
+    // database: the command-line tools work on the file they are given.
+    static AppPaths ofDatabase(const QString& databaseFile);
 
     const QString& folder() const { return m_folder; }
     QString file(const QString& name) const; // folder + "/" + name
-    QString database() const { return file(databaseName()); }
+    QString database() const { return file(m_database); }
 
     static QString databaseName() { return QStringLiteral("ProSys.mdb"); }
     static QString projectTemplateName() { return QStringLiteral("ProExpert_Plate.xlsx"); }
@@ -22,6 +25,7 @@ public:
 
 private:
     QString m_folder;
+    QString m_database = databaseName();
 };
 
 // The database key: the setting QUORVA_DB_KEY, by default the six digits the

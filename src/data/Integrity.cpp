@@ -23,4 +23,10 @@ QString integrityProblem(Database& db) {
     }
 }
 
+qsizetype rowCount(Database& db, const TableDef& table) {
+    // Table names come from the schema constants, never from outside.
+    Statement st = db.prepare(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table.name));
+    return st.step() ? st.text(0).toLongLong() : 0;
+}
+
 } // namespace data

@@ -1,12 +1,16 @@
 #pragma once
 // Whether a database file is sound: every page reads back (with the key) and
-// SQLite's own integrity check finds nothing wrong.
+// SQLite's own integrity check finds nothing wrong; and what it holds.
 
 #include "data/Database.h"
+#include "data/Schema.h"
 
 namespace data {
 
 // What is wrong with the database, in the engine's words; empty when sound.
 QString integrityProblem(Database& db);
+
+// The number of rows of `table` as the file holds them (not as a cache shows).
+qsizetype rowCount(Database& db, const TableDef& table);
 
 } // namespace data

@@ -26,18 +26,37 @@ QString journalOf(const QString& database) { return database + QStringLiteral("-
 
 void settle(const QString& database, const QString& key) { data::Database db(database, key); }
 
+// The checks of checkDatabaseFile on the open file at `path`; its version.
+int checkOpened(data::Database& db, const QString& path) {
+    const int version = data::knownVersion(db);
+    QString problem;
+    if (!data::hasSchema(db, &problem))
+        throw FileError(QStringLiteral("文件“%1”不是本系统的专家数据库（%2）。").arg(nameOf(path), problem));
+    problem = data::integrityProblem(db);
+    if (!problem.isEmpty())
+        throw FileError(QStringLiteral("文件“%1”已损坏（%2），不能使用。").arg(nameOf(path), problem));
+    return version;
+}
+
 } // namespace
 
 void checkDatabaseFile(const QString& path, const QString& key) {
     try {
         data::Database db(path, key);
-        data::knownVersion(db);
-        QString problem;
-        if (!data::hasSchema(db, &problem))
-            throw FileError(QStringLiteral("文件“%1”不是本系统的专家数据库（%2）。").arg(nameOf(path), problem));
-        problem = data::integrityProblem(db);
-        if (!problem.isEmpty())
-            throw FileError(QStringLiteral("文件“%1”已损坏（%2），不能使用。").arg(nameOf(path), problem));
+        checkOpened(db, path);
+    } catch (const data::DbError& e) {
+        throw FileError(e.message());
+    }
+}
+
+DatabaseContents inspectDatabaseFile(const QString& path, const QString& key) {
+    try {
+        data::Database db(path, key);
+        DatabaseContents contents;
+        contents.version = checkOpened(db, path);
+        for (const data::TableDef* table : data::tables::all())
+            contents.rows.emplace_back(table->name, data::rowCount(db, *table));
+        return contents;
     } catch (const data::DbError& e) {
         throw FileError(e.message());
     }

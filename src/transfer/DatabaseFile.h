@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 #include <QString>
+#include <utility>
+#include <vector>
 
 namespace transfer {
 
@@ -20,6 +22,15 @@ using data::sameFile;
 // older one is fine: it is brought up to date on the way in) and hold the
 // fifteen tables with their fields.
 void checkDatabaseFile(const QString& path, const QString& key);
+
+// What a sound database file holds.
+struct DatabaseContents {
+    int version = 0;
+    std::vector<std::pair<QString, qsizetype>> rows; // each table's name and rows, in schema order
+};
+// Checks the file as checkDatabaseFile does and tells what it holds. Throws
+// FileError as checkDatabaseFile does.
+DatabaseContents inspectDatabaseFile(const QString& path, const QString& key);
 
 // Copies the database at `database` to `target` as a consistent file: the
 // database is opened and closed first, so that a piece of work interrupted

@@ -23,6 +23,9 @@ rules::Outcome fileWork(const std::function<rules::Outcome()>& work, const QStri
         }
     });
 }
+// The database's file name as the messages show it: ProSys.mdb for the
+// program, the file given for a command-line tool.
+QString databaseName(const data::AppPaths& paths) { return QFileInfo(paths.database()).fileName(); }
 } // namespace
 
 QString shownPath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
@@ -51,7 +54,7 @@ rules::Outcome downloadTemplate(const data::AppPaths& paths, const QString& targ
 
 rules::Outcome checkBackup(const data::AppPaths& paths) {
     if (!QFileInfo::exists(paths.database()))
-        return rules::Outcome::forbidden(QStringLiteral("专家数据库“%1”不存在！").arg(data::AppPaths::databaseName()));
+        return rules::Outcome::forbidden(QStringLiteral("专家数据库“%1”不存在！").arg(databaseName(paths)));
     return rules::Outcome::done();
 }
 
@@ -69,15 +72,14 @@ rules::Outcome backupTo(const data::DataStore& store, const QString& target) {
 
 rules::Outcome checkReplacement(const data::AppPaths& paths) {
     if (!QFileInfo::exists(paths.database()))
-        return rules::Outcome::forbidden(
-            QStringLiteral("当前专家数据库“%1”不存在！").arg(data::AppPaths::databaseName()));
+        return rules::Outcome::forbidden(QStringLiteral("当前专家数据库“%1”不存在！").arg(databaseName(paths)));
     return rules::Outcome::done();
 }
 
 rules::Outcome checkReplacementFile(const data::DataStore& store, const QString& chosen) {
     if (sameFile(store.paths().database(), chosen))
         return rules::Outcome::refused(
-            QStringLiteral("所选的文件就是现在使用的专家库“%1”，无需更新。").arg(data::AppPaths::databaseName()));
+            QStringLiteral("所选的文件就是现在使用的专家库“%1”，无需更新。").arg(databaseName(store.paths())));
     try {
         checkDatabaseFile(chosen, store.key());
     } catch (const FileError& e) {
