@@ -28,13 +28,13 @@ Outcome add(data::DataStore& store, const Actor& actor, const ExpertEntry& entry
         QStringList values = expertRecord(entry, data::storedDate());
         if (drawn)
             values[expertMsg.fieldIndex(QStringLiteral("Is_temp"))] = temporaryNature();
-        values[0] = data::NextId(store.expertMsg, 6);
         QStringList log;
         {
             data::Work work(store);
+            values[0] = work.nextId(expertMsg);
             work.insert(expertMsg, values);
             if (drawn) {
-                log = data::newLogRows(store.linkExpertSeldel, {values[0]}, QStringLiteral("被抽取")).front();
+                log = data::newLogRows(work, {values[0]}, QStringLiteral("被抽取")).front();
                 work.insert(data::tables::linkExpertSeldel, log);
             }
             work.commit();

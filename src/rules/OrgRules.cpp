@@ -15,12 +15,11 @@ const QString kTypeId = QStringLiteral("type_Id");
 
 QString savedText(bool modifying) { return modifying ? QStringLiteral("修改成功。") : QStringLiteral("增加成功。"); }
 
-// Inserts `values` (without the Id) under the next Id of `table`, or sets
-// them on the row `id`; false when that row is gone.
-bool write(data::Work& work, const data::TableDef& table, const data::CachedTable& cache, const QString& id,
-           const QStringList& values) {
+// Inserts `values` (without the Id) under the next Id of `table` in the
+// file, or sets them on the row `id`; false when that row is gone.
+bool write(data::Work& work, const data::TableDef& table, const QString& id, const QStringList& values) {
     if (id.isEmpty()) {
-        work.insert(table, QStringList{data::NextId(cache, table.idWidth)} + values);
+        work.insert(table, QStringList{work.nextId(table)} + values);
         return true;
     }
     data::Criteria set;
@@ -49,8 +48,7 @@ Outcome saveDepartment(data::DataStore& store, const QString& id, const Departme
         return Outcome::refused(QStringLiteral("此部门名已经存在，请输入新的部门名！"), QStringLiteral("name"));
     return attempt([&] {
         data::Work work(store);
-        if (!write(work, table, departments, id,
-                   {stored, data::orBlank(department.manage), data::orBlank(department.memo)}))
+        if (!write(work, table, id, {stored, data::orBlank(department.manage), data::orBlank(department.memo)}))
             return noMatchingRecord();
         work.commit();
         store.LoadOrgDepartment();
@@ -76,7 +74,7 @@ Outcome saveStaff(data::DataStore& store, const QString& id, const StaffMember& 
     return attempt([&] {
         data::Work work(store);
         // In the table's field order after the Id; optional values empty are stored as " ".
-        if (!write(work, data::tables::orgUser, store.orgUser, id,
+        if (!write(work, data::tables::orgUser, id,
                    {member.name.trimmed(), member.sex.trimmed(), member.age.trimmed(), member.department.trimmed(),
                     member.title.trimmed(), data::orBlank(member.telephone), data::orBlank(member.email),
                     data::orBlank(member.mobile), data::orBlank(member.address)}))
@@ -95,7 +93,7 @@ Outcome saveCategory(data::DataStore& store, const QString& id, const Category& 
         return Outcome::refused(QStringLiteral("请输入专家类别！"), QStringLiteral("name"));
     return attempt([&] {
         data::Work work(store);
-        if (!write(work, data::tables::expertType, store.expertType, id, {name, data::orBlank(category.memo)}))
+        if (!write(work, data::tables::expertType, id, {name, data::orBlank(category.memo)}))
             return noMatchingRecord();
         work.commit();
         store.LoadExpertType();

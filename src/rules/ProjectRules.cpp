@@ -25,9 +25,10 @@ void addLinks(data::Work& work, const QString& projectId, const DrawnList& drawn
 // to the cached log; failed with kLogError when they cannot be written.
 Outcome writeLog(data::DataStore& store, const QStringList& expertIds, const QString& event) {
     const Outcome written = attempt([&] {
-        const std::vector<QStringList> rows = data::newLogRows(store.linkExpertSeldel, expertIds, event);
+        std::vector<QStringList> rows;
         {
             data::Work work(store);
+            rows = data::newLogRows(work, expertIds, event);
             data::RowInserter insert = work.inserter(data::tables::linkExpertSeldel);
             for (const QStringList& row : rows)
                 insert.add(row);
@@ -59,9 +60,10 @@ Result<QString> saveNewProject(data::DataStore& store, const ProjectEntry& entry
     if (entry.name.isEmpty())
         return Outcome::refused(kNoName, kNameInput);
     return attemptValue<QString>([&]() -> Result<QString> {
-        const QString id = data::NextId(store.projectMsg, 4);
+        QString id;
         {
             data::Work work(store);
+            id = work.nextId(data::tables::projectMsg);
             work.insert(data::tables::projectMsg, QStringList{id} + projectRecord(entry, !drawn.empty()));
             addLinks(work, id, drawn);
             work.commit();
