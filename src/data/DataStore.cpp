@@ -44,7 +44,10 @@ Database openForWriting(const DataStore& store) {
 }
 } // namespace
 
-Work::Work(const DataStore& store) : m_db(openForWriting(store)), m_tx(m_db) {}
+// The write lock is held from the start, so no other program commits while
+// this piece of work runs: the counter read now is the file as it was.
+Work::Work(const DataStore& store)
+    : m_store(store), m_db(openForWriting(store)), m_tx(m_db), m_versionAtStart(store.fileVersion()) {}
 
 RowInserter Work::inserter(const TableDef& table) {
     QStringList marks;
@@ -103,7 +106,13 @@ QString Work::idAfterHighest(const TableDef& table, qint64 offset) {
     return QString::number(highestId(table) + offset).rightJustified(table.idWidth, QLatin1Char('0'));
 }
 
-void Work::commit() { m_tx.commit(); }
+void Work::commit() {
+    m_tx.commit();
+    // Only this piece of work changed the file since the caches were in line:
+    // the rule reloads what it wrote, so they stay in line.
+    if (m_store.m_synced >= 0 && m_versionAtStart == m_store.m_synced)
+        m_store.m_synced = m_store.fileVersion();
+}
 
 // ---- DataStore --------------------------------------------------------------
 
@@ -203,10 +212,52 @@ void DataStore::LoadAll() {
     LoadProjectMsg();
     LoadLinkExpertSeldel();
     LoadLookups();
+    markInSync();
 }
 
 void DataStore::appendLog(const QStringList& row) { linkExpertSeldel = linkExpertSeldel.appended(row); }
 
-void DataStore::hideExperts() { expertMsg = expertMsg.emptied(); }
+void DataStore::hideExperts() {
+    expertMsg = expertMsg.emptied();
+    m_expertsHidden = true;
+}
+
+qint64 DataStore::fileVersion() const {
+    try {
+        if (!m_watch)
+            m_watch = std::make_unique<Database>(OpenProSys());
+        Statement st = m_watch->prepare(QStringLiteral("PRAGMA data_version"));
+        return st.step() ? st.text(0).toLongLong() : -1;
+    } catch (const DbError&) {
+        m_watch.reset();
+        return -1;
+    }
+}
+
+void DataStore::markInSync() { m_synced = fileVersion(); }
+
+bool DataStore::changedElsewhere() const {
+    if (m_synced < 0)
+        return false;
+    const qint64 now = fileVersion();
+    return now >= 0 && now != m_synced;
+}
+
+bool DataStore::refreshIfChanged() {
+    if (!changedElsewhere())
+        return false;
+    const qint64 now = fileVersion();
+    LoadLoginPwd();
+    LoadOrgUser();
+    LoadOrgDepartment();
+    LoadExpertType();
+    if (!m_expertsHidden)
+        LoadExpertMsg();
+    LoadLinkProAppraise();
+    LoadProjectMsg();
+    LoadLinkExpertSeldel();
+    m_synced = now;
+    return true;
+}
 
 } // namespace data

@@ -9,6 +9,7 @@
 
 #include <QPair>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace data {
@@ -61,8 +62,10 @@ public:
     Database& database() { return m_db; }
 
 private:
+    const DataStore& m_store;
     Database m_db;
     Transaction m_tx;
+    qint64 m_versionAtStart;
 };
 
 class DataStore {
@@ -94,6 +97,15 @@ public:
     // After an import the register shows no experts until the next start.
     void hideExperts();
 
+    // Whether another program changed the file since the caches were last
+    // brought in line with it (by markInSync, after a full load). Own pieces
+    // of work keep the caches in line as long as nobody else wrote between.
+    bool changedElsewhere() const;
+    void markInSync();
+    // Reloads every working table when another program changed the file
+    // (the register stays hidden after an import); true when it reloaded.
+    bool refreshIfChanged();
+
     CachedTable loginPwd, orgDepartment, orgUser, expertType, expertMsg, projectMsg, linkProAppraise, linkExpertSeldel,
         resourceType, resourceIndustry, resourceZhicheng, resourceDegree, resourceAssess, resourceArea,
         resourceProvince;
@@ -111,10 +123,17 @@ private:
 
     template <class Read>
     void reading(Read read);
+    friend class Work;
+    // The file's change counter as one long-lived connection sees it: it
+    // moves whenever any other connection commits. -1 when unreadable.
+    qint64 fileVersion() const;
 
     AppPaths m_paths;
     QString m_key;
     bool m_damaged = false;
+    bool m_expertsHidden = false;
+    mutable std::unique_ptr<Database> m_watch;
+    mutable qint64 m_synced = -1;
     // Every piece of work opens the file anew: the migration runs once a run.
     mutable bool m_upToDate = false;
 };

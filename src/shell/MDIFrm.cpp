@@ -73,6 +73,7 @@ void MDIFrm::load() {
         s.LoadProjectMsg();
         s.LoadLinkExpertSeldel();
         s.LoadLookups();
+        s.markInSync();
     } catch (const data::DbError& e) {
         QApplication::restoreOverrideCursor();
         if (e.damaged())

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 namespace shell {
 
@@ -73,7 +74,16 @@ void Screen::runLoad() {
 
 void Screen::runActivate() {
     m_path->setText(navPath(session.navState));
-    guard([this] { activate(); });
+    guard([this] {
+        // Another program changed the file since the caches were read: show
+        // its changes too.
+        if (store().changedElsewhere()) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            store().refreshIfChanged();
+        }
+        activate();
+    });
 }
 
 bool Screen::show(const rules::Outcome& outcome) {
