@@ -20,6 +20,16 @@ QString whereClause(const TableDef& table, const Criteria& where, QStringList& b
     }
     return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }
+
+CachedTable loadTable(Database& db, const TableDef& table) {
+    Statement st = db.prepare(table.selectSql());
+    const int width = int(table.fields.size());
+    std::vector<QString> cells;
+    while (st.step())
+        for (int c = 0; c < width; ++c)
+            cells.push_back(st.text(c));
+    return CachedTable(table, std::move(cells));
+}
 } // namespace
 
 // ---- Work -------------------------------------------------------------------
@@ -91,6 +101,8 @@ std::vector<std::pair<QString, qsizetype>> Work::countBy(const TableDef& table, 
     return out;
 }
 
+CachedTable Work::read(const TableDef& table) { return loadTable(m_db, table); }
+
 qint64 Work::highestId(const TableDef& table) {
     // Only identifiers made of digits count: a stray text must not reset the
     // numbering.
@@ -151,16 +163,6 @@ CachedTable& DataStore::cacheOf(const TableDef& t) {
         if (def == &t)
             return *cache;
     throw DbError(QStringLiteral("数据表不存在。"), t.name);
-}
-
-CachedTable DataStore::loadTable(Database& db, const TableDef& table) const {
-    Statement st = db.prepare(table.selectSql());
-    const int width = int(table.fields.size());
-    std::vector<QString> cells;
-    while (st.step())
-        for (int c = 0; c < width; ++c)
-            cells.push_back(st.text(c));
-    return CachedTable(table, std::move(cells));
 }
 
 const QString DataStore::kDamagedText =

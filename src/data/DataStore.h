@@ -49,6 +49,9 @@ public:
     // it, read inside this piece of work (so it sees what the file holds,
     // not what a cache shows).
     std::vector<std::pair<QString, qsizetype>> countBy(const TableDef& table, const QString& field);
+    // Every row of `table` as the file holds it inside this piece of work, in
+    // read order (for a rule that must see the file, not a cache).
+    CachedTable read(const TableDef& table);
     // The highest numeric identifier the file holds in `table` (0 when none),
     // and the identifier for a new row: that plus one, `table.idWidth` digits
     // with leading zeros. Read inside this piece of work, which holds the
@@ -119,8 +122,6 @@ public:
     static const QString kDamagedText;
 
 private:
-    CachedTable loadTable(Database& db, const TableDef& table) const;
-
     template <class Read>
     void reading(Read read);
     friend class Work;

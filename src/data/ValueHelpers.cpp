@@ -66,6 +66,35 @@ QString orBlank(const QString& text) {
     return t.isEmpty() ? QStringLiteral(" ") : t;
 }
 
+namespace {
+// Whether the character at `i` is one storableText() drops.
+bool unstorableAt(const QString& text, qsizetype i) {
+    const char16_t c = text.at(i).unicode();
+    if (c < 0x20)
+        return c != u'\t' && c != u'\n' && c != u'\r';
+    if (c == 0xFFFE || c == 0xFFFF)
+        return true;
+    if (QChar::isHighSurrogate(c))
+        return i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate();
+    if (QChar::isLowSurrogate(c))
+        return i == 0 || !text.at(i - 1).isHighSurrogate();
+    return false;
+}
+} // namespace
+
+QString storableText(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && !unstorableAt(text, i))
+        ++i;
+    if (i == text.size())
+        return text; // the usual case: nothing to drop, nothing copied
+    QString out = text.left(i);
+    for (; i < text.size(); ++i)
+        if (!unstorableAt(text, i))
+            out.append(text.at(i));
+    return out;
+}
+
 QString NextId(const CachedTable& table, int width) {
     if (table.count() == 0)
         return QStringLiteral("1").rightJustified(width, QLatin1Char('0'));

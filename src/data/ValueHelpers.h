@@ -29,6 +29,13 @@ QString fitToLimit(const QString& text, int limit);
 // Text, or " " when it is empty after trimming (how optional values are stored).
 QString orBlank(const QString& text);
 
+// Text without the characters no workbook can hold, which would make a later
+// export of it fail: control characters below U+0020 other than tab, line
+// feed and carriage return, unpaired surrogates (what is left of invalid
+// UTF-8 or of a character cut in half) and the non-characters U+FFFE and
+// U+FFFF. For text that comes from outside: imported sheets, typed input.
+QString storableText(const QString& text);
+
 // Identifier for a new row: the last cached identifier plus one, `width`
 // digits with leading zeros (wider once past the width), "1" padded for an
 // empty table.

@@ -4,6 +4,10 @@
 #include "sheets/CellRef.h"
 #include "sheets/ValueReader.h"
 
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
 namespace rules::transfer {
 
 namespace {
@@ -96,9 +100,16 @@ QString CodeProblem::message() const {
         .arg(sheets::columnName(column), importHeadings().value(column), text);
 }
 
+namespace {
+// A cell as the import takes it.
+QString cleanCell(const QStringList& cells, int column) {
+    return column < cells.size() ? data::storableText(cells.at(column)).trimmed() : QString();
+}
+} // namespace
+
 bool expertRecord(const QStringList& cells, qsizetype number, const ImportStamp& stamp, QStringList& record,
                   int sheetRow, CodeProblem* problem) {
-    auto cell = [&](int column) { return column < cells.size() ? cells.at(column).trimmed() : QString(); };
+    auto cell = [&](int column) { return cleanCell(cells, column); };
 
     // A coded cell: its number, `fallback` for an empty cell, -1 for a bad one.
     auto code = [&](int column, int fallback) {
@@ -167,8 +178,15 @@ public:
         if (sheetIndex == 0)
             return true; // headings
         // A row that was not handed over is empty, so its column A ends the data.
-        if (sheetIndex != m_next || cells.value(0).trimmed().isEmpty())
-            return false;
+        if (out.endRow == 0 && (sheetIndex != m_next || cleanCell(cells, 0).isEmpty()))
+            out.endRow = m_next + 1;
+        if (out.endRow > 0) {
+            // Past the end: what still holds data is only counted.
+            if (std::any_of(cells.begin(), cells.end(),
+                            [](const QString& c) { return !data::storableText(c).trimmed().isEmpty(); }))
+                ++out.rowsLeftOut;
+            return true;
+        }
         ++m_next;
         QStringList record;
         CodeProblem problem;
@@ -193,6 +211,14 @@ private:
 };
 
 } // namespace
+
+QString ImportRows::leftOutNote() const {
+    if (rowsLeftOut == 0)
+        return {};
+    return QStringLiteral("专家数据导入表第 %1 行的姓名为空，导入到此为止：从第 %1 行起还有 %2 行数据不会被导入。")
+        .arg(endRow)
+        .arg(rowsLeftOut);
+}
 
 ImportRows importRows(const QList<QStringList>& sheetRows, const ImportStamp& stamp) {
     RowCollector collect(stamp, {});
@@ -224,20 +250,137 @@ ImportRows readImportSheet(const QString& path, const ImportStamp& stamp, const 
     return out;
 }
 
+namespace {
+
+// The number of a stored identifier made of digits, else 0 (as Work::highestId counts).
+qint64 idNumber(const QString& id) {
+    bool ok = false;
+    const qint64 n = id.toLongLong(&ok);
+    return ok && !id.isEmpty() && std::all_of(id.begin(), id.end(), [](QChar c) { return c.isDigit(); }) ? n : 0;
+}
+
+// The experts of a register found by one key, in read order; each is found once.
+class ExpertIndex {
+public:
+    void add(const QString& key, qsizetype row) { m_rows[key].append(row); }
+    // The first expert with `key` not found yet; -1 when none.
+    qsizetype claim(const QString& key, std::vector<bool>& found) const {
+        const auto it = m_rows.constFind(key);
+        if (it != m_rows.constEnd())
+            for (qsizetype row : *it)
+                if (!found[size_t(row)]) {
+                    found[size_t(row)] = true;
+                    return row;
+                }
+        return -1;
+    }
+
+private:
+    QHash<QString, QList<qsizetype>> m_rows;
+};
+
+// The keys that find an expert: name and mobile, or name, birth date and
+// company; empty when one of its values is blank.
+QString keyOf(std::initializer_list<QString> values) {
+    QString key;
+    for (const QString& v : values) {
+        const QString t = v.trimmed();
+        if (t.isEmpty())
+            return {};
+        key += t + QChar(0x1F);
+    }
+    return key;
+}
+
+} // namespace
+
+RegisterPlan planRegister(data::Work& work, const std::vector<QStringList>& records) {
+    const data::CachedTable old = work.read(expertMsg);
+    const int width = expertMsg.idWidth;
+
+    // Who the project links and the log name, and the highest number in use.
+    QSet<QString> named;
+    qint64 highest = work.highestId(expertMsg);
+    for (const data::TableDef* history : {&data::tables::linkProAppraise, &data::tables::linkExpertSeldel})
+        for (const auto& [value, rows] : work.countBy(*history, QStringLiteral("User_Id"))) {
+            const QString id = value.trimmed();
+            if (!id.isEmpty()) {
+                named.insert(id);
+                highest = std::max(highest, idNumber(id));
+            }
+        }
+    const bool keepIds = !named.isEmpty();
+
+    ExpertIndex byMobile, byBirth;
+    for (qsizetype r = 0; r < old.count(); ++r) {
+        const QString name = old.at(r, fName);
+        if (const QString key = keyOf({name, old.at(r, fMobile)}); !key.isEmpty())
+            byMobile.add(key, r);
+        if (const QString key = keyOf({name, old.at(r, fBirth), old.at(r, fCompany)}); !key.isEmpty())
+            byBirth.add(key, r);
+    }
+    std::vector<bool> found(size_t(old.count()), false);
+
+    RegisterPlan plan;
+    RegisterChange& change = plan.change;
+    change.sheet = qsizetype(records.size());
+    change.before = old.count();
+    plan.rows.reserve(records.size() + size_t(old.count()));
+    qint64 next = highest;
+    for (size_t i = 0; i < records.size(); ++i) {
+        QStringList row = records[i];
+        qsizetype match = -1;
+        if (const QString key = keyOf({row.value(fName), row.value(fMobile)}); !key.isEmpty())
+            match = byMobile.claim(key, found);
+        if (const QString key = keyOf({row.value(fName), row.value(fBirth), row.value(fCompany)});
+            match < 0 && !key.isEmpty())
+            match = byBirth.claim(key, found);
+        if (match >= 0) {
+            ++change.updated;
+            // What the sheet does not hold stays as it was.
+            for (int f : {fStar, fIsTemp, fCreator, fRegDate})
+                row[f] = old.at(match, f);
+        } else {
+            ++change.added;
+        }
+        if (!keepIds)
+            row[fId] = data::PositionCode(qsizetype(i) + 1, width);
+        else
+            row[fId] = match >= 0 ? old.at(match, fId) : data::PositionCode(++next, width);
+        plan.rows.push_back(std::move(row));
+    }
+    for (qsizetype r = 0; r < old.count(); ++r) {
+        if (found[size_t(r)])
+            continue;
+        if (!named.contains(old.at(r, fId).trimmed())) {
+            ++change.removed;
+            continue;
+        }
+        QStringList row = old.row(r);
+        row[fStatus] = QStringLiteral("停用");
+        plan.rows.push_back(std::move(row));
+        ++change.retired;
+    }
+    return plan;
+}
+
 bool replaceRegister(const data::DataStore& store, const std::vector<QStringList>& records,
-                     const ImportProgress& progress) {
-    const qsizetype total = qsizetype(records.size());
+                     const ImportProgress& progress, RegisterChange* change) {
     data::Work work(store);
+    const RegisterPlan plan = planRegister(work, records);
+    const qsizetype total = qsizetype(plan.rows.size());
     work.removeAll(expertMsg);
     data::RowInserter insert = work.inserter(expertMsg);
     for (qsizetype i = 0; i < total; ++i) {
-        insert.add(records[size_t(i)]);
+        insert.add(plan.rows[size_t(i)]);
         if (progress && (i + 1) % 200 == 0 && !progress(i + 1, total))
             return false; // the Work rolls back
     }
     if (progress && !progress(total, total))
         return false;
     work.commit();
+    if (change)
+        *change = plan.change;
     return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The expert import: the rows of a filled-in ExpertMsg_Plate sheet become
-// expert_msg records, and the register is replaced by them in one piece of
-// work. Nothing here shows a window, so the import can be tested and timed
-// without the screen; TransferRules gives the screen its outcomes.
+// expert_msg records, and the register becomes them in one piece of work,
+// keeping the identifiers of the experts it already holds. Nothing here shows
+// a window, so the import can be tested and timed without the screen;
+// TransferRules gives the screen its outcomes.
 
 #include "data/DataStore.h"
 
@@ -35,7 +36,8 @@ struct CodeProblem {
     QString message() const;
 };
 
-// The 31 expert_msg fields of one sheet row (cells from column A, as read).
+// The 31 expert_msg fields of one sheet row (cells from column A, as read,
+// without the characters no workbook can hold: data::storableText).
 // `number` is the row's 1-based position in the import and gives its Id.
 // Returns false and fills `problem` (when given) for a bad code; `sheetRow` is
 // only used to name the row in that problem.
@@ -43,12 +45,18 @@ bool expertRecord(const QStringList& cells, qsizetype number, const ImportStamp&
                   int sheetRow = 0, CodeProblem* problem = nullptr);
 
 // The import rows of a sheet: data start at sheet row 2 (index 1) and end
-// before the first row whose column A is empty.
+// before the first row whose column A is empty (a formula without a saved
+// value included). Rows holding data after that are counted, not imported.
 struct ImportRows {
     std::vector<QStringList> records;
     QString error; // why the sheet could not be used; empty when it could
     bool cancelled = false;
+    int endRow = 0; // sheet row (from 1) whose empty name ended the data; 0 at the sheet's end
+    qsizetype rowsLeftOut = 0; // rows holding data from endRow on
     bool ok() const { return error.isEmpty() && !cancelled; }
+    // "专家数据导入表第 N 行的姓名为空……" when rows holding data were left
+    // out; empty when none were.
+    QString leftOutNote() const;
 };
 
 // Called while a long step runs: `done` rows so far (of `total`, 0 when not
@@ -60,10 +68,41 @@ ImportRows importRows(const QList<QStringList>& sheetRows, const ImportStamp& st
 // Reads the first sheet of an .xlsx, .xls or .ods workbook.
 ImportRows readImportSheet(const QString& path, const ImportStamp& stamp, const ImportProgress& progress = {});
 
-// Replaces every expert_msg row by `records` in one piece of work. Throws
+// What an upload does to the register.
+struct RegisterChange {
+    qsizetype sheet = 0; // experts in the sheet
+    qsizetype before = 0; // experts in the register before
+    qsizetype updated = 0; // experts of the register found in the sheet: they take its values
+    qsizetype added = 0; // experts of the sheet new to the register
+    qsizetype retired = 0; // experts not in the sheet that projects or logs name: kept as "停用"
+    qsizetype removed = 0; // the other experts not in the sheet
+    bool operator==(const RegisterChange&) const = default;
+};
+
+// The register an upload leaves, and what changed.
+struct RegisterPlan {
+    std::vector<QStringList> rows; // every expert_msg row after the upload
+    RegisterChange change;
+};
+
+// Plans the upload of `records` on the register, projects and logs in the
+// file, read inside `work`. An expert of the register is found in the sheet
+// by the same name and mobile number, or the same name, birth date and
+// company (trimmed, none of them blank), each at most once, by the first row
+// that matches; found experts keep their Id and take the sheet's values, with
+// status "启用", keeping their rating, nature, creator and registration date.
+// Experts not in the sheet that a project link or a log row names stay with
+// status "停用", so that history still names them; the others go. New experts
+// get Ids above the highest the register, the links and the log hold. A file
+// where no link or log row names anyone has no history to keep: the register
+// is then numbered from "000001" in sheet order, as the sheet lists it.
+RegisterPlan planRegister(data::Work& work, const std::vector<QStringList>& records);
+
+// Makes the register what planRegister() plans, in one piece of work. Throws
 // data::DbError on a failure of the database; returns false when `progress`
-// asked to stop. In both cases the old register stays as it was.
+// asked to stop. In both cases the old register stays as it was. `change`,
+// when given, receives what changed.
 bool replaceRegister(const data::DataStore& store, const std::vector<QStringList>& records,
-                     const ImportProgress& progress = {});
+                     const ImportProgress& progress = {}, RegisterChange* change = nullptr);
 
 } // namespace rules::transfer

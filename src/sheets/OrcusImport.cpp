@@ -1,6 +1,7 @@
 #include "sheets/OrcusImport.h"
 
 #include "sheets/CellRef.h"
+#include "sheets/XlsxPackage.h"
 
 #include <QDate>
 #include <QFile>
@@ -55,8 +56,101 @@ Result<QByteArray> readWholeFile(const QString& path) {
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Result<QByteArray>::failure(QStringLiteral("读取文件“%1”时出错。").arg(displayName(path)));
+    if (bytes.startsWith("PK\x03\x04") && unpackedSize(bytes) > kMaxUnpackedBytes)
+        return Result<QByteArray>::failure(
+            QStringLiteral("文件“%1”太大：解压后的内容超过 %2 MB，无法读取。请把数据分成几个较小的文件。")
+                .arg(displayName(path))
+                .arg(kMaxUnpackedBytes / (1024 * 1024)));
     return bytes;
 }
+
+std::vector<bool> emptySharedStrings(const QByteArray& bytes, FileKind kind) {
+    if (kind != FileKind::Xlsx)
+        return {};
+    try {
+        return XlsxPackage(bytes).emptySharedStrings();
+    } catch (...) {
+        return {}; // a damaged archive: orcus says so when it reads it
+    }
+}
+
+namespace {
+
+// What the document holds for an empty item of the shared string table: the
+// string pool takes the empty text for no item at all (which would move every
+// later item up by one), and no cell text can hold a NUL.
+constexpr std::string_view kEmptyItem{"\0", 1};
+
+// The document's shared string table, with empty items kept empty.
+class SharedStrings final : public ss::iface::import_shared_strings {
+public:
+    SharedStrings(ss::iface::import_shared_strings& inner, SharedStringItems& items) : m_inner(inner), m_items(items) {}
+
+    size_t append(std::string_view s) override {
+        const size_t id = m_inner.append(m_items.currentIsEmpty() ? kEmptyItem : s);
+        m_items.advance();
+        return id;
+    }
+    size_t add(std::string_view s) override {
+        const size_t id = m_inner.add(m_items.currentIsEmpty() ? kEmptyItem : s);
+        m_items.advance();
+        return id;
+    }
+    // A rich-text item goes to the document as it is, unless it is empty.
+    void set_segment_font(size_t i) override {
+        if (!m_items.currentIsEmpty())
+            m_inner.set_segment_font(i);
+    }
+    void set_segment_bold(bool b) override {
+        if (!m_items.currentIsEmpty())
+            m_inner.set_segment_bold(b);
+    }
+    void set_segment_italic(bool b) override {
+        if (!m_items.currentIsEmpty())
+            m_inner.set_segment_italic(b);
+    }
+    void set_segment_font_name(std::string_view s) override {
+        if (!m_items.currentIsEmpty())
+            m_inner.set_segment_font_name(s);
+    }
+    void set_segment_font_size(double d) override {
+        if (!m_items.currentIsEmpty())
+            m_inner.set_segment_font_size(d);
+    }
+    void set_segment_font_color(ss::color_elem_t a, ss::color_elem_t r, ss::color_elem_t g,
+                                ss::color_elem_t b) override {
+        if (!m_items.currentIsEmpty())
+            m_inner.set_segment_font_color(a, r, g, b);
+    }
+    void append_segment(std::string_view s) override {
+        if (!m_items.currentIsEmpty())
+            m_inner.append_segment(s);
+    }
+    size_t commit_segments() override {
+        const size_t id = m_items.currentIsEmpty() ? m_inner.append(kEmptyItem) : m_inner.commit_segments();
+        m_items.advance();
+        return id;
+    }
+
+private:
+    ss::iface::import_shared_strings& m_inner;
+    SharedStringItems& m_items;
+};
+
+// orcus's document factory with the shared string table above.
+class DocumentFactory final : public ss::import_factory {
+public:
+    DocumentFactory(ss::document& doc, SharedStringItems items)
+        : ss::import_factory(doc), m_items(std::move(items)),
+          m_strings(*ss::import_factory::get_shared_strings(), m_items) {}
+    ss::iface::import_shared_strings* get_shared_strings() override { return &m_strings; }
+
+private:
+    SharedStringItems m_items;
+    SharedStrings m_strings;
+};
+
+} // namespace
 
 FileKind detectKind(const QByteArray& bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
@@ -85,7 +179,7 @@ Result<std::shared_ptr<ss::document>> loadDocument(const QByteArray& bytes, File
         return R::failure(damagedFileError(path));
     try {
         auto doc = std::make_shared<ss::document>(ss::range_size_t{kMaxRows, kMaxColumns});
-        ss::import_factory factory(*doc);
+        DocumentFactory factory(*doc, SharedStringItems(emptySharedStrings(bytes, kind)));
         const std::string_view stream(bytes.constData(), size_t(bytes.size()));
         if (kind == FileKind::Xlsx) {
             orcus::orcus_xlsx filter(&factory);
@@ -216,7 +310,7 @@ void forEachCellText(const ss::document& doc, int sheetIndex,
         switch (cell.type) {
         case ixion::celltype_t::string: {
             const std::string* s = cxt.get_string(std::get<ixion::string_id_t>(cell.value));
-            if (s)
+            if (s && *s != kEmptyItem)
                 text = QString::fromStdString(*s);
             break;
         }

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace orcus::spreadsheet {
 class document;
@@ -19,8 +20,32 @@ namespace sheets::detail {
 
 enum class FileKind { Unknown, Xlsx, Ods, Xls };
 
-// Reads a whole file into memory; an error for a missing, unreadable or oversized file.
+// Reads a whole file into memory; an error for a missing, unreadable or
+// oversized file, and for a zip package (xlsx, ods) whose parts would unpack
+// to more than kMaxUnpackedBytes (XlsxPackage.h): checked on the archive's
+// directory, before anything is unpacked.
 Result<QByteArray> readWholeFile(const QString& path);
+
+// For each item of an xlsx file's shared string table, whether it is empty;
+// none for other files or a damaged package. orcus 0.17 gives an empty item
+// (<si><t/></si>) the text of the item before it, so the readers ask here and
+// take the empty text instead.
+std::vector<bool> emptySharedStrings(const QByteArray& bytes, FileKind kind);
+
+// The items of the shared string table as orcus hands them over: one by one,
+// in order, before any sheet (anything it hands over after them, such as the
+// strings of an ods, is no item).
+class SharedStringItems {
+public:
+    explicit SharedStringItems(std::vector<bool> empty) : m_empty(std::move(empty)) {}
+    // Whether the item handed over now is empty.
+    bool currentIsEmpty() const { return m_next < m_empty.size() && m_empty[m_next]; }
+    void advance() { ++m_next; }
+
+private:
+    std::vector<bool> m_empty;
+    size_t m_next = 0;
+};
 
 // What kind of spreadsheet the bytes hold, judged by their content alone.
 FileKind detectKind(const QByteArray& bytes);

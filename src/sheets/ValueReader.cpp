@@ -106,18 +106,20 @@ Result<int> readXls(const QString& path, const RowHandler& onRow, const RowProgr
 // which is what lets the caller see progress. The document is still there for
 // what orcus expects of it (styles, address resolution, names), with empty sheets.
 
-// The shared string table, kept as QStrings.
+// The shared string table, kept as QStrings; its empty items stay empty.
 class StringTable final : public ss::iface::import_shared_strings {
 public:
-    size_t append(std::string_view s) override { return push(QString::fromUtf8(s.data(), qsizetype(s.size()))); }
-    size_t add(std::string_view s) override { return append(s); }
+    explicit StringTable(detail::SharedStringItems items) : m_items(std::move(items)) {}
+
+    size_t append(std::string_view s) override { return push(s); }
+    size_t add(std::string_view s) override { return push(s); }
     void set_segment_font(size_t) override {}
     void set_segment_bold(bool) override {}
     void set_segment_italic(bool) override {}
     void set_segment_font_name(std::string_view) override {}
     void set_segment_font_size(double) override {}
     void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
-    void append_segment(std::string_view s) override { m_segments += QString::fromUtf8(s.data(), qsizetype(s.size())); }
+    void append_segment(std::string_view s) override { m_segments += s; }
     size_t commit_segments() override {
         const size_t id = push(m_segments);
         m_segments.clear();
@@ -127,13 +129,15 @@ public:
     QString at(size_t id) const { return id < m_strings.size() ? m_strings[id] : QString(); }
 
 private:
-    size_t push(QString s) {
-        m_strings.push_back(std::move(s));
+    size_t push(std::string_view s) {
+        m_strings.push_back(m_items.currentIsEmpty() ? QString() : QString::fromUtf8(s.data(), qsizetype(s.size())));
+        m_items.advance();
         return m_strings.size() - 1;
     }
 
+    detail::SharedStringItems m_items;
     std::vector<QString> m_strings;
-    QString m_segments;
+    std::string m_segments;
 };
 
 // A value as parsed: text, or a number whose display depends on its cell format.
@@ -262,8 +266,9 @@ public:
 // cells come here.
 class ValueFactory final : public ss::iface::import_factory {
 public:
-    explicit ValueFactory(const RowProgress& progress)
-        : m_doc(ss::range_size_t{kMaxRows, kMaxColumns}), m_inner(m_doc), m_first(m_strings, progress) {}
+    ValueFactory(detail::SharedStringItems items, const RowProgress& progress)
+        : m_doc(ss::range_size_t{kMaxRows, kMaxColumns}), m_inner(m_doc), m_strings(std::move(items)),
+          m_first(m_strings, progress) {}
 
     FirstSheet& firstSheet() { return m_first; }
     const ss::styles& styles() const { return m_doc.get_styles(); }
@@ -311,7 +316,8 @@ Result<int> readWithOrcus(const QByteArray& bytes, detail::FileKind kind, const 
                           const RowProgress& progress) {
     std::unique_ptr<ValueFactory> factory;
     try {
-        factory = std::make_unique<ValueFactory>(progress);
+        factory = std::make_unique<ValueFactory>(detail::SharedStringItems(detail::emptySharedStrings(bytes, kind)),
+                                                 progress);
         const std::string_view stream(bytes.constData(), size_t(bytes.size()));
         if (kind == detail::FileKind::Xlsx) {
             orcus::orcus_xlsx filter(factory.get());

@@ -8,9 +8,111 @@
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
 
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace sheets::detail {
+
+std::vector<bool> emptyStringItems(const QByteArray& xml) {
+    const char* p = xml.constData();
+    const char* const end = p + xml.size();
+    auto startsWith = [&](const char* at, std::string_view s) {
+        return size_t(end - at) >= s.size() && std::string_view(at, s.size()) == s;
+    };
+    auto skipPast = [&](const char* from, std::string_view s) {
+        const char* found = std::search(from, end, s.begin(), s.end());
+        return found == end ? end : found + s.size();
+    };
+    std::vector<bool> empty;
+    bool hasText = false;
+    int phonetic = 0; // inside <rPh>: a reading aid, not part of the text
+    while ((p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)))) != nullptr) {
+        if (startsWith(p, "<!--")) {
+            p = skipPast(p, "-->");
+            continue;
+        }
+        if (startsWith(p, "<?") || startsWith(p, "<!")) {
+            p = skipPast(p, ">");
+            continue;
+        }
+        const bool closing = p[1] == '/';
+        const char* name = p + 1 + (closing ? 1 : 0);
+        const char* nameEnd = name;
+        while (nameEnd < end && !std::strchr(" \t\r\n/>", *nameEnd))
+            ++nameEnd;
+        std::string_view local(name, size_t(nameEnd - name));
+        if (const size_t colon = local.rfind(':'); colon != std::string_view::npos)
+            local.remove_prefix(colon + 1); // a namespace prefix
+        // The tag ends at the first '>' outside a quoted attribute value.
+        const char* tagEnd = nameEnd;
+        for (char quote = 0; tagEnd < end && (quote || *tagEnd != '>'); ++tagEnd)
+            if (*tagEnd == '"' || *tagEnd == '\'')
+                quote = quote == *tagEnd ? 0 : quote ? quote : *tagEnd;
+        if (tagEnd == end)
+            break;
+        const bool selfClosing = !closing && tagEnd[-1] == '/';
+        p = tagEnd + 1;
+        if (local == "si") {
+            if (!closing)
+                hasText = false;
+            if (closing || selfClosing)
+                empty.push_back(!hasText);
+        } else if (local == "rPh") {
+            phonetic += closing ? -1 : selfClosing ? 0 : 1;
+        } else if (local == "t" && !closing && !selfClosing && phonetic == 0 && !hasText) {
+            // Text up to the closing tag: characters, or a section of them.
+            for (const char* c = p; c < end && !hasText;) {
+                if (*c != '<') {
+                    hasText = true;
+                } else if (startsWith(c, "<![CDATA[")) {
+                    hasText = !startsWith(c, "<![CDATA[]]>");
+                    c = skipPast(c, "]]>");
+                } else if (startsWith(c, "<!--")) {
+                    c = skipPast(c, "-->");
+                } else {
+                    break; // the closing tag
+                }
+            }
+        }
+    }
+    return empty;
+}
+
+qint64 unpackedSize(const QByteArray& zipBytes) {
+    const auto* data = reinterpret_cast<const uchar*>(zipBytes.constData());
+    const qsizetype size = zipBytes.size();
+    auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(data + at); };
+    auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(data + at); };
+
+    // The end record (22 bytes and a comment of up to 64 KB) closes the archive.
+    constexpr qsizetype kEndRecord = 22;
+    if (size < kEndRecord)
+        return -1;
+    qsizetype end = -1;
+    for (qsizetype at = size - kEndRecord; at >= 0 && at >= size - kEndRecord - 0xFFFF; --at)
+        if (u32(at) == 0x06054b50) {
+            end = at;
+            break;
+        }
+    if (end < 0)
+        return -1;
+    const quint16 entries = u16(end + 10);
+    qsizetype at = u32(end + 16); // the central directory's offset
+    qint64 total = 0;
+    for (quint16 i = 0; i < entries; ++i) {
+        constexpr qsizetype kEntryHeader = 46;
+        if (at < 0 || at > size - kEntryHeader || u32(at) != 0x02014b50)
+            return -1;
+        // A Zip64 entry states 0xFFFFFFFF here: counted as that much, it is refused.
+        total += u32(at + 24);
+        at += kEntryHeader + u16(at + 28) + u16(at + 30) + u16(at + 32);
+    }
+    return total;
+}
 
 QString resolveTarget(const QString& baseDir, const QString& target) {
     QString path = target.startsWith(u'/') ? target.mid(1) : baseDir + target;
@@ -96,6 +198,11 @@ Relationships XlsxPackage::relationshipsOf(const QString& partName) const {
 QString XlsxPackage::workbookPart() const {
     const QString target = relationshipTarget(relationshipsOf(QString()), u"/officeDocument");
     return target.isEmpty() ? QStringLiteral("xl/workbook.xml") : target;
+}
+
+std::vector<bool> XlsxPackage::emptySharedStrings() const {
+    const QString target = relationshipTarget(relationshipsOf(workbookPart()), u"/sharedStrings");
+    return target.isEmpty() ? std::vector<bool>() : emptyStringItems(part(target));
 }
 
 } // namespace sheets::detail

@@ -9,8 +9,27 @@
 #include <QStringView>
 
 #include <memory>
+#include <vector>
 
 namespace sheets::detail {
+
+// The most the parts of a workbook may hold unpacked, all together; larger
+// workbooks are refused before anything is unpacked, since reading takes
+// about twice that in memory. A register of a million experts filled in on
+// the import template's usual twelve columns is about 500 MB of sheet XML and
+// shared strings (0.5 KB a row); with every column and long texts it is
+// 1.3 KB a row, so such a register fits up to about 400,000 rows.
+inline constexpr qint64 kMaxUnpackedBytes = qint64(512) * 1024 * 1024;
+
+// For each item (<si>) of a shared string table part, whether its text is
+// empty. A scan of the bytes for the few elements that matter, several times
+// faster than a full XML reading of a table of a million strings.
+std::vector<bool> emptyStringItems(const QByteArray& sharedStringsXml);
+
+// The sum of the unpacked sizes the zip archive's central directory states for
+// its entries (what the zip reader unpacks each entry into); -1 when the bytes
+// hold no central directory that can be read.
+qint64 unpackedSize(const QByteArray& zipBytes);
 
 // One relationship of a .rels part: its type URI and its target part name.
 struct Relationship {
@@ -58,6 +77,11 @@ public:
     // The workbook part named by the package relationships, "xl/workbook.xml"
     // when they name none.
     QString workbookPart() const;
+
+    // For each item of the workbook's shared string table, in order, whether
+    // its text is empty (<si><t/></si>, phonetic runs aside); empty when there
+    // is no table.
+    std::vector<bool> emptySharedStrings() const;
 
 private:
     struct Zip;

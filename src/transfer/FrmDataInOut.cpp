@@ -219,15 +219,17 @@ void FrmDataInOut::cmdUpExp_Click() {
             window.step(QStringLiteral("正在读取专家数据导入表……\n已读取 %1 行。"), QString()));
         window.finish();
     });
-    if (!showUploadOutcome(read.outcome()))
+    if (!read.ok()) {
+        showUploadOutcome(read.outcome());
         return;
+    }
     const rules::transfer::Records& records = read.value();
-    if (!prompter().ask(
-            QStringLiteral("专家数据导入表中有 %1 位专家。\n上传后，现在专家库中的 %2 位专家将全部被它们代替。\n"
-                           "是否继续上传？")
-                .arg(records.size())
-                .arg(store().expertMsg.count()),
-            kUploadCaption))
+    rules::Result<rules::transfer::RegisterChange> change = rules::Outcome::refused(QString());
+    busy([&] { change = rules::transfer::previewUpload(store(), records); });
+    if (!showUploadOutcome(change.outcome()))
+        return;
+    // The reading's message (rows left out) goes into the question.
+    if (!prompter().ask(rules::transfer::uploadQuestion(change.value(), read.outcome().message()), kUploadCaption))
         return;
 
     rules::Outcome written = rules::Outcome::refused(QString());

@@ -13,6 +13,8 @@ class TestValues : public QObject {
 private Q_SLOTS:
     void clipText_data();
     void clipText();
+    void storableText_data();
+    void storableText();
     void nextId_data();
     void nextId();
     void provinceCascade_data();
@@ -48,6 +50,36 @@ void TestValues::clipText() {
     const QString out = ClipText(text, limit);
     QCOMPARE(out, expected);
     QVERIFY(byteLength(out) <= qMax(limit, 1));
+}
+
+void TestValues::storableText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("plain text unchanged") << "专家 A-1"
+                                          << "专家 A-1";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("tab, line feed, carriage return kept") << "a\tb\r\nc\n"
+                                                          << "a\tb\r\nc\n";
+    QTest::newRow("every other control dropped") << QString::fromLatin1("\x01"
+                                                                        "a\x08"
+                                                                        "b\x0B\x0C\x0E\x1B\x1F"
+                                                                        "c")
+                                                 << "abc";
+    QTest::newRow("NUL dropped") << (QStringLiteral("a") + QChar(0) + QStringLiteral("b")) << "ab";
+    QTest::newRow("DEL and C1 kept") << QStringLiteral("a\x7F\u0085b") << QStringLiteral("a\x7F\u0085b");
+    QTest::newRow("a pair kept") << pair << pair;
+    QTest::newRow("high surrogate alone") << (QStringLiteral("a") + QChar(0xD83D)) << "a";
+    QTest::newRow("low surrogate alone") << (QChar(0xDE00) + QStringLiteral("b")) << "b";
+    QTest::newRow("reversed pair") << (QString(QChar(0xDE00)) + QChar(0xD83D)) << "";
+    QTest::newRow("non-characters") << (QStringLiteral("x") + QChar(0xFFFE) + QChar(0xFFFF) + QStringLiteral("y"))
+                                    << "xy";
+}
+
+void TestValues::storableText() {
+    QFETCH(QString, text);
+    QTEST(data::storableText(text), "expected");
 }
 
 void TestValues::nextId_data() {

@@ -4,7 +4,9 @@
 // message, and failures that leave the file and the caches as they were.
 #include "LargeSheet.h"
 #include "RuleTestSupport.h"
+#include "SheetTestSupport.h"
 #include "TestApp.h"
+#include "data/ValueHelpers.h"
 #include "rules/TransferRules.h"
 #include "transfer/TransferFiles.h"
 
@@ -43,6 +45,18 @@ void compareText(const Outcome& o, const QString& expected, const QString& shown
     }
 }
 
+// A workbook of headings and one expert in row 2: name "张\x01三", company
+// "某\uFFFE所\x1F", as character references in its shared strings; `extra`
+// entries besides the package's own.
+QByteArray generatedSheet(const QList<sheettest::ZipEntry>& extra = {}) {
+    const QByteArray strings = QByteArrayLiteral("<si><t>姓名</t></si><si><t>张&#x1;三</t></si>"
+                                                 "<si><t>某&#xFFFE;所&#x1F;</t></si>");
+    const QByteArray rows = QByteArrayLiteral("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                                              "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c>"
+                                              "<c r=\"I2\" t=\"s\"><v>2</v></c></row>");
+    return sheettest::valuePackage(strings, rows, extra);
+}
+
 // A register of two experts, one drawn for a project, with a log row.
 struct Fixture {
     TestApp app;
@@ -71,6 +85,8 @@ private Q_SLOTS:
     void readRegister();
     void uploadRegister_data();
     void uploadRegister();
+    void keepsIdentities_data();
+    void keepsIdentities();
     void downloadTemplate_data();
     void downloadTemplate();
     void backup_data();
@@ -80,14 +96,20 @@ private Q_SLOTS:
 };
 
 void TestTransferRules::readRegister_data() {
-    QTest::addColumn<QString>("sheet"); // a fixture, or "large" for a sheet of 1000 rows
+    // A fixture, "large" for a sheet of 1000 rows, "control" for generatedSheet(), or
+    // "oversize" for it with an entry that claims 3.75 GB unpacked.
+    QTest::addColumn<QString>("sheet");
     QTest::addColumn<bool>("stop"); // the progress asks to stop
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("message"); // a failure's reason line: exact, or (…) a part of it
+    // Done: the note on rows left out; a failure's reason line: exact, or (…) a part of it.
+    QTest::addColumn<QString>("message");
     QTest::addColumn<int>("records");
-    QTest::newRow("three experts") << "three.xlsx" << false << "done" << QString() << 3;
-    QTest::newRow("the same from ods") << "three.ods" << false << "done" << QString() << 3;
+    // 赵六 in row 6 follows the empty name of row 5, which has other cells filled.
+    const QString leftOut = S("专家数据导入表第 5 行的姓名为空，导入到此为止：从第 5 行起还有 2 行数据不会被导入。");
+    QTest::newRow("three experts") << "three.xlsx" << false << "done" << leftOut << 3;
+    QTest::newRow("the same from ods") << "three.ods" << false << "done" << leftOut << 3;
     QTest::newRow("a sheet of 1000") << "large" << false << "done" << QString() << 1000;
+    QTest::newRow("characters no workbook can hold") << "control" << false << "done" << QString() << 1;
     QTest::newRow("stopped while reading")
         << "large" << true << "refused" << S("上传初始专家数据已取消。原有的专家数据没有改变。") << 0;
     QTest::newRow("no expert in it") << "empty.xlsx" << false << "forbidden" << S("专家数据导入表为空。") << 0;
@@ -99,6 +121,9 @@ void TestTransferRules::readRegister_data() {
                                     << "(make_fixtures.sh)" << 0;
     QTest::newRow("no such file") << "gone.xlsx" << false << "failed"
                                   << "(gone.xlsx)" << 0;
+    QTest::newRow("unpacked too large")
+        << "oversize" << false << "failed"
+        << S("(文件“oversize.xlsx”太大：解压后的内容超过 512 MB，无法读取。请把数据分成几个较小的文件。)") << 0;
 }
 
 void TestTransferRules::readRegister() {
@@ -112,6 +137,11 @@ void TestTransferRules::readRegister() {
     if (sheet == QLatin1String("large")) {
         path = dir.filePath(QStringLiteral("large.xlsx"));
         QVERIFY(transfer_fixtures::writeLargeSheet(path, 1000, importHeadings()));
+    } else if (sheet == QLatin1String("control") || sheet == QLatin1String("oversize")) {
+        path = dir.filePath(sheet + QStringLiteral(".xlsx"));
+        const QList<sheettest::ZipEntry> huge{{QStringLiteral("xl/media/image1.png"), "x", -1, 0xF0000000}};
+        QVERIFY(sheettest::writeFile(
+            path, generatedSheet(sheet == QLatin1String("oversize") ? huge : QList<sheettest::ZipEntry>{})));
     }
     int calls = 0;
     const rules::Result<Records> read = rules::transfer::readRegister(path, kStamp, [&](qsizetype, qsizetype) {
@@ -122,9 +152,18 @@ void TestTransferRules::readRegister() {
     if (stop)
         QVERIFY(calls > 0);
     if (read.ok()) {
+        QCOMPARE(read.outcome().message(), message);
         QCOMPARE(qsizetype(read.value().size()), qsizetype(records));
         QCOMPARE(read.value().front().value(0), QStringLiteral("000001"));
         QCOMPARE(read.value().front().value(29), kStamp.creator);
+        // Nothing a later export could not write.
+        for (const QStringList& record : read.value())
+            for (const QString& value : record)
+                QCOMPARE(data::storableText(value), value);
+        if (sheet == QLatin1String("control")) {
+            QCOMPARE(read.value().front().value(1), S("张三"));
+            QCOMPARE(read.value().front().value(13), S("某所"));
+        }
     } else if (kind != QLatin1String("failed")) {
         QCOMPARE(read.outcome().text(), message);
     } else if (message.startsWith(QLatin1Char('('))) {
@@ -182,12 +221,181 @@ void TestTransferRules::uploadRegister() {
     }
     data::DataStore fresh(f.app.paths);
     fresh.LoadAll();
-    QCOMPARE(fresh.expertMsg.count(), 3);
-    QCOMPARE(fresh.expertMsg.row(0), read.value().front());
+    // The sheet's three, numbered after the register, and 旧专家一, whom the
+    // project and the log name, kept as "停用".
+    QCOMPARE(fresh.expertMsg.count(), 4);
+    QCOMPARE(fresh.expertMsg.value(0, QStringLiteral("Name")), S("旧专家一"));
+    QCOMPARE(fresh.expertMsg.value(0, QStringLiteral("Status")), S("停用"));
+    QStringList first = read.value().front();
+    first[0] = QStringLiteral("000003");
+    QCOMPARE(fresh.expertMsg.row(1), first);
     // Only the register changed; the screens see no experts until the next start.
     QCOMPARE(fresh.linkProAppraise.count(), 1);
     QCOMPARE(fresh.linkExpertSeldel.count(), 1);
     QCOMPARE(f.store->expertMsg.count(), 0);
+}
+
+// An expert of a register or a sheet row as "name|mobile|birth date|company".
+struct Person {
+    QString name, mobile, birth, company;
+    explicit Person(const QString& spec) {
+        const QStringList p = spec.split(QLatin1Char('|'));
+        name = p.value(0);
+        mobile = p.value(1);
+        birth = p.value(2);
+        company = p.value(3);
+    }
+    QStringList cells() const { // sheet columns A, C, I and R
+        QStringList c(24);
+        c[0] = name;
+        c[2] = birth;
+        c[8] = company;
+        c[17] = mobile;
+        return c;
+    }
+};
+
+// Which expert each project link and log row names (by trimmed name; "" for nobody).
+QStringList namedByHistory(const data::AppPaths& paths) {
+    data::DataStore st(paths);
+    st.LoadAll();
+    QStringList out;
+    for (const data::CachedTable* history : {&st.linkProAppraise, &st.linkExpertSeldel})
+        for (qsizetype r = 0; r < history->count(); ++r)
+            out << st.expertMsg
+                       .lookup(QStringLiteral("Id"), history->value(r, QStringLiteral("User_Id")),
+                               QStringLiteral("Name"))
+                       .trimmed();
+    return out;
+}
+
+void TestTransferRules::keepsIdentities_data() {
+    QTest::addColumn<QStringList>("experts"); // the register, Ids 000001, 000002, ... in this order
+    QTest::addColumn<QStringList>("linked"); // experts drawn for a project
+    QTest::addColumn<QStringList>("logged"); // experts with a log row (maybe long deleted)
+    QTest::addColumn<QStringList>("sheet");
+    QTest::addColumn<QStringList>("ids"); // each sheet row's Id after the upload
+    QTest::addColumn<QString>("found"); // each sheet row: + an expert of the register, - a new one
+    QTest::addColumn<QList<qsizetype>>("counts"); // updated, added, kept as "停用", removed
+    QTest::newRow("updates, adds, keeps and removes")
+        << QStringList{"张三|13800000001|1960-01-01|甲公司",
+                       "李四||1970-02-02|乙公司",
+                       "王五|13800000003",
+                       "赵六|13800000004",
+                       "钱七|13800000005",
+                       "孙八|13800000006"}
+        << QStringList{"000001", "000002", "000005"} << QStringList{"000001", "000003", "000009"}
+        << QStringList{"张三|13800000001||丙公司", "新人甲|13900000001", "李四||1970-02-02|乙公司", "孙八|13800000006",
+                       "新人乙"}
+        << QStringList{"000001", "000010", "000002", "000006", "000011"} << "+-++-" << QList<qsizetype>{3, 2, 2, 1};
+    QTest::newRow("the same name alone is another expert")
+        << QStringList{"张三|13800000001|1960-01-01|甲公司"} << QStringList{"000001"} << QStringList{}
+        << QStringList{"张三|13900000009|1960-01-01|乙公司"} << QStringList{"000002"} << "-"
+        << QList<qsizetype>{0, 1, 1, 0};
+    QTest::newRow("blank values never match")
+        << QStringList{"张三"} << QStringList{} << QStringList{"000001"} << QStringList{"张三"} << QStringList{"000002"}
+        << "-" << QList<qsizetype>{0, 1, 1, 0};
+    QTest::newRow("each expert is found once")
+        << QStringList{"张三|13800000001"} << QStringList{"000001"} << QStringList{}
+        << QStringList{"张三|13800000001", "张三|13800000001"} << QStringList{"000001", "000002"} << "+-"
+        << QList<qsizetype>{1, 1, 0, 0};
+    QTest::newRow("name, birth date and company, trimmed")
+        << QStringList{" 李四 |13700000000| 1970-02-02 |乙公司 "} << QStringList{} << QStringList{"000001"}
+        << QStringList{"李四|13900000000|1970-02-02|乙公司"} << QStringList{"000001"} << "+"
+        << QList<qsizetype>{1, 0, 0, 0};
+    QTest::newRow("no history: numbered from 000001 as the sheet lists them")
+        << QStringList{"张三|13800000001", "李四|13800000002", "王五|13800000003"} << QStringList{} << QStringList{}
+        << QStringList{"新人甲", "张三|13800000001"} << QStringList{"000001", "000002"} << "-+"
+        << QList<qsizetype>{1, 1, 0, 2};
+}
+
+void TestTransferRules::keepsIdentities() {
+    QFETCH(QStringList, experts);
+    QFETCH(QStringList, linked);
+    QFETCH(QStringList, logged);
+    QFETCH(QStringList, sheet);
+    QFETCH(QStringList, ids);
+    QFETCH(QString, found);
+    QFETCH(QList<qsizetype>, counts);
+    TestApp app;
+    {
+        auto b = app.builder();
+        TestApp::addStandardUsers(*b);
+        for (const QString& spec : experts) {
+            const Person p(spec);
+            b->addExpert(p.name, {{"Mobile", p.mobile},
+                                  {"birth_date", p.birth},
+                                  {"Company_name", p.company},
+                                  {"star_number", S("★★★")},
+                                  {"creator", S("原登记人")},
+                                  {"Reg_date", QStringLiteral("2001-02-03")}});
+        }
+        const QString project = b->addProject(S("旧项目"));
+        for (const QString& id : linked)
+            b->addLink(project, id);
+        for (const QString& id : logged)
+            b->addLog(id, QStringLiteral("2024-01-02 03:04:05"), S("被抽取"));
+        b->finish();
+    }
+    data::DataStore store(app.paths);
+    store.LoadAll();
+    const data::CachedTable before = store.expertMsg;
+    const QStringList historyBefore = namedByHistory(app.paths);
+
+    QList<QStringList> rows{importHeadings()};
+    for (const QString& spec : sheet)
+        rows << Person(spec).cells();
+    const ImportRows imported = importRows(rows, kStamp);
+    QVERIFY(imported.ok());
+
+    // What the question tells is what the upload does.
+    const rules::Result<RegisterChange> preview = previewUpload(store, imported.records);
+    QVERIFY(preview.ok());
+    const RegisterChange expected{sheet.size(), experts.size(), counts.at(0), counts.at(1), counts.at(2), counts.at(3)};
+    QCOMPARE(preview.value(), expected);
+    const QString question = uploadQuestion(preview.value());
+    QCOMPARE(question.section(QLatin1Char('\n'), 1, 1),
+             (counts.at(2) == 0 ? S("上传后，现在专家库中的 %1 位专家将全部被它们代替。")
+                                : S("上传后，现在专家库中的 %1 位专家将被它们代替，项目或日志中用到的专家除外。"))
+                 .arg(experts.size()));
+    QCOMPARE(fileRows(app.paths), cachedRows(store)); // nothing written
+    const Outcome o = rules::transfer::uploadRegister(store, imported.records);
+    QCOMPARE(kindOf(o), QStringLiteral("done"));
+
+    // Every project link and log row still names the same person.
+    QCOMPARE(namedByHistory(app.paths), historyBefore);
+
+    data::DataStore fresh(app.paths);
+    fresh.LoadAll();
+    const data::CachedTable& after = fresh.expertMsg;
+    QCOMPARE(after.count(), sheet.size() + counts.at(2));
+    for (qsizetype i = 0; i < sheet.size(); ++i) {
+        const Person p(sheet.at(i));
+        const qsizetype r = after.find(QStringLiteral("Id"), ids.at(i));
+        QVERIFY2(r >= 0, qPrintable(ids.at(i)));
+        QCOMPARE(after.value(r, QStringLiteral("Name")), p.name);
+        QCOMPARE(after.value(r, QStringLiteral("Mobile")).trimmed(), p.mobile);
+        QCOMPARE(after.value(r, QStringLiteral("Company_name")).trimmed(), p.company);
+        QCOMPARE(after.value(r, QStringLiteral("Status")), S("启用"));
+        // A found expert keeps what the sheet does not hold; a new one gets the import's.
+        const bool old = found.at(i) == QLatin1Char('+');
+        QCOMPARE(after.value(r, QStringLiteral("star_number")), old ? S("★★★") : S("★★★★★"));
+        QCOMPARE(after.value(r, QStringLiteral("creator")), old ? S("原登记人") : kStamp.creator);
+        QCOMPARE(after.value(r, QStringLiteral("Reg_date")), old ? QStringLiteral("2001-02-03") : kStamp.regDate);
+    }
+    // The others of the register: kept as "停用", as they were otherwise, or gone.
+    qsizetype kept = 0;
+    for (qsizetype r = 0; r < before.count(); ++r) {
+        const QString id = before.at(r, 0);
+        const qsizetype now = after.find(QStringLiteral("Id"), id);
+        if (ids.contains(id) || now < 0)
+            continue;
+        ++kept;
+        QStringList row = before.row(r);
+        row[2] = S("停用");
+        QCOMPARE(after.row(now), row);
+    }
+    QCOMPARE(kept, counts.at(2));
 }
 
 void TestTransferRules::downloadTemplate_data() {

@@ -3,26 +3,54 @@
 
 #include "SheetTestSupport.h"
 
+#include <QPair>
+
 namespace sheettest {
+
+namespace {
+
+// [Content_Types].xml of a package whose parts are the workbook, its sheets
+// and the parts named, by their content type's last word ("styles").
+QByteArray contentTypes(int sheets, const QList<QByteArray>& parts) {
+    const QByteArray type = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">
+<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>
+<Default Extension="xml" ContentType="application/xml"/>
+<Override PartName="/xl/workbook.xml" ContentType=")"
+                     + type + "sheet.main+xml\"/>\n";
+    for (int i = 1; i <= sheets; ++i)
+        xml += "<Override PartName=\"/xl/worksheets/sheet" + QByteArray::number(i) + ".xml\" ContentType=\"" + type
+               + "worksheet+xml\"/>\n";
+    for (const QByteArray& part : parts)
+        xml += "<Override PartName=\"/xl/" + part + ".xml\" ContentType=\"" + type + part + "+xml\"/>\n";
+    return xml + "</Types>";
+}
+
+// xl/_rels/workbook.xml.rels with relationships rId1, rId2, ... in this order,
+// each a type's last word ("worksheet") and a target.
+QByteArray workbookRels(const QList<QPair<QByteArray, QByteArray>>& rels) {
+    QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+)";
+    int id = 0;
+    for (const auto& [type, target] : rels)
+        xml += "<Relationship Id=\"rId" + QByteArray::number(++id)
+               + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + type
+               + "\" Target=\"" + target + "\"/>\n";
+    return xml + "</Relationships>";
+}
+
+const QByteArray kRootRels =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+
+} // namespace
 
 // A minimal xlsx package written the way Excel writes one, with the page set-up
 // forms libxlsxwriter never produces (quoted sheet names in defined names, print
 // titles with columns, whole-column print areas, alignment with wrapText).
 QByteArray excelStylePackage() {
-    const QByteArray contentTypes =
-        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">
-<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>
-<Default Extension="xml" ContentType="application/xml"/>
-<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>
-<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>
-<Override PartName="/xl/worksheets/sheet2.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>
-<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>
-<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>
-</Types>)";
-    const QByteArray rootRels =
-        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
     const QByteArray workbook =
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">
@@ -83,14 +111,38 @@ QByteArray excelStylePackage() {
 <pageSetup paperSize="9" orientation="landscape" fitToHeight="0"/>
 <headerFooter><oddHeader>&amp;C&amp;"宋体,加粗"&amp;14专家名单</oddHeader><oddFooter>&amp;C第 &amp;P 页</oddFooter></headerFooter>
 </worksheet>)";
-    return makeZip({{QStringLiteral("[Content_Types].xml"), contentTypes},
-                    {QStringLiteral("_rels/.rels"), rootRels},
+    return makeZip({{QStringLiteral("[Content_Types].xml"), contentTypes(2, {"styles", "sharedStrings"})},
+                    {QStringLiteral("_rels/.rels"), kRootRels},
                     {QStringLiteral("xl/workbook.xml"), workbook},
                     {QStringLiteral("xl/_rels/workbook.xml.rels"), wbRels},
                     {QStringLiteral("xl/styles.xml"), styles},
                     {QStringLiteral("xl/sharedStrings.xml"), strings},
                     {QStringLiteral("xl/worksheets/sheet1.xml"), sheet1},
                     {QStringLiteral("xl/worksheets/sheet2.xml"), sheet2}});
+}
+
+QByteArray valuePackage(const QByteArray& sharedStrings, const QByteArray& sheetData, const QList<ZipEntry>& extra) {
+    const QByteArray workbook =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">
+<sheets><sheet name="导入" sheetId="1" r:id="rId1"/></sheets>
+</workbook>)";
+    const QByteArray wbRels =
+        workbookRels({{"worksheet", "worksheets/sheet1.xml"}, {"sharedStrings", "sharedStrings.xml"}});
+    const QByteArray strings = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                               + sharedStrings + "</sst>";
+    const QByteArray sheet =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheetData>)"
+        + sheetData + "</sheetData></worksheet>";
+    QList<ZipEntry> entries{{QStringLiteral("[Content_Types].xml"), contentTypes(1, {"sharedStrings"})},
+                            {QStringLiteral("_rels/.rels"), kRootRels},
+                            {QStringLiteral("xl/workbook.xml"), workbook},
+                            {QStringLiteral("xl/_rels/workbook.xml.rels"), wbRels},
+                            {QStringLiteral("xl/sharedStrings.xml"), strings},
+                            {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}};
+    return makeZip(entries + extra);
 }
 
 } // namespace sheettest

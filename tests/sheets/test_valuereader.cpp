@@ -2,6 +2,8 @@
 
 #include "sheets/SheetRenderer.h"
 #include "sheets/ValueReader.h"
+#include "sheets/XlsxPackage.h"
+#include "sheets/XlsxReader.h"
 #include "sheets/XlsxWriter.h"
 
 #include <QElapsedTimer>
@@ -13,6 +15,8 @@
 #include <xlsxwriter.h>
 
 using namespace sheets;
+
+Q_DECLARE_METATYPE(sheettest::ZipEntry)
 
 namespace {
 
@@ -46,6 +50,9 @@ bool writeTypedValues(const QString& path) {
     worksheet_write_string(ws, 1, c++, "末尾", nullptr);
     return workbook_close(wb) == LXW_NO_ERROR;
 }
+
+// A sheet of one cell, A1 = shared string 0.
+const QByteArray kOneCell = R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)";
 
 const QStringList kTypedTexts = {QStringLiteral("12"),
                                  QStringLiteral("12.5"),
@@ -149,6 +156,96 @@ private Q_SLOTS:
         QVERIFY(streamed.ok());
         QCOMPARE(streamed.value(), 10);
         QCOMPARE(seen, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    }
+
+    // An empty shared string (Excel writes <si><t/></si> for a cell whose text
+    // was deleted) reads as empty, not as the string before it.
+    void emptySharedStrings_data() {
+        QTest::addColumn<QByteArray>("empty");
+        QTest::newRow("<t/>") << QByteArray("<si><t/></si>");
+        QTest::newRow("<t></t>") << QByteArray("<si><t></t></si>");
+        QTest::newRow("preserved space") << QByteArray(R"(<si><t xml:space="preserve"></t></si>)");
+        QTest::newRow("<si/>") << QByteArray("<si/>");
+        QTest::newRow("empty rich run") << QByteArray("<si><r><t/></r></si>");
+        QTest::newRow("phonetic run only") << QByteArray("<si><t/><rPh sb=\"0\" eb=\"1\"><t>x</t></rPh></si>");
+    }
+
+    void emptySharedStrings() {
+        QFETCH(QByteArray, empty);
+        // Strings: 0 "甲", 1 empty, 2 "乙", 3 empty.
+        const QByteArray strings = "<si><t>甲</t></si>" + empty + "<si><t>乙</t></si>" + empty;
+        const QByteArray rows = R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>)"
+                                R"(<c r="C1" t="s"><v>2</v></c><c r="D1" t="s"><v>3</v></c></row>)"
+                                R"(<row r="2"><c r="A2" t="s"><v>3</v></c><c r="B2" t="s"><v>2</v></c>)"
+                                R"(<c r="C2" t="s"><v>1</v></c></row>)";
+        const QString file = m_dir.filePath(QStringLiteral("empty-strings.xlsx"));
+        QVERIFY(sheettest::writeFile(file, sheettest::valuePackage(strings, rows)));
+
+        const auto values = readFirstSheetValues(file);
+        QVERIFY2(values.ok(), qPrintable(values.error()));
+        const QList<QStringList> expected{{QStringLiteral("甲"), QString(), QStringLiteral("乙")},
+                                          {QString(), QStringLiteral("乙")}};
+        QCOMPARE(values.value(), expected);
+
+        // The workbook model reads them the same way (trailing empty cells included).
+
+        const auto book = openXlsx(file);
+        QVERIFY2(book.ok(), qPrintable(book.error()));
+        const Sheet& sheet = *book->sheetAt(0);
+        QList<QStringList> seen;
+        for (int r = 0; r < 2; ++r) {
+            seen.append(QStringList());
+            for (int c = 0; c < 4; ++c)
+                seen.last().append(sheet.value(r, c));
+        }
+        QCOMPARE(seen, (QList<QStringList>{{QStringLiteral("甲"), QString(), QStringLiteral("乙"), QString()},
+                                           {QString(), QStringLiteral("乙"), QString(), QString()}}));
+    }
+
+    // Workbooks whose parts would unpack to more than the limit are refused
+    // from the archive's directory, before anything is unpacked: whether an
+    // entry only claims the size or really holds it.
+    void tooLargeUnpacked_data() {
+        using sheettest::ZipEntry;
+        QTest::addColumn<QList<ZipEntry>>("extra"); // entries besides the workbook's own
+        QTest::addColumn<bool>("refused");
+        const QByteArray strings = "<si><t>甲</t></si>";
+        const qint64 own = detail::unpackedSize(sheettest::valuePackage(strings, kOneCell));
+        const qint64 room = detail::kMaxUnpackedBytes - own;
+        const QString media = QStringLiteral("xl/media/image%1.bin");
+        QTest::newRow("exactly the limit") << QList<ZipEntry>{{media.arg(1), "x", -1, room}} << false;
+        QTest::newRow("a byte more, claimed") << QList<ZipEntry>{{media.arg(1), "x", -1, room + 1}} << true;
+        QTest::newRow("held by two entries")
+            << QList<ZipEntry>{{media.arg(1), {}, room / 2 + 1}, {media.arg(2), {}, room / 2 + 1}} << true;
+        QTest::newRow("the sheet itself, claimed")
+            << QList<ZipEntry>{{QStringLiteral("xl/worksheets/sheet9.xml"), "<x/>", -1, 0xFFFFFFFF}} << true;
+    }
+
+    void tooLargeUnpacked() {
+        QFETCH(QList<sheettest::ZipEntry>, extra);
+        QFETCH(bool, refused);
+        const QString file = m_dir.filePath(QStringLiteral("大表.xlsx"));
+        const QByteArray zip = sheettest::valuePackage("<si><t>甲</t></si>", kOneCell, extra);
+        QVERIFY(zip.size() < 8 * 1024 * 1024);
+        QVERIFY(sheettest::writeFile(file, zip));
+
+        QElapsedTimer clock;
+        clock.start();
+        const auto values = readFirstSheetValues(file);
+        const auto book = openXlsx(file);
+        QVERIFY(clock.elapsed() < 2000);
+        if (!refused) {
+            QVERIFY2(values.ok(), qPrintable(values.error()));
+            QCOMPARE(values.value(), (QList<QStringList>{{QStringLiteral("甲")}}));
+            QVERIFY2(book.ok(), qPrintable(book.error()));
+            return;
+        }
+        const QString message =
+            QStringLiteral("文件“大表.xlsx”太大：解压后的内容超过 512 MB，无法读取。请把数据分成几个较小的文件。");
+        QVERIFY(!values.ok());
+        QCOMPARE(values.error(), message);
+        QVERIFY(!book.ok());
+        QCOMPARE(book.error(), message);
     }
 
     void errors_data() {

@@ -232,6 +232,37 @@ private Q_SLOTS:
         QCOMPARE(resolveTarget(baseDir, target), part);
     }
 
+    void emptyItemsOfStringTable_data() {
+        QTest::addColumn<QByteArray>("xml"); // a shared string table part
+        QTest::addColumn<QString>("items"); // each item: t with text, e empty
+        QTest::newRow("plain") << QByteArray("<sst><si><t>a</t></si><si><t/></si><si><t></t></si></sst>") << "tee";
+        QTest::newRow("blanks are text") << QByteArray(R"(<si><t xml:space="preserve"> </t></si>)") << "t";
+        QTest::newRow("rich runs") << QByteArray("<si><r><rPr><b/></rPr><t/></r><r><t>b</t></r></si>"
+                                                 "<si><r><rPr><b/></rPr><t/></r></si>")
+                                   << "te";
+        QTest::newRow("phonetic runs aside")
+            << QByteArray(R"(<si><t/><rPh sb="0" eb="1"><t>x</t></rPh><phoneticPr fontId="1"/></si>)") << "e";
+        QTest::newRow("an entity") << QByteArray("<si><t>&amp;</t></si>") << "t";
+        QTest::newRow("CDATA") << QByteArray("<si><t><![CDATA[x]]></t></si><si><t><![CDATA[]]></t></si>") << "te";
+        QTest::newRow("prefixed") << QByteArray(R"(<x:sst xmlns:x="s"><x:si><x:t/></x:si><x:si><x:t>a</x:t></x:si>)"
+                                                "</x:sst>")
+                                  << "et";
+        QTest::newRow("'>' in attribute values")
+            << QByteArray(R"(<si><t a="x>y">b</t></si><si><t a='>'/></si>)") << "te";
+        QTest::newRow("declaration and comment")
+            << QByteArray(R"(<?xml version="1.0"?><!-- <si><t>no</t></si> --><sst><si/><si></si></sst>)") << "ee";
+        QTest::newRow("no table") << QByteArray() << "";
+    }
+
+    void emptyItemsOfStringTable() {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, items);
+        QString seen;
+        for (bool empty : emptyStringItems(xml))
+            seen += empty ? u'e' : u't';
+        QCOMPARE(seen, items);
+    }
+
     // Parts named by absolute targets in another letter case, as some writers do.
     void packageFindsParts() {
         const QByteArray rootRels = "<Relationships " + kRelsNs + "><Relationship Id=\"rId1\" Type=\"" + kRelType

@@ -105,9 +105,11 @@ private Q_SLOTS:
     void codedColumns();
     void badCodeNamesRowAndColumn_data();
     void badCodeNamesRowAndColumn();
-    void clipping_data();
-    void clipping();
+    void cellsAsStored_data();
+    void cellsAsStored();
     void dataEndsAtFirstEmptyName();
+    void rowsLeftOutAreCounted_data();
+    void rowsLeftOutAreCounted();
     void cancelledWriteKeepsRegister();
 };
 
@@ -326,7 +328,9 @@ void TestImportRows::badCodeNamesRowAndColumn() {
     QVERIFY2(rows.error.contains(QStringLiteral("第 3 行 %1 列").arg(letter)), qPrintable(rows.error));
 }
 
-void TestImportRows::clipping_data() {
+// Cells clipped to their field's byte limit, and without the characters no
+// workbook can hold.
+void TestImportRows::cellsAsStored_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("fieldName");
     QTest::addColumn<QString>("cell");
@@ -345,9 +349,28 @@ void TestImportRows::clipping_data() {
     QTest::newRow("resume han") << 21 << "Resume" << QString(200, QChar(0x4E2D)) << QString(127, QChar(0x4E2D));
     QTest::newRow("works") << 23 << "Zhu_zuo" << QString(256, 'y') << QString(255, 'y');
     QTest::newRow("name not clipped") << 0 << "Name" << QString(200, QChar(0x4E2D)) << QString(200, QChar(0x4E2D));
+
+    // Characters no workbook can hold are dropped before anything else.
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"); // a pair of surrogates
+    QTest::newRow("controls in a name") << 0 << "Name" << QString::fromUtf8("张\x01三\x1F") << "张三";
+    QTest::newRow("NUL, vertical tab, form feed")
+        << 8 << "Company_name" << (QStringLiteral("某") + QChar(0) + QStringLiteral("\v某\f所")) << "某某所";
+    QTest::newRow("tab and line breaks kept") << 21 << "Resume" << QStringLiteral("1990年\t入职\r\n2000年\n离职")
+                                              << QStringLiteral("1990年\t入职\r\n2000年\n离职");
+    QTest::newRow("unpaired surrogates") << 23 << "Zhu_zuo" << (QChar(0xD83D) + QStringLiteral("著作") + QChar(0xDE00))
+                                         << QStringLiteral("著作");
+    QTest::newRow("a whole pair kept") << 23 << "Zhu_zuo" << (smile + QStringLiteral("著作"))
+                                       << (smile + QStringLiteral("著作"));
+    QTest::newRow("non-characters") << 18 << "email" << (QStringLiteral("a@b.cn") + QChar(0xFFFE) + QChar(0xFFFF))
+                                    << "a@b.cn";
+    QTest::newRow("controls before a code") << 3 << "province_id"
+                                            << QStringLiteral("\x02"
+                                                              "12 山东")
+                                            << "12";
+    QTest::newRow("only controls") << 15 << "Telephone" << QStringLiteral("\x07\x08") << " ";
 }
 
-void TestImportRows::clipping() {
+void TestImportRows::cellsAsStored() {
     QFETCH(int, column);
     QFETCH(QString, fieldName);
     QFETCH(QString, cell);
@@ -382,6 +405,41 @@ void TestImportRows::dataEndsAtFirstEmptyName() {
     QVERIFY(importRows({importHeadings()}, kStamp).records.empty());
 }
 
+void TestImportRows::rowsLeftOutAreCounted_data() {
+    QTest::addColumn<QList<QStringList>>("rows"); // from sheet row 2
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("endRow");
+    QTest::addColumn<int>("leftOut");
+    const QStringList name{QStringLiteral("甲")};
+    const QStringList noName{QString(), QStringLiteral("男"), QString(), QStringLiteral("01 北京")};
+    QTest::newRow("to the sheet's end") << QList<QStringList>{name, name} << 2 << 0 << 0;
+    QTest::newRow("empty rows after the data") << QList<QStringList>{name, {}, {QStringLiteral("  ")}} << 1 << 3 << 0;
+    QTest::newRow("a row without a name, then one with") << QList<QStringList>{name, name, noName, name} << 2 << 4 << 2;
+    QTest::newRow("a gap, then rows") << QList<QStringList>{name, {}, name, {}, noName} << 1 << 3 << 2;
+    // A name of control characters alone is empty, as a formula without a saved value reads.
+    QTest::newRow("a name of nothing readable")
+        << QList<QStringList>{name, {QStringLiteral("\x01"), QStringLiteral("女")}, name} << 1 << 3 << 2;
+    QTest::newRow("nothing imported") << QList<QStringList>{{}, name, name} << 0 << 2 << 2;
+}
+
+void TestImportRows::rowsLeftOutAreCounted() {
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(int, records);
+    QFETCH(int, endRow);
+    QFETCH(int, leftOut);
+    const ImportRows read = importRows(QList<QStringList>{importHeadings()} + rows, kStamp);
+    QVERIFY(read.ok());
+    QCOMPARE(int(read.records.size()), records);
+    QCOMPARE(read.endRow, endRow);
+    QCOMPARE(int(read.rowsLeftOut), leftOut);
+    QCOMPARE(read.leftOutNote(),
+             leftOut == 0 ? QString()
+                          : QStringLiteral("专家数据导入表第 %1 行的姓名为空，导入到此为止：从第 %1 行起还有 %2 "
+                                           "行数据不会被导入。")
+                                .arg(endRow)
+                                .arg(leftOut));
+}
+
 void TestImportRows::cancelledWriteKeepsRegister() {
     TestApp app;
     buildOldRegister(app);
@@ -401,7 +459,8 @@ void TestImportRows::cancelledWriteKeepsRegister() {
     QVERIFY(calls >= 2);
     QCOMPARE(storedExperts(app.paths), before);
     QVERIFY(replaceRegister(store, records));
-    QCOMPARE(storedExperts(app.paths).size(), 1000);
+    // 旧专家一, whom the project and the log name, stays beside the new register.
+    QCOMPARE(storedExperts(app.paths).size(), 1001);
 }
 
 // ---- Real workbooks --------------------------------------------------------
@@ -637,19 +696,29 @@ void TestDataInOutScreen::uploadReplacesRegister() {
     QCOMPARE(app.prompter.lastFolder, QDir::homePath());
     QVERIFY(app.prompter.shown.at(1).text.contains(QStringLiteral("3 位专家")));
     QVERIFY(app.prompter.shown.at(1).text.contains(QStringLiteral("2 位专家")));
+    // 旧专家一 is named by the project and the log; 赵六 comes after the empty name of row 5.
+    QCOMPARE(app.prompter.shown.at(1).text,
+             QStringLiteral("专家数据导入表中有 3 位专家。\n"
+                            "上传后，现在专家库中的 2 位专家将被它们代替，项目或日志中用到的专家除外。\n"
+                            "其中 0 位现有专家按导入表更新，新增 3 位专家。\n"
+                            "不在导入表中的现有专家：1 位在项目或日志中用到，将保留并设为“停用”；1 位将被删除。\n"
+                            "专家数据导入表第 5 行的姓名为空，导入到此为止：从第 5 行起还有 2 行数据不会被导入。\n"
+                            "是否继续上传？"));
     QCOMPARE(app.prompter.last().kind, Kind::Question);
     QCOMPARE(app.prompter.lastText(),
              QStringLiteral("上传初始专家数据处理完成！\n为了使数据得到更新，请先关闭此软件后再重新运行。\n"
                             "现在是否关闭此软件？"));
     QVERIFY(!app.programEnded);
 
-    // The screens see no experts until the next start; the file holds the sheet.
+    // The screens see no experts until the next start; the file holds the sheet,
+    // numbered after the old register, and 旧专家一, whom the history names.
     QCOMPARE(app.store().expertMsg.count(), 0);
     const QStringList stored = storedExperts(app.paths);
-    QCOMPARE(stored.size(), 3);
-    QVERIFY(stored.at(0).startsWith(QStringLiteral("000001|张伟|启用|正式|★★★★★|男|1965-03-01|02|12|03|")));
-    QVERIFY(stored.at(1).startsWith(QStringLiteral("000002|李娜|")));
-    QVERIFY(stored.at(2).contains(QStringLiteral("|管理员甲|") + data::storedDate()));
+    QCOMPARE(stored.size(), 4);
+    QVERIFY(stored.at(0).startsWith(QStringLiteral("000001|旧专家一|停用|")));
+    QVERIFY(stored.at(1).startsWith(QStringLiteral("000003|张伟|启用|正式|★★★★★|男|1965-03-01|02|12|03|")));
+    QVERIFY(stored.at(2).startsWith(QStringLiteral("000004|李娜|")));
+    QVERIFY(stored.at(3).contains(QStringLiteral("|管理员甲|") + data::storedDate()));
 
     // Only expert_msg changed: links and the log are as they were.
     const QStringList after = dumpDatabase(app.paths.database());
@@ -667,7 +736,7 @@ void TestDataInOutScreen::uploadRestartYesEndsProgram() {
     app.prompter.text(fixture("three.ods")).yes().yes();
     clickNamed(s, "cmdUpExp");
     QVERIFY(app.programEnded);
-    QCOMPARE(storedExperts(app.paths).size(), 3);
+    QCOMPARE(storedExperts(app.paths).size(), 4); // the sheet's three and 旧专家一, kept as "停用"
 }
 
 void TestDataInOutScreen::uploadFailuresKeepRegister_data() {
@@ -774,9 +843,10 @@ void TestDataInOutScreen::largeUploadShowsProgress() {
     watch.stop();
     QVERIFY(!labels.isEmpty());
     QVERIFY(buttonsDisabled);
-    QVERIFY(labels.last().contains(QStringLiteral("/ 12000")));
+    // The sheet's 12,000 and 旧专家一, kept as "停用".
+    QVERIFY(labels.last().contains(QStringLiteral("/ 12001")));
     QVERIFY(child<QPushButton>(s, "cmdUpExp")->isEnabled());
-    QCOMPARE(storedExperts(app.paths).size(), 12000);
+    QCOMPARE(storedExperts(app.paths).size(), 12001);
 }
 
 void TestDataInOutScreen::downloadCopiesTemplate() {
