@@ -40,7 +40,7 @@ RowInserter::RowInserter(const TableDef& table, Statement statement)
 void RowInserter::add(const QStringList& values) {
     for (size_t i = 0; i < m_table.fields.size(); ++i) {
         const QString value = qsizetype(i) < values.size() ? values.at(qsizetype(i)) : QStringLiteral(" ");
-        m_statement.bind(int(i) + 1, fitToLimit(withoutControls(value), m_table.fields[i].byteLimit));
+        m_statement.bind(int(i) + 1, fitToLimit(storableText(value), m_table.fields[i].byteLimit));
     }
     m_statement.run();
     m_statement.reset();
@@ -75,7 +75,7 @@ qsizetype Work::update(const TableDef& table, const Criteria& where, const Crite
     QStringList binds;
     for (const auto& [field, value] : set) {
         assigns << checkedField(table, field) + QStringLiteral(" = ?");
-        binds << fitToLimit(withoutControls(value), table.fields[size_t(table.fieldIndex(field))].byteLimit);
+        binds << fitToLimit(storableText(value), table.fields[size_t(table.fieldIndex(field))].byteLimit);
     }
     const QString sql = QStringLiteral("UPDATE \"%1\" SET %2").arg(table.name, assigns.join(QStringLiteral(", ")))
                         + whereClause(table, where, binds);

@@ -40,21 +40,6 @@ QString ClipText(const QString& text, int limit) {
     return clipBytes(text, limit);
 }
 
-QString withoutControls(const QString& text) {
-    auto isControl = [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7f;
-    };
-    if (std::none_of(text.cbegin(), text.cend(), isControl))
-        return text;
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        if (!isControl(c))
-            out.append(c);
-    return out;
-}
-
 QString fitToLimit(const QString& text, int limit) {
     if (limit <= 0 || text.size() * 2 <= limit)
         return text;

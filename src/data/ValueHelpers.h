@@ -17,11 +17,6 @@ int byteLength(const QString& text);
 // text becomes " ". Blanks are kept.
 QString ClipText(const QString& text, int limit);
 
-// Text without the control characters no workbook can hold (C0 controls
-// other than tab, line feed and carriage return, and DEL); unchanged when it
-// has none. Applied to every value written.
-QString withoutControls(const QString& text);
-
 // Text shortened to `limit` bytes without splitting a character; unchanged
 // when it fits or when `limit` is 0 (no limit). Applied to every value written.
 QString fitToLimit(const QString& text, int limit);
@@ -33,7 +28,7 @@ QString orBlank(const QString& text);
 // export of it fail: control characters below U+0020 other than tab, line
 // feed and carriage return, unpaired surrogates (what is left of invalid
 // UTF-8 or of a character cut in half) and the non-characters U+FFFE and
-// U+FFFF. For text that comes from outside: imported sheets, typed input.
+// U+FFFF. Applied to every value written, whether typed or imported.
 QString storableText(const QString& text);
 
 // Identifier for a new row: the last cached identifier plus one, `width`

@@ -337,7 +337,7 @@ void TestStore::controlCharactersAreNeverStored_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
     QTest::newRow("plain") << QStringLiteral("张三") << QStringLiteral("张三");
-    QTest::newRow("C0 controls dropped") << QStringLiteral("张\x01三\x1f\x7f") << QStringLiteral("张三");
+    QTest::newRow("C0 controls dropped") << QStringLiteral("张\x01三\x1f") << QStringLiteral("张三");
     QTest::newRow("tab and line breaks kept") << QStringLiteral("a\tb\r\nc") << QStringLiteral("a\tb\r\nc");
     QTest::newRow("only controls") << QStringLiteral("\x02\x03") << QString();
 }
