@@ -6,6 +6,8 @@
 #include "transfer/DatabaseFile.h"
 #include "transfer/TransferFiles.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <optional>
 
@@ -95,23 +97,6 @@ int restore(const QCommandLineParser& args) {
 // What an import does to the register, as the command prints it before it
 // imports (or, without --yes, instead). More counts from the import rule
 // (experts updated, added, kept, removed) join here as members and lines.
-struct ImportSummary {
-    qsizetype inSheet = 0; // experts read from the sheet
-    qsizetype inRegister = 0; // experts in the register now
-
-    QStringList lines() const {
-        return {QStringLiteral("专家数据导入表中有 %1 位专家。").arg(inSheet),
-                QStringLiteral("上传后，现在专家库中的 %1 位专家将全部被它们代替。").arg(inRegister)};
-    }
-};
-
-qsizetype expertsIn(const transfer::DatabaseContents& contents) {
-    for (const auto& [table, rows] : contents.rows)
-        if (table == data::tables::expertMsg.name)
-            return rows;
-    return 0;
-}
-
 int importRegister(const QCommandLineParser& args) {
     // The register is only written into a sound file; the check also counts
     // the experts the import replaces, without changing the file.
@@ -125,14 +110,28 @@ int importRegister(const QCommandLineParser& args) {
     if (!read.ok())
         return report(read.outcome());
 
-    const ImportSummary summary{qsizetype(read.value().size()), expertsIn(*contents)};
-    for (const QString& line : summary.lines())
-        say(line);
-    if (!args.isSet(QStringLiteral("yes"))) {
+    // What the upload would do, in the words of the screen's question: the
+    // counts of experts updated, added, kept as "停用" and removed. Without
+    // --yes it is worked out on a copy, so that not even an older file's
+    // upgrade touches the database.
+    const bool upload = args.isSet(QStringLiteral("yes"));
+    QTemporaryDir scratch;
+    const QString copy = scratch.filePath(data::AppPaths::databaseName());
+    if (!upload && (!scratch.isValid() || !QFile::copy(args.value(kDatabase.name), copy))) {
+        complain(QStringLiteral("无法在临时文件夹中复制专家数据库。"));
+        return kRefused;
+    }
+    data::DataStore store = upload ? storeOf(args) : data::DataStore(data::AppPaths::ofDatabase(copy));
+    const rules::Result<rules::transfer::RegisterChange> change = rules::transfer::previewUpload(store, read.value());
+    if (!change.ok())
+        return report(change.outcome());
+    QString summary = rules::transfer::uploadQuestion(change.value(), read.outcome().message());
+    summary.remove(QStringLiteral("是否继续上传？"));
+    say(summary.trimmed());
+    if (!upload) {
         say(QStringLiteral("没有给出 --yes：专家库没有改变。"));
         return kDone;
     }
-    data::DataStore store = storeOf(args);
     return report(rules::transfer::uploadRegister(store, read.value()), QStringLiteral("上传初始专家数据处理完成！"));
 }
 
