@@ -15,6 +15,7 @@ private Q_SLOTS:
     void namesWithPatternCharacters_data();
     void namesWithPatternCharacters();
     void activationShowsAllFromFirstPage();
+    void anotherProgramsChangesShowOnActivation();
     void roleRule_data();
     void roleRule();
     void disabledTemporaryExpertInRed();
@@ -121,6 +122,40 @@ void TestList::namesWithPatternCharacters() {
     auto* s = openList(app);
     search(s, name, QStringLiteral("全部"));
     QCOMPARE(column(s, 1), found);
+}
+
+// Another program on the same file adds an expert: the list shows him the
+// next time it comes to the front; this program's own saves do not make it
+// read everything again.
+void TestList::anotherProgramsChangesShowOnActivation() {
+    TestApp app;
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    b->addExpert(QStringLiteral("甲"));
+    start(app, *b, kLeader);
+    auto* s = openList(app);
+    QCOMPARE(column(s, 1), QStringList{QStringLiteral("甲")});
+
+    // This program writes: its caches stay in line without a full reload.
+    {
+        data::Work own(app.store());
+        own.update(data::tables::orgDepartment, {}, {{QStringLiteral("Memo"), QStringLiteral("x")}});
+        own.commit();
+    }
+    QVERIFY(!app.store().changedElsewhere());
+
+    data::DataStore other(app.paths);
+    {
+        data::Work work(other);
+        work.insert(data::tables::expertMsg,
+                    {work.nextId(data::tables::expertMsg), QStringLiteral("乙"), QStringLiteral("启用")});
+        work.commit();
+    }
+    QVERIFY(app.store().changedElsewhere());
+    app.host().open(QStringLiteral("frmSearchExpert"), shell::NavState::SearchExpert);
+    s = openList(app);
+    QCOMPARE(column(s, 1), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
+    QVERIFY(!app.store().changedElsewhere());
 }
 
 void TestList::activationShowsAllFromFirstPage() {
