@@ -1,7 +1,10 @@
 #include "data/DataStore.h"
 
 #include "data/Migrations.h"
+
 #include "data/ValueHelpers.h"
+#include <QDir>
+#include <QFileInfo>
 
 namespace data {
 
@@ -234,6 +237,27 @@ qint64 DataStore::fileVersion() const {
         m_watch.reset();
         return -1;
     }
+}
+
+QString DataStore::writeProblem() const {
+    const QFileInfo file(m_paths.database());
+    try {
+        Database db = OpenProSys();
+        db.begin();
+        db.rollback();
+    } catch (const DbError& e) {
+        if (e.kind() == DbError::Kind::ReadOnly)
+            return QStringLiteral(
+                       "专家数据库文件“%1”不能写入（%2），本次运行中的修改都无法保存。请检查文件、文件夹和磁盘的写权限。")
+                .arg(QDir::toNativeSeparators(file.absoluteFilePath()), e.detail());
+        return {}; // other failures are told where they happen
+    }
+    // A save also needs to create its journal beside the file.
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isWritable())
+        return QStringLiteral("专家数据库所在的文件夹“%1”不能写入，本次运行中的修改都无法保存。请检查文件夹的写权限。")
+            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    return {};
 }
 
 void DataStore::markInSync() { m_synced = fileVersion(); }

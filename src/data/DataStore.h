@@ -119,6 +119,9 @@ public:
     // piece of work writes to it (each is refused with kDamagedText), so the
     // damage cannot spread into what is still sound.
     bool damaged() const { return m_damaged; }
+    // Why nothing can be saved to the database (a read-only file, folder or
+    // disk), found by trying to take the write lock; empty when saving works.
+    QString writeProblem() const;
     static const QString kDamagedText;
 
 private:

@@ -74,6 +74,12 @@ void MDIFrm::load() {
         s.LoadLinkExpertSeldel();
         s.LoadLookups();
         s.markInSync();
+        // Said at once, not at the first save that would fail.
+        if (const QString problem = s.writeProblem(); !problem.isEmpty()) {
+            QApplication::restoreOverrideCursor();
+            m_session.prompter.critical(problem);
+            return;
+        }
     } catch (const data::DbError& e) {
         QApplication::restoreOverrideCursor();
         if (e.damaged())

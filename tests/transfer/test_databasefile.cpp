@@ -61,6 +61,7 @@ private Q_SLOTS:
     void backupNeverReplacesAGoodCopyWithABadOne();
     void fullDiskIsToldAsIs();
     void backupOntoAFullDisk();
+    void readOnlyDiskIsToldAtOnce();
 };
 
 void TestDatabaseFile::badFilesAreRefusedUntouched_data() {
@@ -224,6 +225,29 @@ void TestDatabaseFile::backupOntoAFullDisk() {
     QVERIFY2(o.text().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(o.text()));
     QVERIFY2(!o.text().contains(QStringLiteral("请先关闭")), qPrintable(o.text()));
     QCOMPARE(QDir(tiny).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A database on a read-only disk: the store says at once that nothing can be
+// saved, and why; on a writable one it has nothing to say.
+void TestDatabaseFile::readOnlyDiskIsToldAtOnce() {
+    TestApp app;
+    fillRegister(app);
+    QCOMPARE(data::DataStore(app.paths).writeProblem(), QString());
+    const QString disk = app.folder() + QStringLiteral("/disk");
+    QVERIFY(QDir().mkdir(disk));
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                    QStringLiteral("size=4m"), QStringLiteral("tmpfs"), disk})
+        != 0)
+        QSKIP("a disk cannot be mounted here");
+    auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {disk}); });
+    QVERIFY(QFile::copy(app.paths.database(), disk + QStringLiteral("/ProSys.mdb")));
+    QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), disk}), 0);
+    data::DataStore store{data::AppPaths(disk)};
+    store.LoadAll(); // reading works
+    QCOMPARE(store.expertMsg.count(), 300);
+    const QString problem = store.writeProblem();
+    QVERIFY2(problem.contains(QStringLiteral("不能写入")), qPrintable(problem));
+    QVERIFY2(problem.contains(QStringLiteral("ProSys.mdb")), qPrintable(problem));
 }
 
 QTEST_MAIN(TestDatabaseFile)
