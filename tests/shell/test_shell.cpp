@@ -67,6 +67,8 @@ private Q_SLOTS:
     void damagedDatabaseIsNotWrittenTo_data();
     void damagedDatabaseIsNotWrittenTo();
     void damagedAccountsCloseTheLogin();
+    void badFilesAtStart_data();
+    void badFilesAtStart();
     void dropDownsFitTheWindowAndDisabledLooksDisabled();
 };
 
@@ -426,6 +428,65 @@ void TestShell::damagedDatabaseIsNotWrittenTo() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), damaged);
     main.host().closeAll();
+}
+
+void TestShell::badFilesAtStart_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said"); // how the first message begins
+    QTest::newRow("empty file") << "empty"
+                                << "数据库文件“ProSys.mdb”无法打开";
+    QTest::newRow("truncated") << "truncated"
+                               << "数据库文件“ProSys.mdb”无法打开";
+    QTest::newRow("damaged page") << "damaged"
+                                  << "专家数据库文件已损坏";
+    QTest::newRow("plain SQLite") << "plain"
+                                  << "数据库文件“ProSys.mdb”无法打开";
+    QTest::newRow("wrong key") << "wrongkey"
+                               << "数据库文件“ProSys.mdb”无法打开";
+    QTest::newRow("missing table") << "notable"
+                                   << "数据库中缺少数据表“login_pwd”";
+    QTest::newRow("a folder") << "folder"
+                              << "无法打开数据库文件“ProSys.mdb”";
+}
+
+// A damaged or foreign file in the database's place at start: the login
+// (and for a readable one the main window) says what is wrong in one clear
+// message, nothing crashes, and the file is left exactly as it was.
+void TestShell::badFilesAtStart() {
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    TestApp app;
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    for (int i = 0; i < 300; ++i)
+        b->addExpert(QStringLiteral("专家%1").arg(i), {{"Resume", QString(100, QChar(u'历'))}});
+    b->finish();
+    const QString path = app.paths.database();
+    spoilDatabase(path, kind);
+    auto bytes = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(not a file)");
+    };
+    const QByteArray before = bytes();
+
+    data::DataStore store(app.paths);
+    Session session(store, app.prompter);
+    session.endProgram = [] {};
+    FrmLogin login(session);
+    login.show();
+    login.activate();
+    if (app.prompter.shown.isEmpty()) {
+        // The accounts read: the main window meets the damage.
+        session.account = QStringLiteral("0002");
+        session.role = ProjectManager;
+        MDIFrm main(session);
+        main.load();
+        main.host().closeAll();
+    }
+    QCOMPARE(app.prompter.shown.size(), 1);
+    QCOMPARE(app.prompter.lastIcon(), Prompter::Icon::Critical);
+    QVERIFY2(app.prompter.lastText().startsWith(said), qPrintable(app.prompter.lastText()));
+    QCOMPARE(bytes(), before);
 }
 
 // Accounts that cannot be read: one message, and the login closes.

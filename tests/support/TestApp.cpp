@@ -2,6 +2,9 @@
 
 #include "lists/LinkLabel.h"
 
+#include <QDir>
+#include <sqlite3.h>
+
 #include <QAbstractButton>
 #include <QKeyEvent>
 
@@ -32,6 +35,37 @@ void damageMiddlePage(const QString& path) {
     f.getChar(&c);
     f.seek(at);
     f.putChar(char(c ^ 0x5a));
+}
+
+void spoilDatabase(const QString& path, const QString& kind) {
+    QFile file(path);
+    if (kind == QLatin1String("empty") || kind == QLatin1String("truncated")) {
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(kind == QLatin1String("empty") ? 0 : file.size() / 2 + 100));
+    } else if (kind == QLatin1String("damaged")) {
+        damageMiddlePage(path);
+    } else if (kind == QLatin1String("plain") || kind == QLatin1String("wrongkey")) {
+        QVERIFY(QFile::remove(path));
+        if (kind == QLatin1String("wrongkey")) {
+            data::Database db(path, QStringLiteral("another key"), true);
+            db.exec(QStringLiteral("CREATE TABLE t (x TEXT)"));
+            return;
+        }
+        // The engine without a key writes an ordinary SQLite file.
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        const int rc = sqlite3_exec(db, "CREATE TABLE expert_msg (Id TEXT, Name TEXT)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        QCOMPARE(rc, SQLITE_OK);
+    } else if (kind == QLatin1String("notable")) {
+        data::Database db(path, data::databaseKey());
+        db.exec(QStringLiteral("DROP TABLE login_pwd"));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        QFAIL(qPrintable(QStringLiteral("no such kind of bad file: ") + kind));
+    }
 }
 
 void failMissing(const QString& name, const char* type) {

@@ -63,6 +63,12 @@ void failWritesTo(const data::AppPaths& paths, const QString& table);
 // experts with long texts).
 void damageMiddlePage(const QString& path);
 
+// Turns the sound database at `path` into a damaged or foreign file:
+// "empty", "truncated", "damaged" (one page), "plain" (an unencrypted SQLite
+// file), "wrongkey" (encrypted with another key), "notable" (no login_pwd
+// table) or "folder" (a folder in its place).
+void spoilDatabase(const QString& path, const QString& kind);
+
 // Widget helpers. A control that is not there fails the running test at once
 // with its name: the test stops, so a renamed or removed control can never
 // leave a test green.

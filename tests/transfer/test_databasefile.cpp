@@ -27,12 +27,6 @@ QByteArray bytesOf(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 // A register of some pages: 300 experts with long résumés.
 void fillRegister(TestApp& app) {
     auto b = app.builder();
@@ -93,26 +87,7 @@ void TestDatabaseFile::badFilesAreRefusedUntouched() {
     QVERIFY(QFile::copy(database, chosen));
     const QByteArray good = bytesOf(database);
 
-    if (kind == QLatin1String("empty")) {
-        writeBytes(chosen, {});
-    } else if (kind == QLatin1String("truncated")) {
-        writeBytes(chosen, good.left(good.size() / 2 + 100));
-    } else if (kind == QLatin1String("damaged")) {
-        damageMiddlePage(chosen);
-    } else if (kind == QLatin1String("plain")) {
-        QFile::remove(chosen);
-        QVERIFY(QFile::copy(QStringLiteral(TRANSFER_FIXTURES "/plain.sqlite"), chosen));
-    } else if (kind == QLatin1String("wrongkey")) {
-        QFile::remove(chosen);
-        data::Database db(chosen, QStringLiteral("another key"), true);
-        db.exec(QStringLiteral("CREATE TABLE t (x TEXT)"));
-    } else if (kind == QLatin1String("notable")) {
-        data::Database db(chosen, data::databaseKey());
-        db.exec(QStringLiteral("DROP TABLE login_pwd"));
-    } else if (kind == QLatin1String("folder")) {
-        QFile::remove(chosen);
-        QVERIFY(QDir().mkdir(chosen));
-    }
+    spoilDatabase(chosen, kind);
     const QByteArray chosenBefore = bytesOf(chosen);
 
     try {
