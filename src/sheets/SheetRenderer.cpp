@@ -479,27 +479,34 @@ void SheetRenderer::paintRegion(QPainter& p, int firstRow, int lastRow, int firs
             auto free = [&](int cc) {
                 return cc >= firstCol && cc <= lastCol && mergeOf(r, cc) < 0 && m_sheet.value(r, cc).isEmpty();
             };
-            const bool growRight = f.hAlign != HAlign::Right;
-            const bool growLeft = f.hAlign == HAlign::Right || f.hAlign == HAlign::Center;
-            if (!m && !f.wrapText && ((growRight && free(c + 1)) || (growLeft && free(c - 1)))) {
-                // Unwrapped text runs on into empty neighbours, as on screen.
-                const double need = QFontMetricsF(font, p.device()).horizontalAdvance(text) + 2 * kTextPadX;
-                int left = c, right = c;
-                while (box.width() < need) {
-                    const bool canRight = growRight && free(right + 1);
-                    const bool canLeft = growLeft && free(left - 1);
-                    if (!canRight && !canLeft)
-                        break;
-                    if (canRight)
-                        box.setRight(colPos(++right + 1));
-                    if (canLeft)
-                        box.setLeft(colPos(--left));
-                }
-            }
-            // drawText() clips to the box it is given.
             p.setFont(font);
             p.setPen(f.fontColor.isValid() ? f.fontColor : QColor(Qt::black));
-            p.drawText(box.adjusted(kTextPadX, kTextPadY, -kTextPadX, -kTextPadY), flags, text);
+            if (m || f.wrapText) {
+                // drawText() clips to the box it is given.
+                p.drawText(box.adjusted(kTextPadX, kTextPadY, -kTextPadX, -kTextPadY), flags, text);
+                continue;
+            }
+            // One line of text stays where its alignment puts it in its own
+            // cell and runs on into empty neighbours, as in spreadsheet
+            // programs: it is cut only at a neighbour that holds a value (so
+            // on the side away from the alignment; centred text both ways).
+            const double width = QFontMetricsF(font, p.device()).horizontalAdvance(text);
+            double textLeft = box.left() + kTextPadX;
+            if (f.hAlign == HAlign::Right)
+                textLeft = box.right() - kTextPadX - width;
+            else if (f.hAlign == HAlign::Center)
+                textLeft = box.center().x() - width / 2;
+            const double textRight = textLeft + width;
+            QRectF room = box;
+            for (int right = c; textRight > room.right() - kTextPadX && free(right + 1);)
+                room.setRight(colPos(++right + 1));
+            for (int left = c; textLeft < room.left() + kTextPadX && free(left - 1);)
+                room.setLeft(colPos(--left));
+            p.save();
+            p.setClipRect(room, Qt::IntersectClip);
+            p.drawText(QRectF(textLeft, box.top() + kTextPadY, width, box.height() - 2 * kTextPadY),
+                       (flags & Qt::AlignVertical_Mask) | Qt::AlignLeft | Qt::TextDontClip, text);
+            p.restore();
         }
     }
 

@@ -193,6 +193,62 @@ private Q_SLOTS:
         QCOMPARE(darkPixels(img, QRect(0, 200, img.width(), 900)), 0);
     }
 
+    // Text wider than its cell B1 runs on into empty neighbours and is cut only
+    // at a neighbour that holds a value, on the side away from its alignment.
+    void longTextOverflowsIntoEmptyNeighbours_data() {
+        QTest::addColumn<int>("align"); // HAlign
+        QTest::addColumn<bool>("leftFilled");
+        QTest::addColumn<bool>("rightFilled");
+        QTest::addColumn<bool>("inLeft"); // text seen in A1
+        QTest::addColumn<bool>("inRight"); // text seen in C1
+        const int left = int(HAlign::Left), right = int(HAlign::Right), centre = int(HAlign::Center);
+        QTest::newRow("left, neighbours empty") << left << false << false << false << true;
+        QTest::newRow("left, right neighbour filled") << left << false << true << false << false;
+        QTest::newRow("left, left neighbour filled") << left << true << false << false << true;
+        QTest::newRow("right, neighbours empty") << right << false << false << true << false;
+        QTest::newRow("right, left neighbour filled") << right << true << false << false << false;
+        QTest::newRow("centred, neighbours empty") << centre << false << false << true << true;
+        QTest::newRow("centred, left neighbour filled") << centre << true << false << false << true;
+        QTest::newRow("centred, both filled") << centre << true << true << false << false;
+    }
+
+    void longTextOverflowsIntoEmptyNeighbours() {
+        QFETCH(int, align);
+        QFETCH(bool, leftFilled);
+        QFETCH(bool, rightFilled);
+        QFETCH(bool, inLeft);
+        QFETCH(bool, inRight);
+        Sheet s;
+        CellFormat f;
+        f.hAlign = HAlign(align);
+        s.setValue(0, 1, QString(24, QLatin1Char('W')));
+        s.setFormat(0, 1, f);
+        // Columns A to D are printed whatever row 1 holds.
+        s.setValue(4, 0, QStringLiteral("."));
+        s.setValue(4, 3, QStringLiteral("."));
+        // A neighbour's own value is a short one at its far side, away from B.
+        CellFormat atLeft, atRight;
+        atLeft.hAlign = HAlign::Left;
+        atRight.hAlign = HAlign::Right;
+        if (leftFilled) {
+            s.setValue(0, 0, QStringLiteral("."));
+            s.setFormat(0, 0, atLeft);
+        }
+        if (rightFilled) {
+            s.setValue(0, 2, QStringLiteral("."));
+            s.setFormat(0, 2, atRight);
+        }
+        const QImage img = SheetRenderer(s).renderPage(0, 96);
+        // Columns are 64 px wide from x = 67: A 67..131, B 131..195, C 195..259;
+        // row 1 is y 72..92. Look at the half of each neighbour next to B.
+        const int a = darkPixels(img, QRect(100, 73, 30, 18));
+        const int b = darkPixels(img, QRect(133, 73, 60, 18));
+        const int c = darkPixels(img, QRect(196, 73, 30, 18));
+        QVERIFY(b > 20);
+        QCOMPARE(a > 0, inLeft);
+        QCOMPARE(c > 0, inRight);
+    }
+
     void mergedCellsAreOneBox() {
         Sheet s;
         CellFormat boxed;
