@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
+#include <algorithm>
 
 namespace shell {
 
@@ -58,18 +59,31 @@ QString QtPrompter::saveFile(const QString& caption, const QString& folder, cons
     return QFileDialog::getSaveFileName(owner(), caption, start, filter);
 }
 
+QRect previewGeometry(const QRect& window, const QRect& available) {
+    if (!available.isValid())
+        return window;
+    QRect r(QPoint(0, 0), window.size().boundedTo(available.size()));
+    r.moveCenter(window.center());
+    // Kept on the screen.
+    r.moveLeft(std::clamp(r.left(), available.left(), available.right() - r.width() + 1));
+    r.moveTop(std::clamp(r.top(), available.top(), available.bottom() - r.height() + 1));
+    return r;
+}
+
 bool QtPrompter::printPreview(const QString& caption, const QPageLayout& layout,
                               const std::function<void(QPrinter*)>& paint) {
     QPrinter printer(QPrinter::HighResolution);
     if (QPrinterInfo::availablePrinters().isEmpty())
         printer.setOutputFormat(QPrinter::PdfFormat); // preview still works without a printer
     printer.setPageLayout(layout);
-    QPrintPreviewDialog dlg(&printer, owner());
+    QWidget* parent = owner();
+    QPrintPreviewDialog dlg(&printer, parent);
     dlg.setWindowTitle(caption);
-    // Sized explicitly as well: without a window manager "maximized" means nothing.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        dlg.resize(screen->availableSize() * 0.9);
-    dlg.setWindowState(Qt::WindowMaximized);
+    // As large as the program's window at most, and over it.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QRect window = parent ? parent->window()->frameGeometry() : available;
+    dlg.setGeometry(previewGeometry(window, available));
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [&paint](QPrinter* p) { paint(p); });
     dlg.exec();
     return true;

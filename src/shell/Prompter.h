@@ -3,6 +3,7 @@
 // this interface. The Qt form shows real dialogs; tests script the answers.
 
 #include <QPageLayout>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -42,6 +43,11 @@ public:
     void plain(const QString& text, const QString& caption = kCaption) { message(Icon::None, text, caption); }
     bool ask(const QString& text, const QString& caption = kCaption) { return question(text, caption); }
 };
+
+// Where the print preview opens: the size of the program's window `window`
+// (at most the screen's available area), centred on that window and kept on
+// the screen.
+QRect previewGeometry(const QRect& window, const QRect& available);
 
 // The real dialogs, owned by the active window.
 class QtPrompter : public Prompter {

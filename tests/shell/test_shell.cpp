@@ -70,6 +70,8 @@ private Q_SLOTS:
     void badFilesAtStart_data();
     void badFilesAtStart();
     void dropDownsFitTheWindowAndDisabledLooksDisabled();
+    void previewOpensOverTheWindow_data();
+    void previewOpensOverTheWindow();
 };
 
 void TestShell::login_data() {
@@ -549,6 +551,27 @@ void TestShell::dropDownsFitTheWindowAndDisabledLooksDisabled() {
     const QPalette p = edit->palette();
     QVERIFY(p.color(QPalette::Disabled, QPalette::Text) != p.color(QPalette::Active, QPalette::Text));
     QVERIFY(p.color(QPalette::Disabled, QPalette::Base) != p.color(QPalette::Active, QPalette::Base));
+}
+
+void TestShell::previewOpensOverTheWindow_data() {
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("preview");
+    const QRect screen(0, 0, 1920, 1040);
+    QTest::newRow("window in the middle") << QRect(200, 100, 1280, 820) << screen << QRect(200, 100, 1280, 820);
+    QTest::newRow("window larger than the screen") << QRect(0, 0, 2500, 1400) << screen << screen;
+    QTest::newRow("window partly off the screen")
+        << QRect(1200, 600, 1280, 820) << screen << QRect(640, 220, 1280, 820);
+    QTest::newRow("second screen") << QRect(2000, 50, 800, 600) << QRect(1920, 0, 1280, 1000)
+                                   << QRect(2000, 50, 800, 600);
+}
+
+// The print preview is no larger than the program's window and opens over it.
+void TestShell::previewOpensOverTheWindow() {
+    QFETCH(QRect, window);
+    QFETCH(QRect, available);
+    QFETCH(QRect, preview);
+    QCOMPARE(previewGeometry(window, available), preview);
 }
 
 void TestShell::newDatabaseDialog_data() {
