@@ -208,16 +208,11 @@ void DataStore::LoadLookups() {
 }
 
 void DataStore::LoadAll() {
-    LoadLoginPwd();
-    LoadOrgUser();
-    LoadOrgDepartment();
-    LoadExpertType();
-    LoadExpertMsg();
-    LoadLinkProAppraise();
-    LoadProjectMsg();
-    LoadLinkExpertSeldel();
+    m_expertsHidden = false;
+    const qint64 now = fileVersion();
+    loadWorkingTables();
     LoadLookups();
-    markInSync();
+    m_synced = now;
 }
 
 void DataStore::appendLog(const QStringList& row) { linkExpertSeldel = linkExpertSeldel.appended(row); }
@@ -269,10 +264,7 @@ bool DataStore::changedElsewhere() const {
     return now >= 0 && now != m_synced;
 }
 
-bool DataStore::refreshIfChanged() {
-    if (!changedElsewhere())
-        return false;
-    const qint64 now = fileVersion();
+void DataStore::loadWorkingTables() {
     LoadLoginPwd();
     LoadOrgUser();
     LoadOrgDepartment();
@@ -282,8 +274,13 @@ bool DataStore::refreshIfChanged() {
     LoadLinkProAppraise();
     LoadProjectMsg();
     LoadLinkExpertSeldel();
+}
+
+void DataStore::refresh() {
+    // Read before the tables: a commit made while they load is caught next time.
+    const qint64 now = fileVersion();
+    loadWorkingTables();
     m_synced = now;
-    return true;
 }
 
 } // namespace data

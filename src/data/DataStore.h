@@ -105,9 +105,9 @@ public:
     // of work keep the caches in line as long as nobody else wrote between.
     bool changedElsewhere() const;
     void markInSync();
-    // Reloads every working table when another program changed the file
-    // (the register stays hidden after an import); true when it reloaded.
-    bool refreshIfChanged();
+    // Reloads every working table (the register stays hidden after an
+    // import), after which the caches are in line with the file.
+    void refresh();
 
     CachedTable loginPwd, orgDepartment, orgUser, expertType, expertMsg, projectMsg, linkProAppraise, linkExpertSeldel,
         resourceType, resourceIndustry, resourceZhicheng, resourceDegree, resourceAssess, resourceArea,
@@ -127,6 +127,7 @@ public:
 private:
     template <class Read>
     void reading(Read read);
+    void loadWorkingTables();
     friend class Work;
     // The file's change counter as one long-lived connection sees it: it
     // moves whenever any other connection commits. -1 when unreadable.

@@ -2,6 +2,11 @@
 
 namespace data {
 
+int TableDef::byteLimitOf(const QString& field) const {
+    const int i = fieldIndex(field);
+    return i < 0 ? 0 : fields[size_t(i)].byteLimit;
+}
+
 int TableDef::fieldIndex(const QString& field) const {
     for (size_t i = 0; i < fields.size(); ++i)
         if (fields[i].name == field)

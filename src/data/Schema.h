@@ -10,7 +10,7 @@ namespace data {
 
 struct FieldDef {
     QString name;
-    int byteLimit = 0; // limit the screens clip to; 0 = written as entered
+    int byteLimit = 0; // every write is fitted to it; 0 = written as entered
 };
 
 struct TableDef {
@@ -22,6 +22,7 @@ struct TableDef {
     bool lookup = false;
 
     int fieldIndex(const QString& field) const; // -1 when unknown
+    int byteLimitOf(const QString& field) const; // 0 when unlimited or unknown
     QStringList fieldNames() const;
     QString createSql() const;
     QString selectSql() const; // whole table in read order

@@ -60,7 +60,7 @@ void FrmChangePwd::run(shell::Session& session, QWidget* parent) {
 void FrmChangePwd::save() {
     const rules::Outcome outcome = rules::org::changeOwnAccount(
         m_session.store, m_session.actor(), {m_txtUser->text(), m_txtPwd->text(), m_txtPwdCheck->text()});
-    if (showOutcome(m_session.prompter, outcome))
+    if (m_session.prompter.show(outcome))
         accept();
     else
         focusRefused(this, outcome, accountControls());

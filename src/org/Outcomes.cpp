@@ -27,14 +27,4 @@ void focusRefused(QWidget* root, const rules::Outcome& outcome, const InputContr
     }
 }
 
-bool showOutcome(shell::Prompter& prompter, const rules::Outcome& outcome) {
-    if (!outcome.message().isEmpty()) {
-        if (outcome.tone() == rules::Outcome::Tone::Critical)
-            prompter.critical(outcome.text());
-        else
-            prompter.information(outcome.text());
-    }
-    return outcome.ok();
-}
-
 } // namespace org

@@ -3,7 +3,6 @@
 // the prompter, and the focus on the input a refusal is about.
 
 #include "rules/Outcome.h"
-#include "shell/Prompter.h"
 
 #include <QWidget>
 #include <utility>
@@ -21,9 +20,5 @@ const InputControls& accountControls();
 // it names none); a text box that holds text has it selected, to be typed
 // over.
 void focusRefused(QWidget* root, const rules::Outcome& outcome, const InputControls& controls);
-
-// The message of an outcome, for a dialog that is not a screen: as
-// information, or as an error for a forbidding refusal and a failure.
-bool showOutcome(shell::Prompter& prompter, const rules::Outcome& outcome);
 
 } // namespace org

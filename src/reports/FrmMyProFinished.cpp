@@ -14,10 +14,6 @@ namespace reports {
 namespace {
 const QString kArchived = QStringLiteral("已归档");
 
-int byteLimit(const data::TableDef& table, const QString& field) {
-    return table.fields[size_t(table.fieldIndex(field))].byteLimit;
-}
-
 QLabel* disLabel(QWidget* parent, int index, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QStringLiteral("labDis(%1)").arg(index));
@@ -230,7 +226,7 @@ void FrmMyProFinished::switchExpert(int index) {
 }
 
 void FrmMyProFinished::updateCount() {
-    const int limit = byteLimit(data::tables::linkProAppraise, QStringLiteral("Appraise_Msg"));
+    const int limit = data::tables::linkProAppraise.byteLimitOf(QStringLiteral("Appraise_Msg"));
     const int used = data::byteLength(m_comment->toPlainText().trimmed());
     m_count->setText(QStringLiteral("%1/%2 字节").arg(used).arg(limit));
     lists::setLabelColor(m_count, used > limit ? lists::kRedColor : QColor(120, 120, 120));

@@ -29,7 +29,7 @@ Outcome checkAccount(const AccountInput& input) {
         return Outcome::refused(QStringLiteral("请输入确认密码！"), QStringLiteral("confirmation"));
     if (confirmation != password)
         return Outcome::refused(QStringLiteral("密码与确认密码不一致！"), QStringLiteral("confirmation"));
-    const int limit = byteLimit(data::tables::loginPwd, kUserName);
+    const int limit = data::tables::loginPwd.byteLimitOf(kUserName);
     if (data::byteLength(user) > limit)
         return Outcome::refused(
             QStringLiteral("用户名不能超过%1个字节（一个汉字算两个字节），请输入较短的用户名。").arg(limit),

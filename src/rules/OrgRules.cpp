@@ -41,7 +41,7 @@ Outcome saveDepartment(data::DataStore& store, const QString& id, const Departme
     if (name.isEmpty())
         return Outcome::refused(QStringLiteral("请输入部门名！"), QStringLiteral("name"));
     // Compare what will be stored: a long name is kept cut to its field.
-    const QString stored = data::ClipText(name, byteLimit(table, kName));
+    const QString stored = data::ClipText(name, table.byteLimitOf(kName));
     const data::CachedTable& departments = store.orgDepartment;
     const QString currentName = id.isEmpty() ? QString() : departments.lookup(kId, id, kName);
     if (departments.find(kName, stored) >= 0 && (id.isEmpty() || stored != currentName))
@@ -104,10 +104,6 @@ Outcome saveCategory(data::DataStore& store, const QString& id, const Category& 
 } // namespace
 
 Outcome noMatchingRecord() { return Outcome::forbidden(QStringLiteral("没有匹配的记录！")); }
-
-int byteLimit(const data::TableDef& table, const QString& field) {
-    return table.fields[size_t(table.fieldIndex(field))].byteLimit;
-}
 
 Outcome addDepartment(data::DataStore& store, const Department& department) {
     return saveDepartment(store, QString(), department);

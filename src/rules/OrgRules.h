@@ -12,8 +12,6 @@ namespace rules::org {
 
 // The refusal when the row to change or delete is gone from the file.
 Outcome noMatchingRecord();
-// The byte limit the schema gives a field.
-int byteLimit(const data::TableDef& table, const QString& field);
 
 // ---- departments ------------------------------------------------------------
 

@@ -117,10 +117,7 @@ bool FrmLogin::login() {
         return true;
     }
     const rules::Outcome& o = result.outcome();
-    if (o.tone() == rules::Outcome::Tone::Critical)
-        m_session.prompter.critical(o.text(), kLoginCaption);
-    else
-        m_session.prompter.information(o.text(), kLoginCaption);
+    m_session.prompter.show(o, kLoginCaption);
     QLineEdit* focus = o.input() == QLatin1String("user") ? m_user : m_password;
     focus->setFocus();
     if (focus == m_user && o.tone() == rules::Outcome::Tone::Critical)

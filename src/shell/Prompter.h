@@ -2,6 +2,8 @@
 // Every message box, input box, file dialog and print preview goes through
 // this interface. The Qt form shows real dialogs; tests script the answers.
 
+#include "rules/Outcome.h"
+
 #include <QPageLayout>
 #include <QRect>
 #include <QString>
@@ -42,6 +44,15 @@ public:
     void critical(const QString& text, const QString& caption = kCaption) { message(Icon::Critical, text, caption); }
     void plain(const QString& text, const QString& caption = kCaption) { message(Icon::None, text, caption); }
     bool ask(const QString& text, const QString& caption = kCaption) { return question(text, caption); }
+    // A rule's outcome: its message as information, or as an error for a
+    // forbidding refusal and a failure; nothing for a success without a
+    // message. True when the rule did its work.
+    bool show(const rules::Outcome& outcome, const QString& caption = kCaption) {
+        if (!outcome.message().isEmpty())
+            message(outcome.tone() == rules::Outcome::Tone::Critical ? Icon::Critical : Icon::Information,
+                    outcome.text(), caption);
+        return outcome.ok();
+    }
 };
 
 // Where the print preview opens: the size of the program's window `window`

@@ -11,21 +11,12 @@ namespace shell {
 
 namespace {
 
-// Shows a report step's message; true when the step was done.
-bool tell(Prompter& prompter, const rules::Outcome& outcome) {
-    if (!outcome.message().isEmpty())
-        prompter.message(outcome.tone() == rules::Outcome::Tone::Critical ? Prompter::Icon::Critical
-                                                                          : Prompter::Icon::Information,
-                         outcome.text(), kCaption);
-    return outcome.ok();
-}
-
 // Shows the sheet in the print preview (mode 1) or saves it (mode 2), then
 // tells the user how it went.
 bool deliver(Session& session, ReportMode mode, const QString& outputPath, std::shared_ptr<sheets::Workbook> workbook,
              const QString& caption) {
     if (mode == ReportMode::Export)
-        return tell(session.prompter, rules::reports::saveReport(*workbook, outputPath));
+        return session.prompter.show(rules::reports::saveReport(*workbook, outputPath));
     const sheets::Sheet* sheet = workbook->sheetAt(0);
     const sheets::PageSetup& setup = sheet->pageSetup();
     // The renderer paints whole pages, margins included, so the printer gets none.
@@ -41,8 +32,9 @@ bool deliver(Session& session, ReportMode mode, const QString& outputPath, std::
             *failure = printed.error();
     });
     if (!shown || !failure->isEmpty())
-        return tell(session.prompter,
-                    rules::reports::reportFailure(rules::reports::ReportFailure::Printer, QString(), shown ? *failure : QStringLiteral("没有可用的打印机。")));
+        return session.prompter.show(
+            rules::reports::reportFailure(rules::reports::ReportFailure::Printer, QString(),
+                                          shown ? *failure : QStringLiteral("没有可用的打印机。")));
     return true;
 }
 
@@ -55,7 +47,7 @@ QString askExportPath(Session& session) {
         return QString();
     const rules::Result<rules::reports::ExportName> target =
         rules::reports::exportTarget(session.store.paths(), *typed);
-    if (!tell(session.prompter, target.outcome()))
+    if (!session.prompter.show(target.outcome()))
         return QString();
     const rules::reports::ExportName& n = target.value();
     if (QFile::exists(n.path)
@@ -79,7 +71,7 @@ std::vector<QStringList> reportExperts(const rules::DrawnList& drawn) {
 bool RunProjectReport(Session& session, ReportMode mode, const QString& outputPath,
                       const rules::reports::ProjectReportInput& input) {
     rules::Result<sheets::Workbook> built = rules::reports::projectWorkbook(session.store.paths(), input);
-    if (!tell(session.prompter, built.outcome()))
+    if (!session.prompter.show(built.outcome()))
         return false;
     auto book = std::make_shared<sheets::Workbook>(std::move(built.value()));
     return deliver(session, mode, outputPath, book, QStringLiteral("打印预览 - ") + input.values.value(0));

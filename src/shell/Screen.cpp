@@ -80,21 +80,13 @@ void Screen::runActivate() {
         if (store().changedElsewhere()) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-            store().refreshIfChanged();
+            store().refresh();
         }
         activate();
     });
 }
 
-bool Screen::show(const rules::Outcome& outcome) {
-    if (!outcome.message().isEmpty()) {
-        if (outcome.tone() == rules::Outcome::Tone::Critical)
-            prompter().critical(outcome.text());
-        else
-            prompter().information(outcome.text());
-    }
-    return outcome.ok();
-}
+bool Screen::show(const rules::Outcome& outcome) { return prompter().show(outcome); }
 
 bool Screen::guard(const std::function<void()>& work) {
     try {

@@ -169,13 +169,11 @@ QString FrmDataInOut::withSuffix(const QString& chosen, const QString& suffix, c
 bool FrmDataInOut::showFileOutcome(const rules::Outcome& outcome, const QString& caption) {
     if (outcome.ok())
         return show(outcome);
-    if (outcome.failed())
+    if (outcome.failed()) {
         prompter().plain(outcome.text(), caption);
-    else
-        prompter().message(outcome.tone() == rules::Outcome::Tone::Critical ? shell::Prompter::Icon::Critical
-                                                                            : shell::Prompter::Icon::Information,
-                           outcome.text(), caption);
-    return false;
+        return false;
+    }
+    return prompter().show(outcome, caption);
 }
 
 bool FrmDataInOut::showUploadOutcome(const rules::Outcome& outcome) {
