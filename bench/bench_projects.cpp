@@ -4,6 +4,7 @@
 #include "TestApp.h"
 #include "projects/FrmNewProSelExpert.h"
 #include "projects/ProjectsScreens.h"
+#include "rules/DrawStream.h"
 #include "rules/ProjectDrawing.h"
 
 #include <QApplication>
@@ -45,7 +46,6 @@ int main(int argc, char** argv) {
                 (long long)write, (long long)t.elapsed());
 
     data::DataStore& store = app.store();
-    std::mt19937_64 rng(1);
     std::vector<qsizetype> all;
     rules::projects::DrawConditions none;
     measure("candidates, no condition", 21, [&] { all = rules::projects::buildCandidates(store, none); });
@@ -68,12 +68,21 @@ int main(int argc, char** argv) {
             [&] { narrow = rules::projects::buildCandidates(store, coded); });
     std::printf("    -> %zu candidates\n", narrow.size());
 
-    std::vector<qsizetype> picked;
-    measure("random draw of 15 from all candidates", 1001, [&] { picked = rules::projects::drawRandom(all, 15, rng); });
-    measure("candidates + random draw of 15", 21,
-            [&] { picked = rules::projects::drawRandom(rules::projects::buildCandidates(store, none), 15, rng); });
-    measure("random draw of 90000 from all candidates", 5,
-            [&] { picked = rules::projects::drawRandom(all, 90000, rng); });
+    std::vector<std::int64_t> picked;
+    const auto n = std::int64_t(all.size());
+    measure("random draw of 15 from all candidates", 1001, [&] {
+        rules::draws::DrawStream stream(rules::draws::freshSeed());
+        picked = rules::draws::drawPositions(n, 15, stream);
+    });
+    measure("candidates + random draw of 15", 21, [&] {
+        rules::draws::DrawStream stream(rules::draws::freshSeed());
+        picked = rules::draws::drawPositions(std::int64_t(rules::projects::buildCandidates(store, none).size()), 15,
+                                             stream);
+    });
+    measure("random draw of 90000 from all candidates", 5, [&] {
+        rules::draws::DrawStream stream(rules::draws::freshSeed());
+        picked = rules::draws::drawPositions(n, 90000, stream);
+    });
 
     // The screen: search button to first page shown.
     projects::registerProjectsScreens(app.host());

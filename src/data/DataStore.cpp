@@ -117,6 +117,20 @@ qint64 Work::highestId(const TableDef& table) {
 
 QString Work::nextId(const TableDef& table) { return idAfterHighest(table, 1); }
 
+QStringList Work::lastRow(const TableDef& table) {
+    QStringList cols;
+    for (const auto& f : table.fields)
+        cols << QStringLiteral("\"%1\"").arg(f.name);
+    Statement st = m_db.prepare(QStringLiteral("SELECT %1 FROM \"%2\" WHERE trim(\"Id\") <> '' AND trim(\"Id\") NOT GLOB "
+                                               "'*[^0-9]*' ORDER BY CAST(trim(\"Id\") AS INTEGER) DESC LIMIT 1")
+                                    .arg(cols.join(QStringLiteral(", ")), table.name));
+    QStringList row;
+    if (st.step())
+        for (int c = 0; c < int(table.fields.size()); ++c)
+            row << st.text(c);
+    return row;
+}
+
 QString Work::idAfterHighest(const TableDef& table, qint64 offset) {
     return QString::number(highestId(table) + offset).rightJustified(table.idWidth, QLatin1Char('0'));
 }
@@ -133,6 +147,8 @@ void Work::commit() {
 
 DataStore::DataStore(AppPaths paths, QString key) : m_paths(std::move(paths)), m_key(std::move(key)) {
     for (const TableDef* t : tables::all())
+        cacheOf(*t) = CachedTable(*t);
+    for (const TableDef* t : tables::added())
         cacheOf(*t) = CachedTable(*t);
 }
 
@@ -161,7 +177,9 @@ CachedTable& DataStore::cacheOf(const TableDef& t) {
                                                             {&T::resourceDegree, &resourceDegree},
                                                             {&T::resourceAssess, &resourceAssess},
                                                             {&T::resourceArea, &resourceArea},
-                                                            {&T::resourceProvince, &resourceProvince}};
+                                                            {&T::resourceProvince, &resourceProvince},
+                                                            {&T::drawRecord, &drawRecord},
+                                                            {&T::projectBidder, &projectBidder}};
     for (const auto& [def, cache] : map)
         if (def == &t)
             return *cache;
@@ -197,6 +215,8 @@ void DataStore::LoadExpertMsg() { reload(tables::expertMsg); }
 void DataStore::LoadLinkProAppraise() { reload(tables::linkProAppraise); }
 void DataStore::LoadProjectMsg() { reload(tables::projectMsg); }
 void DataStore::LoadLinkExpertSeldel() { reload(tables::linkExpertSeldel); }
+void DataStore::LoadDrawRecord() { reload(tables::drawRecord); }
+void DataStore::LoadProjectBidder() { reload(tables::projectBidder); }
 
 void DataStore::LoadLookups() {
     reading([&] {
@@ -274,6 +294,8 @@ void DataStore::loadWorkingTables() {
     LoadLinkProAppraise();
     LoadProjectMsg();
     LoadLinkExpertSeldel();
+    LoadDrawRecord();
+    LoadProjectBidder();
 }
 
 void DataStore::refresh() {

@@ -58,6 +58,9 @@ public:
     // write lock from its start, so two programs saving at once never get
     // the same identifier, whatever their caches show.
     qint64 highestId(const TableDef& table);
+    // The row with the highest numeric identifier as the file holds it
+    // inside this piece of work; empty when the table has none.
+    QStringList lastRow(const TableDef& table);
     QString nextId(const TableDef& table);
     // The identifier `offset` places after the highest (for several new rows).
     QString idAfterHighest(const TableDef& table, qint64 offset);
@@ -91,6 +94,8 @@ public:
     void LoadLinkProAppraise();
     void LoadProjectMsg();
     void LoadLinkExpertSeldel();
+    void LoadDrawRecord();
+    void LoadProjectBidder();
     void LoadLookups();
     void LoadAll(); // every loader, in start-up order
     void reload(const TableDef& table);
@@ -112,6 +117,7 @@ public:
     CachedTable loginPwd, orgDepartment, orgUser, expertType, expertMsg, projectMsg, linkProAppraise, linkExpertSeldel,
         resourceType, resourceIndustry, resourceZhicheng, resourceDegree, resourceAssess, resourceArea,
         resourceProvince;
+    CachedTable drawRecord, projectBidder;
 
     CachedTable& cacheOf(const TableDef& table);
 

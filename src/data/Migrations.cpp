@@ -12,6 +12,12 @@ namespace data {
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> list{
         {2, QStringLiteral("记录数据库版本"), [](Database& db) { db.exec(tables::schemaVersion.createSql()); }},
+        {3, QStringLiteral("抽取记录与投标单位"),
+         [](Database& db) {
+             // A file that lost only its version record may hold them already.
+             for (const TableDef* t : tables::added())
+                 db.exec(t->createSql().replace(QStringLiteral("CREATE TABLE"), QStringLiteral("CREATE TABLE IF NOT EXISTS")));
+         }},
     };
     return list;
 }

@@ -60,6 +60,8 @@ const QStringList& deliveredExpertTypes() {
 void createSchema(Database& db) {
     for (const TableDef* t : tables::all())
         db.exec(t->createSql());
+    for (const TableDef* t : tables::added())
+        db.exec(t->createSql());
     // A new file is written at the newest version; no migration runs on it.
     db.exec(tables::schemaVersion.createSql());
     writeVersion(db, newestVersion());

@@ -31,6 +31,7 @@ void FrmNewPro::nameEdited() {
 void FrmNewPro::clearForm() {
     for (int n : {0, 1, 2, 4, 9})
         m_fields.setText(n, QString());
+    setBidders({});
     fillPickLists();
 }
 
@@ -43,6 +44,8 @@ bool FrmNewPro::storeProject(bool announce) {
     if (!saved.ok())
         return false;
     session.newProjectPending = false;
+    // Draws from now on belong to the next project.
+    session.targetNew.draft = rules::draws::newDraft();
     return true;
 }
 
@@ -57,6 +60,7 @@ void FrmNewPro::enteredFromNavigation() {
         return;
     for (int n : {0, 1, 2, 4, 9})
         m_fields.setText(n, QString());
+    setBidders({});
     fillDepartments();
     drawn().clear();
     renderDrawn();

@@ -23,6 +23,7 @@ protected:
     void load() override;
     void activate() override;
     void save() override;
+    QString projectId() const override { return {}; }
 
 private:
     void clearForm();

@@ -32,8 +32,9 @@ FrmNewProSelExpert::FrmNewProSelExpert(shell::Session& s, QWidget* parent)
                                       QStringLiteral("参评类别："), QStringLiteral("参评专业："),
                                       QStringLiteral("省    份："), QStringLiteral("专家性质："),
                                       QStringLiteral("专家星级："), QStringLiteral("抽取类型："),
-                                      QStringLiteral("抽取个数："), QStringLiteral("专家编号：")};
-    for (int n = 0; n < 10; ++n)
+                                      QStringLiteral("抽取个数："), QStringLiteral("专家编号："),
+                                      QStringLiteral("备选个数："), QStringLiteral("回避天数：")};
+    for (int n = 0; n < 12; ++n)
         m_labDis[size_t(n)] = shell::namedLabel(shell::indexedName(QStringLiteral("labDis"), n), captions.at(n), this);
 
     auto* where = shell::namedLabel(QStringLiteral("labWhere"), QStringLiteral("检索条件："), this);
@@ -54,6 +55,21 @@ FrmNewProSelExpert::FrmNewProSelExpert(shell::Session& s, QWidget* parent)
     m_txtNum->setMaxLength(5);
     m_txtNum->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), m_txtNum));
     m_txtNum->setFixedWidth(80);
+    auto digitsOnly = [this](QLineEdit* edit, int length) {
+        edit->setMaxLength(length);
+        edit->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("\\d{0,%1}").arg(length)), edit));
+        edit->setFixedWidth(60);
+    };
+    m_txtAlt = shell::namedEdit(QStringLiteral("txtAlt"), this);
+    digitsOnly(m_txtAlt, 3);
+    m_txtDays = shell::namedEdit(QStringLiteral("txtDays"), this);
+    digitsOnly(m_txtDays, 4);
+    m_txtDays->setToolTip(QStringLiteral("最近这些天内已被抽取到其他项目的专家回避；0 表示不限"));
+    m_labPool = shell::namedLabel(QStringLiteral("labPool"), QString(), this);
+    m_labPool->setWordWrap(true);
+    m_labAlternateList = shell::namedLabel(QStringLiteral("labAlternateList"), QString(), this);
+    m_labAlternateList->setWordWrap(true);
     m_labExpertID = shell::namedLabel(QStringLiteral("labExpertID"), QString(), this);
     QFont idFont = m_labExpertID->font();
     idFont.setBold(true);
@@ -80,10 +96,13 @@ FrmNewProSelExpert::FrmNewProSelExpert(shell::Session& s, QWidget* parent)
     extra->setSpacing(8);
     extra->addWidget(m_labDis[8]);
     extra->addWidget(m_txtNum);
+    extra->addWidget(m_labDis[10]);
+    extra->addWidget(m_txtAlt);
     extra->addWidget(m_labDis[9]);
     extra->addWidget(m_labExpertID);
     extra->addStretch(1);
     grid->addLayout(extra, 2, 4, 1, 2);
+    place(3, 0, 11, m_txtDays);
     body()->addLayout(grid);
 
     auto* buttons = new QHBoxLayout();
@@ -96,6 +115,8 @@ FrmNewProSelExpert::FrmNewProSelExpert(shell::Session& s, QWidget* parent)
     for (QPushButton* b : {m_cmdSearch, m_cmdClear, m_cmdOK, m_cmdBack})
         buttons->addWidget(b);
     body()->addLayout(buttons);
+    body()->addWidget(m_labPool);
+    body()->addWidget(m_labAlternateList);
     body()->addSpacing(6);
 
     lists::ListConfig cfg;
@@ -136,20 +157,26 @@ void FrmNewProSelExpert::load() {
 void FrmNewProSelExpert::activate() {
     m_txtName->setFocus();
     endRoll();
+    discardPending();
     m_comType->setCurrentIndex(Manual);
     typeChosen(Manual);
     clearInputs();
     showCandidates({});
+    m_labPool->clear();
+    m_labAlternateList->clear();
 }
 
 void FrmNewProSelExpert::typeChosen(int type) {
     m_drawType = type;
-    m_labDis[8]->setVisible(type == Random);
-    m_txtNum->setVisible(type == Random);
+    for (QWidget* w : {static_cast<QWidget*>(m_labDis[8]), static_cast<QWidget*>(m_txtNum),
+                       static_cast<QWidget*>(m_labDis[10]), static_cast<QWidget*>(m_txtAlt)})
+        w->setVisible(type == Random);
     m_labDis[9]->setVisible(type == Roll);
     m_labExpertID->setVisible(type == Roll);
-    if (type == Random)
+    if (type == Random) {
         m_txtNum->clear();
+        m_txtAlt->setText(QStringLiteral("0"));
+    }
     if (type == Roll)
         m_labExpertID->clear();
     m_cmdSearch->setText(type == Roll ? kRollStart : kStart);
@@ -160,6 +187,8 @@ void FrmNewProSelExpert::clearInputs() {
     for (QComboBox* c : {m_comEType, m_comPType, m_comIndustry, m_comProvince, m_comLin, m_comStar})
         c->setCurrentIndex(c->count() ? 0 : -1);
     m_txtNum->clear();
+    m_txtAlt->setText(QStringLiteral("0"));
+    m_txtDays->setText(QStringLiteral("0"));
 }
 
 DrawConditions FrmNewProSelExpert::conditions() const {
@@ -180,8 +209,58 @@ void FrmNewProSelExpert::showCandidates(std::vector<qsizetype> rows, const data:
     m_list->RenderList(candidateList(store(), experts, m_shown));
 }
 
+rules::draws::DrawRequest FrmNewProSelExpert::request(qint64 wanted, qint64 alternates) const {
+    rules::draws::DrawRequest r;
+    r.kind = m_drawType == Random ? rules::draws::DrawKind::Random
+             : m_drawType == Roll ? rules::draws::DrawKind::Roll
+                                  : rules::draws::DrawKind::Manual;
+    r.conditions = conditions();
+    r.recentDays = m_txtDays->text().trimmed().toInt();
+    r.wanted = wanted;
+    r.alternates = alternates;
+    return r;
+}
+
+QStringList FrmNewProSelExpert::seatedIds() const {
+    // Seated already: on the caller's list now, or stored for the project.
+    QStringList ids;
+    for (const rules::DrawnExpert& e : session.drawnFor(session.navState))
+        ids << e.id;
+    const QString project = session.targetFor(session.navState).projectId;
+    if (!project.isEmpty()) {
+        const data::CachedTable& links = store().linkProAppraise;
+        for (qsizetype r = 0; r < links.count(); ++r)
+            if (links.value(r, QStringLiteral("pro_Id")) == project)
+                ids << links.value(r, QStringLiteral("User_Id"));
+    }
+    return ids;
+}
+
+void FrmNewProSelExpert::discardPending() {
+    if (!m_pending.open)
+        return;
+    show(rules::draws::discardDraw(store(), m_pending));
+}
+
+void FrmNewProSelExpert::showPool() {
+    const rules::draws::Pool& p = m_pending.pool;
+    QString text = QStringLiteral("符合条件 %1 人，回避后候选 %2 人（%3）")
+                       .arg(p.meetingConditions)
+                       .arg(p.rows.size())
+                       .arg(m_pending.record.avoidance);
+    m_labPool->setText(text);
+    QStringList alternates;
+    int place = 1;
+    for (qsizetype row : m_pending.alternateRows)
+        alternates << QStringLiteral("%1. %2").arg(place++).arg(m_pending.experts.value(row, QStringLiteral("Name")));
+    m_labAlternateList->setText(alternates.isEmpty() ? QString()
+                                                     : QStringLiteral("备选专家（按递补顺序）：") +
+                                                           alternates.join(QStringLiteral("  ")));
+}
+
 void FrmNewProSelExpert::search() {
-    qsizetype wanted = 0;
+    qint64 wanted = 0;
+    qint64 alternates = 0;
     if (m_drawType == Random) {
         const rules::Result<qsizetype> count = drawCount(store(), m_txtNum->text().trimmed());
         if (!show(count.outcome())) {
@@ -189,25 +268,22 @@ void FrmNewProSelExpert::search() {
             return;
         }
         wanted = count.value();
+        alternates = m_txtAlt->text().trimmed().toLongLong();
     }
-    const DrawConditions c = conditions();
-    switch (m_drawType) {
-    case Manual:
-        showCandidates(buildCandidates(store(), c));
-        break;
-    case Random:
-        showCandidates(drawRandom(buildCandidates(store(), c), wanted, session.rng));
-        break;
-    case Roll:
-        if (m_rolling)
-            stopRoll();
-        else {
-            m_rollExperts = store().expertMsg;
-            m_rollRows = buildCandidates(store(), c);
-            startRoll();
-        }
-        break;
+    if (m_drawType == Roll && m_rolling) {
+        stopRoll();
+        return;
     }
+    // A draw shown and not taken is recorded before the next one is made.
+    discardPending();
+    const shell::NavState state = session.navState;
+    m_pending = rules::draws::prepareDraw(store(), session.actor(), session.targetFor(state), seatedIds(),
+                                          request(wanted, alternates), session.seeds);
+    showPool();
+    if (m_drawType == Roll)
+        startRoll();
+    else
+        showCandidates(m_pending.seatRows, m_pending.experts);
 }
 
 void FrmNewProSelExpert::startRoll() {
@@ -215,8 +291,6 @@ void FrmNewProSelExpert::startRoll() {
     for (QWidget* w : {static_cast<QWidget*>(m_comType), static_cast<QWidget*>(m_cmdClear),
                        static_cast<QWidget*>(m_cmdOK), static_cast<QWidget*>(m_cmdBack)})
         w->setEnabled(false);
-    // A number left from an earlier roll must not be taken for this one.
-    m_rollIndex = -1;
     m_labExpertID->clear();
     m_rolling = true;
     m_timer->start();
@@ -233,26 +307,22 @@ void FrmNewProSelExpert::endRoll() {
 void FrmNewProSelExpert::stopRoll() {
     endRoll();
     m_cmdSearch->setText(kRollStart);
-    const auto n = qsizetype(m_rollRows.size());
-    if (n == 0) {
+    const qsizetype at = rules::draws::rollStop(m_pending);
+    if (at < 0) {
         // Nothing could roll: the list shows nothing rather than a row without an expert.
         showCandidates({});
         return;
     }
-    if (m_rollIndex < 0 || m_rollIndex >= n) {
-        // Stopped before the first tick: draw once now and show it.
-        m_rollIndex = drawRow(n, session.rng);
-        m_labExpertID->setText(m_rollExperts.value(m_rollRows[size_t(m_rollIndex)], QStringLiteral("Id")));
-    }
-    showCandidates({m_rollRows[size_t(m_rollIndex)]}, m_rollExperts);
+    m_labExpertID->setText(m_pending.pool.ids.at(at));
+    showCandidates(m_pending.seatRows, m_pending.experts);
 }
 
 void FrmNewProSelExpert::tick() {
-    const auto n = qsizetype(m_rollRows.size());
-    if (!m_rolling || n == 0)
+    if (!m_rolling)
         return;
-    m_rollIndex = drawRow(n, session.rng);
-    m_labExpertID->setText(m_rollExperts.value(m_rollRows[size_t(m_rollIndex)], QStringLiteral("Id")));
+    const qsizetype at = rules::draws::rollTick(m_pending);
+    if (at >= 0)
+        m_labExpertID->setText(m_pending.pool.ids.at(at));
 }
 
 void FrmNewProSelExpert::confirm() {
@@ -271,7 +341,7 @@ void FrmNewProSelExpert::confirm() {
                               .category = list.cell(row, 2),
                               .nature = list.cell(row, 6)});
     }
-    if (!show(logDrawn(store(), picked)))
+    if (!show(rules::draws::confirmDraw(store(), m_pending, picked)))
         return;
     // Into the caller's list: a drawn expert is refreshed, not doubled.
     const shell::NavState state = session.navState;
@@ -281,6 +351,7 @@ void FrmNewProSelExpert::confirm() {
 }
 
 void FrmNewProSelExpert::back() {
+    discardPending();
     if (!session.host)
         return;
     if (session.navState == shell::NavState::ProListModifyDraw)

@@ -6,6 +6,7 @@
 
 #include "lists/PagedList.h"
 #include "projects/ProjectWidgets.h"
+#include "rules/DrawRules.h"
 #include "rules/ProjectDrawing.h"
 #include "shell/Screen.h"
 
@@ -23,6 +24,8 @@ public:
     bool rolling() const { return m_rolling; }
     QTimer* timer() const { return m_timer; }
     lists::PagedList* candidates() const { return m_list; }
+    // The draw on screen (open until confirmed or discarded).
+    const rules::draws::PendingDraw& pending() const { return m_pending; }
 
 protected:
     void load() override;
@@ -39,10 +42,15 @@ private:
     void tick();
     void confirm();
     void back();
+    // Records the draw on screen as discarded when it was not confirmed.
+    void discardPending();
+    rules::draws::DrawRequest request(qint64 wanted, qint64 alternates) const;
+    QStringList seatedIds() const;
+    void showPool();
     void showCandidates(std::vector<qsizetype> rows, const data::CachedTable& experts);
     void showCandidates(std::vector<qsizetype> rows) { showCandidates(std::move(rows), store().expertMsg); }
 
-    std::array<QLabel*, 10> m_labDis{};
+    std::array<QLabel*, 12> m_labDis{};
     QLineEdit* m_txtName = nullptr;
     QComboBox* m_comEType = nullptr;
     QComboBox* m_comPType = nullptr;
@@ -52,6 +60,10 @@ private:
     QComboBox* m_comStar = nullptr;
     QComboBox* m_comType = nullptr;
     QLineEdit* m_txtNum = nullptr;
+    QLineEdit* m_txtAlt = nullptr; // alternates of a random draw
+    QLineEdit* m_txtDays = nullptr; // recent-draw avoidance, days
+    QLabel* m_labPool = nullptr; // the pool and what each avoidance rule excluded
+    QLabel* m_labAlternateList = nullptr;
     QLabel* m_labExpertID = nullptr;
     QPushButton* m_cmdSearch = nullptr;
     QPushButton* m_cmdClear = nullptr;
@@ -62,11 +74,9 @@ private:
 
     int m_drawType = Manual;
     bool m_rolling = false;
-    qsizetype m_rollIndex = -1; // candidate row shown last; -1 before the first tick
-    // Register rows behind the list on screen, and the rows a roll draws from.
+    // Register rows behind the list on screen.
     std::shared_ptr<const std::vector<qsizetype>> m_shown;
-    std::vector<qsizetype> m_rollRows;
-    data::CachedTable m_rollExperts; // the register the roll's rows belong to
+    rules::draws::PendingDraw m_pending;
 };
 
 } // namespace projects

@@ -47,11 +47,20 @@ void FrmProListUpd::showProject() {
     m_fields.comJingLi->setCurrentIndex(at);
     m_fields.comPart->setCurrentIndex(m_fields.comPart->findData(p.value(r, QStringLiteral("department_id"))));
     m_fields.setText(9, p.value(r, QStringLiteral("Description")).trimmed());
+    // What was typed into the bidders box stays while the same project is
+    // shown (the screen comes back to the front after every draw).
+    if (m_biddersShownFor != session.chosenProjectId) {
+        setBidders(rules::projects::storedBidders(store(), session.chosenProjectId));
+        m_biddersShownFor = session.chosenProjectId;
+    }
 }
+
+QString FrmProListUpd::projectId() const { return session.chosenProjectId; }
 
 void FrmProListUpd::save() {
     const rules::Outcome outcome =
-        rules::projects::completeProject(store(), session.actor(), session.chosenProjectId, m_fields.text(0), drawn());
+        rules::projects::completeProject(store(), session.actor(), session.chosenProjectId, m_fields.text(0), drawn(),
+                                         bidders());
     show(outcome);
     focusOnRefusal(outcome);
     if (outcome.ok())

@@ -16,10 +16,13 @@ protected:
     void load() override;
     void activate() override;
     void save() override;
+    QString projectId() const override;
 
 private:
     void showProject();
     void back();
+
+    QString m_biddersShownFor; // the project whose stored bidders the box shows
 };
 
 } // namespace projects

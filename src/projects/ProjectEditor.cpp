@@ -1,6 +1,7 @@
 #include "projects/ProjectEditor.h"
 
 #include "data/ValueHelpers.h"
+#include "projects/FrmDrawRecords.h"
 #include "shell/Controls.h"
 #include "shell/ScreenHost.h"
 
@@ -19,6 +20,18 @@ ProjectEditor::ProjectEditor(shell::Session& s, const QString& name, Kind kind, 
     auto* grid = shell::fieldGrid(2);
     m_fields = ProjectFields::build(this, grid, true);
     body()->addLayout(grid);
+    // The bidding companies: experts of these companies and of the client
+    // stand aside in every draw for the project.
+    auto* bidderRow = new QHBoxLayout();
+    bidderRow->addWidget(shell::namedLabel(QStringLiteral("labBidders"), QStringLiteral("投标单位："), this),
+                         0, Qt::AlignTop);
+    m_txtBidders = new QPlainTextEdit(this);
+    m_txtBidders->setObjectName(QStringLiteral("txtBidders"));
+    m_txtBidders->setPlaceholderText(QStringLiteral("每行一个单位；这些单位和业主单位的专家在抽取时回避"));
+    m_txtBidders->setTabChangesFocus(true);
+    m_txtBidders->setFixedHeight(m_txtBidders->fontMetrics().lineSpacing() * 3 + 12);
+    bidderRow->addWidget(m_txtBidders, 1);
+    body()->addLayout(bidderRow);
     body()->addSpacing(10);
 
     lists::ListConfig cfg;
@@ -43,9 +56,15 @@ ProjectEditor::ProjectEditor(shell::Session& s, const QString& name, Kind kind, 
     m_cmdExcel = shell::namedButton(QStringLiteral("cmdExcel"), QStringLiteral("导出Excel"), this);
     if (kind == Kind::Modification)
         m_cmdBack = shell::namedButton(QStringLiteral("cmdBack"), QStringLiteral("返回"), this);
+    m_cmdFillAlternate = shell::namedButton(QStringLiteral("cmdFillAlternate"), QStringLiteral("备选递补"), this);
+    m_cmdDrawRecords = shell::namedButton(QStringLiteral("cmdDrawRecords"), QStringLiteral("抽取记录"), this);
+    m_labAlternates = shell::namedLabel(QStringLiteral("labAlternates"), QString(), this);
     buttons->addWidget(m_cmdSelExpert);
     buttons->addWidget(m_cmdNewLinExp);
+    buttons->addWidget(m_cmdFillAlternate);
+    buttons->addWidget(m_labAlternates);
     buttons->addStretch(1);
+    buttons->addWidget(m_cmdDrawRecords);
     for (QPushButton* b : {m_cmdClear, m_cmdLinSave, m_cmdSave, m_cmdPreview, m_cmdExcel, m_cmdBack})
         if (b)
             buttons->addWidget(b);
@@ -57,6 +76,42 @@ ProjectEditor::ProjectEditor(shell::Session& s, const QString& name, Kind kind, 
     connect(m_cmdSave, &QPushButton::clicked, this, [this] { save(); });
     connect(m_cmdPreview, &QPushButton::clicked, this, [this] { preview(); });
     connect(m_cmdExcel, &QPushButton::clicked, this, [this] { exportExcel(); });
+    connect(m_cmdFillAlternate, &QPushButton::clicked, this, [this] { fillFromAlternate(); });
+    connect(m_cmdDrawRecords, &QPushButton::clicked, this, [this] { openDrawRecords(); });
+}
+
+rules::draws::DrawTarget ProjectEditor::target() const {
+    rules::draws::DrawTarget t;
+    t.projectId = projectId();
+    if (t.projectId.isEmpty())
+        t.draft = session.targetNew.draft;
+    t.client = m_fields.text(2);
+    t.bidders = bidders();
+    return t;
+}
+
+void ProjectEditor::setBidders(const QStringList& list) { m_txtBidders->setPlainText(list.join(QLatin1Char('\n'))); }
+
+QStringList ProjectEditor::bidders() const { return rules::projects::biddersOf(m_txtBidders->toPlainText()); }
+
+void ProjectEditor::showAlternates() {
+    const auto next = rules::draws::nextAlternate(store(), target(), drawn());
+    m_cmdFillAlternate->setEnabled(next.has_value());
+    m_labAlternates->setText(next ? QStringLiteral("下一名备选：%1")
+                                        .arg(store().expertMsg.lookup(QStringLiteral("Id"), next->expertId, kName))
+                                  : QString());
+}
+
+void ProjectEditor::fillFromAlternate() {
+    rules::DrawnList& list = drawn();
+    const rules::Result<rules::DrawnExpert> filled =
+        rules::draws::fillFromAlternate(store(), session.actor(), target(), list);
+    show(filled.outcome());
+    renderDrawn();
+}
+
+void ProjectEditor::openDrawRecords() {
+    FrmDrawRecords::openFor(session, projectId(), target().draft, m_fields.text(0), this);
 }
 
 rules::DrawnList& ProjectEditor::drawn() const {
@@ -105,6 +160,7 @@ void ProjectEditor::renderDrawn() {
     for (const rules::DrawnExpert& expert : drawn())
         rows.push_back(expert.cells());
     m_list->RenderList(lists::WorkingList::of(std::move(rows)));
+    showAlternates();
 }
 
 rules::projects::ProjectEntry ProjectEditor::entry() const {
@@ -122,6 +178,8 @@ rules::projects::ProjectEntry ProjectEditor::entry() const {
     if (m_fields.comPart->currentIndex() >= 0)
         e.departmentId = m_fields.comPart->currentData().toString();
     e.description = m_fields.text(9);
+    e.bidders = bidders();
+    e.draft = session.targetNew.draft;
     return e;
 }
 
@@ -146,7 +204,11 @@ void ProjectEditor::removeDrawn(qsizetype row) {
         return;
     if (!prompter().ask(QStringLiteral("您确定删除吗？")))
         return;
-    if (show(rules::projects::removeDrawn(store(), list, row)))
+    const std::optional<QString> reason =
+        prompter().choose(QStringLiteral("删除的原因："), shell::kCaption, rules::draws::removalReasons());
+    if (!reason)
+        return;
+    if (show(rules::draws::removeDrawn(store(), session.actor(), target(), list, row, *reason)))
         renderDrawn();
 }
 
@@ -188,6 +250,8 @@ void ProjectEditor::runReport(shell::ReportMode mode, const QString& path) {
 }
 
 void ProjectEditor::openDrawing() {
+    session.targetFor(m_kind == Kind::NewProject ? shell::NavState::NewProDraw : shell::NavState::ProListModifyDraw) =
+        target();
     if (session.host)
         session.host->open(QStringLiteral("frmNewProSelExpert"), m_kind == Kind::NewProject
                                                                      ? shell::NavState::NewProDraw

@@ -10,6 +10,8 @@
 #include "shell/ReportView.h"
 #include "shell/Screen.h"
 
+#include <QPlainTextEdit>
+
 namespace projects {
 
 class ProjectEditor : public shell::Screen {
@@ -26,6 +28,8 @@ public:
     // This screen's drawn-expert list (kept in the session).
     rules::DrawnList& drawn() const;
     lists::PagedList* drawnList() const { return m_list; }
+    // The project this screen draws for, from what it shows.
+    rules::draws::DrawTarget target() const;
 
 protected:
     void load() override;
@@ -36,6 +40,13 @@ protected:
     void fillDepartments();
     // Focus on the project name after a refusal about it.
     void focusOnRefusal(const rules::Outcome& outcome);
+    // The bidding companies box, and what it holds.
+    void setBidders(const QStringList& bidders);
+    QStringList bidders() const;
+    // Shows how many alternates can still fill a seat.
+    void showAlternates();
+    // The project's Id for its draw records; empty while unsaved.
+    virtual QString projectId() const = 0;
 
     virtual void save() = 0; // "完成"
 
@@ -49,10 +60,16 @@ protected:
     QPushButton* m_cmdPreview = nullptr;
     QPushButton* m_cmdExcel = nullptr;
     QPushButton* m_cmdBack = nullptr; // modification screen only
+    QPushButton* m_cmdFillAlternate = nullptr;
+    QPushButton* m_cmdDrawRecords = nullptr;
+    QLabel* m_labAlternates = nullptr;
+    QPlainTextEdit* m_txtBidders = nullptr;
     const Kind m_kind;
 
 private:
     void removeDrawn(qsizetype row);
+    void fillFromAlternate();
+    void openDrawRecords();
     bool checkName();
     bool checkForReport();
     void preview();

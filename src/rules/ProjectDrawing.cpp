@@ -57,31 +57,4 @@ std::vector<qsizetype> buildCandidates(const data::DataStore& store, const DrawC
     return rows;
 }
 
-qsizetype drawRow(qsizetype n, std::mt19937_64& rng) {
-    // An exact integer draw: floor(n * r) for a uniform r in [0, 1) without
-    // the rounding that could give n itself.
-    return std::uniform_int_distribution<qsizetype>(0, n - 1)(rng);
-}
-
-std::vector<qsizetype> drawRandom(const std::vector<qsizetype>& candidates, qsizetype wanted, std::mt19937_64& rng) {
-    const auto n = qsizetype(candidates.size());
-    if (wanted >= n)
-        return candidates;
-    std::vector<qsizetype> picked;
-    if (wanted <= 0)
-        return picked;
-    picked.reserve(size_t(wanted));
-    // Draw again whenever a row comes up twice, so every ordered choice of
-    // distinct rows is equally likely.
-    std::vector<bool> taken(size_t(n), false);
-    while (qsizetype(picked.size()) < wanted) {
-        const qsizetype k = drawRow(n, rng);
-        if (taken[size_t(k)])
-            continue;
-        taken[size_t(k)] = true;
-        picked.push_back(candidates[size_t(k)]);
-    }
-    return picked;
-}
-
 } // namespace rules::projects

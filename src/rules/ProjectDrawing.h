@@ -1,10 +1,9 @@
 #pragma once
-// The rules of drawing experts: which experts are candidates under the seven
-// search conditions, and the random draw of a number of distinct candidates.
+// Which experts are candidates under the seven search conditions (the draw
+// itself is in DrawRules.h).
 
 #include "data/DataStore.h"
 
-#include <random>
 #include <vector>
 
 namespace rules::projects {
@@ -25,12 +24,5 @@ bool starsPass(const QString& stars, int minStars);
 
 // Register rows of the enabled experts that meet the conditions, in register order.
 std::vector<qsizetype> buildCandidates(const data::DataStore& store, const DrawConditions& c);
-
-// A uniform row number in [0, n): the floor of n times a uniform number in [0, 1).
-qsizetype drawRow(qsizetype n, std::mt19937_64& rng);
-
-// The random draw: `wanted` distinct candidates in the order drawn, or all
-// candidates in register order when `wanted` is not below their number.
-std::vector<qsizetype> drawRandom(const std::vector<qsizetype>& candidates, qsizetype wanted, std::mt19937_64& rng);
 
 } // namespace rules::projects

@@ -2,6 +2,7 @@
 
 #include "data/LogRows.h"
 #include "data/ValueHelpers.h"
+#include "rules/DrawRules.h"
 
 #include <algorithm>
 
@@ -19,6 +20,12 @@ void addLinks(data::Work& work, const QString& projectId, const DrawnList& drawn
     data::RowInserter links = work.inserter(data::tables::linkProAppraise);
     for (const DrawnExpert& expert : drawn)
         links.add({projectId, expert.id, QStringLiteral("正选"), QStringLiteral(" "), QStringLiteral(" ")});
+}
+
+void storeBidders(data::Work& work, const QString& projectId, const QStringList& bidders) {
+    work.remove(data::tables::projectBidder, {{QStringLiteral("pro_Id"), projectId}});
+    if (!bidders.isEmpty())
+        work.insert(data::tables::projectBidder, {projectId, bidders.join(QLatin1Char('\n'))});
 }
 
 // Writes one log row per expert in one piece of work, then appends the rows
@@ -66,16 +73,20 @@ Result<QString> saveNewProject(data::DataStore& store, const ProjectEntry& entry
             id = work.nextId(data::tables::projectMsg);
             work.insert(data::tables::projectMsg, QStringList{id} + projectRecord(entry, !drawn.empty()));
             addLinks(work, id, drawn);
+            storeBidders(work, id, entry.bidders);
+            draws::recordSaved(work, store, entry.creator, entry.draft, id);
             work.commit();
         }
         store.LoadProjectMsg();
         store.LoadLinkProAppraise();
+        store.LoadProjectBidder();
+        store.LoadDrawRecord();
         return {id, QStringLiteral("增加成功。")};
     });
 }
 
 Outcome completeProject(data::DataStore& store, const Actor& actor, const QString& projectId, const QString& shownName,
-                        const DrawnList& drawn) {
+                        const DrawnList& drawn, const QStringList& bidders) {
     if (!mayManageProjects(actor))
         return Outcome::forbidden(managerOnlyText());
     if (shownName.isEmpty())
@@ -90,10 +101,12 @@ Outcome completeProject(data::DataStore& store, const Actor& actor, const QStrin
                 == 0)
                 return Outcome::forbidden(kNoRecord);
             addLinks(work, projectId, drawn);
+            storeBidders(work, projectId, bidders);
             work.commit();
         }
         store.LoadProjectMsg();
         store.LoadLinkProAppraise();
+        store.LoadProjectBidder();
         return Outcome::done(QStringLiteral("增加成功。"));
     });
 }
@@ -136,6 +149,18 @@ Result<qsizetype> drawCount(const data::DataStore& store, const QString& typed) 
     if (wanted > store.expertMsg.count())
         return Outcome::forbidden(QStringLiteral("抽取个数已超过本数据库所存的专家人数。"), kCountInput);
     return wanted;
+}
+
+QStringList biddersOf(const QString& typed) {
+    QStringList out;
+    for (const QString& line : typed.split(QLatin1Char('\n')))
+        if (const QString t = line.trimmed(); !t.isEmpty())
+            out << t;
+    return out;
+}
+
+QStringList storedBidders(const data::DataStore& store, const QString& projectId) {
+    return biddersOf(store.projectBidder.lookup(QStringLiteral("pro_Id"), projectId, QStringLiteral("Bidders")));
 }
 
 bool mayManageProjects(const Actor& actor) { return actor.is(Role::ProjectManager); }

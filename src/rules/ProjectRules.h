@@ -31,24 +31,32 @@ struct ProjectEntry {
     QString manager{}; // by name
     QString departmentId{}; // empty when no department is chosen
     QString description{};
+    QStringList bidders{}; // the bidding companies, one each, trimmed
+    QString draft{}; // the token the project's draws carry while it is unsaved
 };
+
+// The bidding companies stored for a project, one per line of the text typed.
+QStringList storedBidders(const data::DataStore& store, const QString& projectId);
+QStringList biddersOf(const QString& typed);
 
 // The eleven project_msg values after Id: empty texts as " ", no department
 // as "0000", and NewStatus "完成" when experts are drawn, else "未完成".
 QStringList projectRecord(const ProjectEntry& entry, bool expertsDrawn);
 
-// Stores a new project numbered after the last cached one and one link row
-// per drawn expert, in one piece of work, then reloads projects and links:
+// Stores a new project numbered after the last cached one, one link row per
+// drawn expert, its bidding companies, and a record that claims the draws
+// made for it while unsaved, in one piece of work, then reloads projects and links:
 // done with "增加成功。" and the new project's Id. Refused without a name.
 Result<QString> saveNewProject(data::DataStore& store, const ProjectEntry& entry, const DrawnList& drawn);
 
 // Completes the stored project `projectId` (shown under `shownName`) with the
-// experts drawn for it: NewStatus "完成" and their link rows in one piece of
+// experts drawn for it: NewStatus "完成", their link rows and the bidding
+// companies typed on the screen in one piece of
 // work, then reloads projects and links: done with "增加成功。". Forbidden
 // unless a project manager asks; refused without a name or without a drawn
 // expert; forbidden when the project is no longer stored.
 Outcome completeProject(data::DataStore& store, const Actor& actor, const QString& projectId, const QString& shownName,
-                        const DrawnList& drawn);
+                        const DrawnList& drawn, const QStringList& bidders = {});
 
 // Logs the experts picked in the drawing as "被抽取", one row each, in one
 // piece of work. Refused when none is picked; failed with kLogError when the

@@ -49,6 +49,19 @@ std::optional<QString> QtPrompter::input(const QString& prompt, const QString& c
     return dlg.textValue();
 }
 
+std::optional<QString> QtPrompter::choose(const QString& prompt, const QString& caption, const QStringList& items) {
+    QInputDialog dlg(owner());
+    dlg.setWindowTitle(caption);
+    dlg.setLabelText(prompt);
+    dlg.setComboBoxItems(items);
+    dlg.setComboBoxEditable(true);
+    dlg.setOkButtonText(QStringLiteral("确定"));
+    dlg.setCancelButtonText(QStringLiteral("取消"));
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.textValue();
+}
+
 QString QtPrompter::openFile(const QString& caption, const QString& folder, const QString& filter) {
     return QFileDialog::getOpenFileName(owner(), caption, folder, filter);
 }

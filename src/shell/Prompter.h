@@ -29,6 +29,8 @@ public:
     virtual bool question(const QString& text, const QString& caption) = 0;
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> input(const QString& prompt, const QString& caption, const QString& initial) = 0;
+    // A choice among `items` that also takes a typed text; nullopt when cancelled.
+    virtual std::optional<QString> choose(const QString& prompt, const QString& caption, const QStringList& items) = 0;
     // File dialogs; the empty text when cancelled.
     virtual QString openFile(const QString& caption, const QString& folder, const QString& filter) = 0;
     virtual QString saveFile(const QString& caption, const QString& folder, const QString& filter,
@@ -66,6 +68,7 @@ public:
     void message(Icon icon, const QString& text, const QString& caption) override;
     bool question(const QString& text, const QString& caption) override;
     std::optional<QString> input(const QString& prompt, const QString& caption, const QString& initial) override;
+    std::optional<QString> choose(const QString& prompt, const QString& caption, const QStringList& items) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter,
                      const QString& suggested) override;

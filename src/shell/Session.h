@@ -5,13 +5,13 @@
 
 #include "data/DataStore.h"
 #include "rules/Actor.h"
+#include "rules/DrawRules.h"
 #include "rules/DrawnExpert.h"
 #include "shell/Navigation.h"
 #include "shell/Prompter.h"
 
 #include <QStringList>
 #include <functional>
-#include <random>
 #include <vector>
 
 namespace shell {
@@ -49,9 +49,16 @@ public:
     // The drawn-expert list of the project screen the navigation state belongs
     // to: the modification's states use drawnUpd, all others drawnNew.
     rules::DrawnList& drawnFor(NavState state);
+    // The project each project screen draws for (its Id, or the token of the
+    // unsaved new project, its client and bidders), set before it opens the
+    // drawing screen; and the one the navigation state belongs to.
+    rules::draws::DrawTarget targetNew;
+    rules::draws::DrawTarget targetUpd;
+    rules::draws::DrawTarget& targetFor(NavState state);
 
-    // Draws: seeded from std::random_device; tests reseed it.
-    std::mt19937_64 rng;
+    // Seeds of the draws: a fresh one from the operating system for each
+    // draw; tests inject their own.
+    rules::draws::SeedSource seeds;
 
     // Ends the program after the exit routine; tests replace it.
     std::function<void()> endProgram;

@@ -3,6 +3,7 @@
 // left byte for byte as it was; a failing migration changes nothing.
 #include "TestApp.h"
 #include "VersionFixture.h"
+#include "data/Integrity.h"
 #include "data/Migrations.h"
 #include "data/NewDatabase.h"
 
@@ -89,10 +90,16 @@ void TestMigrations::versionOneMigratesKeepingEveryRow() {
     QCOMPARE(rowsOf(app.paths.database()), rows);
     Database db(app.paths.database(), databaseKey());
     QVERIFY(hasSchema(db));
-    // The migration to 2 adds the version table and nothing else.
+    // The migration to 2 adds the version table, the one to 3 the draw
+    // records and the bidders, empty; nothing else.
     QStringList expected;
     for (const TableDef* t : tables::all())
         expected << t->name;
+    for (const TableDef* t : tables::added()) {
+        expected << t->name;
+        QCOMPARE(rowCount(db, *t), 0);
+        QCOMPARE(store.cacheOf(*t).count(), 0);
+    }
     expected << QStringLiteral("schema_version");
     expected.sort();
     QCOMPARE(tableNames(db), expected);
@@ -146,7 +153,7 @@ void TestMigrations::openingTwiceMigratesOnce() {
 
     // Later opens of the same run do not read the version again: a file made
     // old behind the program's back stays old for the rest of the run...
-    setFileVersion(app.paths.database(), {});
+    Database(app.paths.database(), databaseKey()).exec(QStringLiteral("DROP TABLE schema_version"));
     store.LoadAll();
     QCOMPARE(versionOf(app.paths.database()), 1);
     // ...and the next run migrates it, keeping the first backup.
@@ -171,7 +178,8 @@ void TestMigrations::openingTwiceMigratesOnce() {
 
 void TestMigrations::pendingStepsRunInOrder() {
     TestApp app;
-    app.builder()->finish(); // at version 2
+    app.builder()->finish();
+    setFileVersion(app.paths.database(), QStringLiteral("2"));
     QStringList ran;
     const auto step = [&ran](int to) {
         return Migration{to, QStringLiteral("步骤%1").arg(to), [&ran, to](Database& db) {

@@ -1,6 +1,7 @@
 // The drawing screen: the seven conditions, manual, random and roll-and-stop
 // draws, the count checks, Confirm with its log rows and the merge into the
 // caller's drawn-expert list; and the fairness of the random draw.
+#include "DrawSeeds.h"
 #include "TestApp.h"
 #include "data/ValueHelpers.h"
 #include "projects/FrmNewProSelExpert.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <random>
 
 using namespace projects;
 using namespace rules::projects;
@@ -66,7 +68,7 @@ struct Drawing {
             b->addExpert(QStringLiteral("专家%1").arg(i + 1));
         b->finish();
         app.start(QStringLiteral("0002"));
-        app.session().rng.seed(20240601);
+        app.session().seeds = testing::seedsFrom(20240601);
         registerProjectsScreens(app.host());
         app.host().open(QStringLiteral("frmNewPro"), shell::NavState::NewPro);
         screen = static_cast<FrmNewProSelExpert*>(
@@ -256,11 +258,11 @@ void TestDrawing::randomDrawIsInDrawingOrder() {
     std::vector<qsizetype> candidates(20);
     for (qsizetype i = 0; i < 20; ++i)
         candidates[size_t(i)] = i;
-    std::mt19937_64 rng(7);
     std::vector<qint64> first(20, 0);
     int sorted = 0;
     for (int trial = 0; trial < 20000; ++trial) {
-        const std::vector<qsizetype> picked = drawRandom(candidates, 5, rng);
+        rules::draws::DrawStream stream(testing::seedNo(7000000 + quint64(trial)));
+        const std::vector<std::int64_t> picked = rules::draws::drawPositions(20, 5, stream);
         ++first[size_t(picked.front())];
         sorted += std::is_sorted(picked.begin(), picked.end()) ? 1 : 0;
     }
@@ -273,10 +275,12 @@ void TestDrawing::randomDrawIsFair() {
     std::vector<qsizetype> candidates;
     for (qsizetype i = 0; i < 20; ++i)
         candidates.push_back(100 + i * 3);
-    std::mt19937_64 rng(424242);
     std::vector<qint64> counts(20, 0);
     for (int trial = 0; trial < 30000; ++trial) {
-        const std::vector<qsizetype> picked = drawRandom(candidates, 3, rng);
+        rules::draws::DrawStream stream(testing::seedNo(424242 + quint64(trial)));
+        std::vector<qsizetype> picked;
+        for (std::int64_t p : rules::draws::drawPositions(20, 3, stream))
+            picked.push_back(candidates[size_t(p)]);
         QCOMPARE(qsizetype(picked.size()), qsizetype(3));
         QVERIFY(picked[0] != picked[1] && picked[0] != picked[2] && picked[1] != picked[2]);
         for (qsizetype p : picked)
@@ -423,31 +427,29 @@ void TestDrawing::confirmLogsAndMerges() {
 }
 
 void TestDrawing::confirmAlreadyDrawnExpert() {
+    // An expert already seated on the project stands aside: he is not a
+    // candidate again, and the screen says how many were set aside for it.
     Drawing d;
     rules::DrawnList& drawn = d.app.session().drawnNew;
     drawn.push_back({.id = QStringLiteral("000009"), .name = QStringLiteral("old")});
-    drawn.push_back({.id = QStringLiteral("000002"), .name = QStringLiteral("old")});
-    drawn.push_back({.id = QStringLiteral("000005"), .name = QStringLiteral("old")});
     typeInto(d.screen, QStringLiteral("txtDis(0)"), QStringLiteral("李明"));
     d.search();
+    QCOMPARE(d.listed(), QStringList{QStringLiteral("000002")});
     d.tick(0);
     clickNamed(d.screen, QStringLiteral("cmd_OK"));
-    // Logged as drawn once more; still one row, refreshed in its place.
-    d.app.session().navState = shell::NavState::NewProDraw;
+    QCOMPARE(qsizetype(drawn.size()), qsizetype(2));
+    QCOMPARE(drawn[1].id, QStringLiteral("000002"));
+    QCOMPARE(drawn[1].name, QStringLiteral("李明"));
+
     d.app.host().open(QStringLiteral("frmNewProSelExpert"), shell::NavState::NewProDraw);
     typeInto(d.screen, QStringLiteral("txtDis(0)"), QStringLiteral("李明"));
     d.search();
-    d.tick(0);
-    clickNamed(d.screen, QStringLiteral("cmd_OK"));
+    QVERIFY(d.listed().isEmpty());
+    QVERIFY2(labelText(d.screen, QStringLiteral("labPool")).contains(QStringLiteral("本项目已选：排除 1 人")),
+             qPrintable(labelText(d.screen, QStringLiteral("labPool"))));
     const data::CachedTable& log = d.app.store().linkExpertSeldel;
-    QCOMPARE(log.count(), 2);
-    QCOMPARE(log.value(0, QStringLiteral("User_Id")), QStringLiteral("000002"));
-    QCOMPARE(log.value(1, QStringLiteral("User_Id")), QStringLiteral("000002"));
-    QCOMPARE(log.value(1, QStringLiteral("Id")), QStringLiteral("000002"));
-    QCOMPARE(qsizetype(drawn.size()), qsizetype(3));
-    QCOMPARE(drawn[1].id, QStringLiteral("000002"));
-    QCOMPARE(drawn[1].name, QStringLiteral("李明"));
-    QCOMPARE(drawn[0].name, QStringLiteral("old"));
+    QCOMPARE(log.count(), 1);
+    QCOMPARE(qsizetype(drawn.size()), qsizetype(2));
 }
 
 void TestDrawing::confirmTakesTickedRowsOfPageOnly() {

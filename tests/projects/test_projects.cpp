@@ -329,7 +329,10 @@ void TestProjects::removeDrawnExpert() {
     QCOMPARE(textColorOf(s, QStringLiteral("lab7(0)")), QColor(Qt::black));
     if (databaseGone)
         QVERIFY(QFile::rename(f.app.paths.database(), f.app.paths.database() + QStringLiteral(".away")));
-    answer ? f.app.prompter.yes() : f.app.prompter.no();
+    if (answer)
+        f.app.prompter.yes().text(QStringLiteral("无法联系"));
+    else
+        f.app.prompter.no();
     clickNamed(s, QStringLiteral("labOP_1(0)"));
     QCOMPARE(f.app.prompter.shown.first().text, QStringLiteral("您确定删除吗？"));
     QCOMPARE(f.app.prompter.shown.first().icon, Icon::Question);

@@ -36,6 +36,15 @@ std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QStr
     return a.toString();
 }
 
+std::optional<QString> ScriptedPrompter::choose(const QString& prompt, const QString& caption,
+                                               const QStringList& items) {
+    record(Kind::Input, Icon::None, caption, prompt + QLatin1Char('\n') + items.join(QLatin1Char('|')));
+    const QVariant a = next(QStringLiteral("choice box \"%1\"").arg(prompt));
+    if (!a.isValid())
+        return std::nullopt;
+    return a.toString();
+}
+
 QString ScriptedPrompter::openFile(const QString& caption, const QString& folder, const QString& filter) {
     record(Kind::OpenFile, Icon::None, caption, filter);
     lastFolder = folder;

@@ -56,6 +56,8 @@ public:
     void message(Icon icon, const QString& text, const QString& caption) override;
     bool question(const QString& text, const QString& caption) override;
     std::optional<QString> input(const QString& prompt, const QString& caption, const QString& initial) override;
+    // Recorded as an input box, with the items after the prompt.
+    std::optional<QString> choose(const QString& prompt, const QString& caption, const QStringList& items) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter,
                      const QString& suggested) override;
