@@ -121,9 +121,10 @@ QStringList Work::lastRow(const TableDef& table) {
     QStringList cols;
     for (const auto& f : table.fields)
         cols << QStringLiteral("\"%1\"").arg(f.name);
-    Statement st = m_db.prepare(QStringLiteral("SELECT %1 FROM \"%2\" WHERE trim(\"Id\") <> '' AND trim(\"Id\") NOT GLOB "
-                                               "'*[^0-9]*' ORDER BY CAST(trim(\"Id\") AS INTEGER) DESC LIMIT 1")
-                                    .arg(cols.join(QStringLiteral(", ")), table.name));
+    Statement st =
+        m_db.prepare(QStringLiteral("SELECT %1 FROM \"%2\" WHERE trim(\"Id\") <> '' AND trim(\"Id\") NOT GLOB "
+                                    "'*[^0-9]*' ORDER BY CAST(trim(\"Id\") AS INTEGER) DESC LIMIT 1")
+                         .arg(cols.join(QStringLiteral(", ")), table.name));
     QStringList row;
     if (st.step())
         for (int c = 0; c < int(table.fields.size()); ++c)

@@ -16,7 +16,8 @@ const std::vector<Migration>& migrations() {
          [](Database& db) {
              // A file that lost only its version record may hold them already.
              for (const TableDef* t : tables::added())
-                 db.exec(t->createSql().replace(QStringLiteral("CREATE TABLE"), QStringLiteral("CREATE TABLE IF NOT EXISTS")));
+                 db.exec(t->createSql().replace(QStringLiteral("CREATE TABLE"),
+                                                QStringLiteral("CREATE TABLE IF NOT EXISTS")));
          }},
     };
     return list;

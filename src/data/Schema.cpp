@@ -135,15 +135,19 @@ const TableDef resourceArea = lookupTable(QStringLiteral("resource_area"));
 const TableDef resourceProvince = lookupTable(QStringLiteral("resource_province"));
 const TableDef schemaVersion{QStringLiteral("schema_version"), {F("Version")}, {}, {}, 0, false};
 // Lists of identifiers are comma-separated; hashes and the seed are lower-case hex.
-const TableDef drawRecord = numbered(QStringLiteral("draw_record"),
-                                     {F("Id"), F("pro_Id"), F("Draft"), F("Time"), F("Operator"), F("Kind"),
-                                      F("Conditions"), F("Avoidance"), F("Wanted"), F("Alternates"), F("Pool"),
-                                      F("Pool_hash"), F("Seed"), F("Result"), F("Ticks"), F("Stopped"), F("Chosen"),
-                                      F("Outcome"), F("Earlier"), F("Note"), F("Prev_hash"), F("Hash")},
-                                     6);
-const TableDef projectBidder{
-    QStringLiteral("project_bidder"), {F("pro_Id"), F("Bidders")}, {QStringLiteral("pro_Id")}, {QStringLiteral("pro_Id")},
-    0, false};
+const TableDef drawRecord =
+    numbered(QStringLiteral("draw_record"),
+             {F("Id"),         F("pro_Id"),    F("Draft"),     F("Time"),       F("Operator"), F("Kind"),
+              F("Conditions"), F("Avoidance"), F("Wanted"),    F("Alternates"), F("Pool"),     F("Pool_hash"),
+              F("Seed"),       F("Result"),    F("Ticks"),     F("Stopped"),    F("Chosen"),   F("Outcome"),
+              F("Earlier"),    F("Note"),      F("Prev_hash"), F("Hash")},
+             6);
+const TableDef projectBidder{QStringLiteral("project_bidder"),
+                             {F("pro_Id"), F("Bidders")},
+                             {QStringLiteral("pro_Id")},
+                             {QStringLiteral("pro_Id")},
+                             0,
+                             false};
 
 #undef F
 #undef FL

@@ -28,12 +28,11 @@ QString positionCondition(const QComboBox* combo, int width) {
 
 FrmNewProSelExpert::FrmNewProSelExpert(shell::Session& s, QWidget* parent)
     : Screen(s, QStringLiteral("frmNewProSelExpert"), parent) {
-    static const QStringList captions{QStringLiteral("专家姓名："), QStringLiteral("专家类别："),
-                                      QStringLiteral("参评类别："), QStringLiteral("参评专业："),
-                                      QStringLiteral("省    份："), QStringLiteral("专家性质："),
-                                      QStringLiteral("专家星级："), QStringLiteral("抽取类型："),
-                                      QStringLiteral("抽取个数："), QStringLiteral("专家编号："),
-                                      QStringLiteral("备选个数："), QStringLiteral("回避天数：")};
+    static const QStringList captions{
+        QStringLiteral("专家姓名："), QStringLiteral("专家类别："), QStringLiteral("参评类别："),
+        QStringLiteral("参评专业："), QStringLiteral("省    份："), QStringLiteral("专家性质："),
+        QStringLiteral("专家星级："), QStringLiteral("抽取类型："), QStringLiteral("抽取个数："),
+        QStringLiteral("专家编号："), QStringLiteral("备选个数："), QStringLiteral("回避天数：")};
     for (int n = 0; n < 12; ++n)
         m_labDis[size_t(n)] = shell::namedLabel(shell::indexedName(QStringLiteral("labDis"), n), captions.at(n), this);
 
@@ -57,8 +56,8 @@ FrmNewProSelExpert::FrmNewProSelExpert(shell::Session& s, QWidget* parent)
     m_txtNum->setFixedWidth(80);
     auto digitsOnly = [this](QLineEdit* edit, int length) {
         edit->setMaxLength(length);
-        edit->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("\\d{0,%1}").arg(length)), edit));
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(length)), edit));
         edit->setFixedWidth(60);
     };
     m_txtAlt = shell::namedEdit(QStringLiteral("txtAlt"), this);
@@ -254,8 +253,8 @@ void FrmNewProSelExpert::showPool() {
     for (qsizetype row : m_pending.alternateRows)
         alternates << QStringLiteral("%1. %2").arg(place++).arg(m_pending.experts.value(row, QStringLiteral("Name")));
     m_labAlternateList->setText(alternates.isEmpty() ? QString()
-                                                     : QStringLiteral("备选专家（按递补顺序）：") +
-                                                           alternates.join(QStringLiteral("  ")));
+                                                     : QStringLiteral("备选专家（按递补顺序）：")
+                                                           + alternates.join(QStringLiteral("  ")));
 }
 
 void FrmNewProSelExpert::search() {

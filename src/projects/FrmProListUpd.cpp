@@ -58,9 +58,8 @@ void FrmProListUpd::showProject() {
 QString FrmProListUpd::projectId() const { return session.chosenProjectId; }
 
 void FrmProListUpd::save() {
-    const rules::Outcome outcome =
-        rules::projects::completeProject(store(), session.actor(), session.chosenProjectId, m_fields.text(0), drawn(),
-                                         bidders());
+    const rules::Outcome outcome = rules::projects::completeProject(store(), session.actor(), session.chosenProjectId,
+                                                                    m_fields.text(0), drawn(), bidders());
     show(outcome);
     focusOnRefusal(outcome);
     if (outcome.ok())

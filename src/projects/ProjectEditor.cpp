@@ -23,8 +23,8 @@ ProjectEditor::ProjectEditor(shell::Session& s, const QString& name, Kind kind, 
     // The bidding companies: experts of these companies and of the client
     // stand aside in every draw for the project.
     auto* bidderRow = new QHBoxLayout();
-    bidderRow->addWidget(shell::namedLabel(QStringLiteral("labBidders"), QStringLiteral("投标单位："), this),
-                         0, Qt::AlignTop);
+    bidderRow->addWidget(shell::namedLabel(QStringLiteral("labBidders"), QStringLiteral("投标单位："), this), 0,
+                         Qt::AlignTop);
     m_txtBidders = new QPlainTextEdit(this);
     m_txtBidders->setObjectName(QStringLiteral("txtBidders"));
     m_txtBidders->setPlaceholderText(QStringLiteral("每行一个单位；这些单位和业主单位的专家在抽取时回避"));

@@ -37,7 +37,7 @@ std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QStr
 }
 
 std::optional<QString> ScriptedPrompter::choose(const QString& prompt, const QString& caption,
-                                               const QStringList& items) {
+                                                const QStringList& items) {
     record(Kind::Input, Icon::None, caption, prompt + QLatin1Char('\n') + items.join(QLatin1Char('|')));
     const QVariant a = next(QStringLiteral("choice box \"%1\"").arg(prompt));
     if (!a.isValid())
