@@ -248,10 +248,17 @@ void FrmNewProSelExpert::showPool() {
                        .arg(p.rows.size())
                        .arg(m_pending.record.avoidance);
     m_labPool->setText(text);
+    // The first ten by name; the rest are counted (the record keeps them all).
+    const qsizetype named = 10;
     QStringList alternates;
     int place = 1;
-    for (qsizetype row : m_pending.alternateRows)
+    for (qsizetype row : m_pending.alternateRows) {
+        if (place > named) {
+            alternates << QStringLiteral("…（共 %1 名）").arg(m_pending.alternateRows.size());
+            break;
+        }
         alternates << QStringLiteral("%1. %2").arg(place++).arg(m_pending.experts.value(row, QStringLiteral("Name")));
+    }
     m_labAlternateList->setText(alternates.isEmpty() ? QString()
                                                      : QStringLiteral("备选专家（按递补顺序）：")
                                                            + alternates.join(QStringLiteral("  ")));

@@ -19,19 +19,18 @@ ProjectEditor::ProjectEditor(shell::Session& s, const QString& name, Kind kind, 
     : Screen(s, name, parent), m_kind(kind) {
     auto* grid = shell::fieldGrid(2);
     m_fields = ProjectFields::build(this, grid, true);
-    body()->addLayout(grid);
     // The bidding companies: experts of these companies and of the client
     // stand aside in every draw for the project.
-    auto* bidderRow = new QHBoxLayout();
-    bidderRow->addWidget(shell::namedLabel(QStringLiteral("labBidders"), QStringLiteral("投标单位："), this), 0,
-                         Qt::AlignTop);
     m_txtBidders = new QPlainTextEdit(this);
     m_txtBidders->setObjectName(QStringLiteral("txtBidders"));
     m_txtBidders->setPlaceholderText(QStringLiteral("每行一个单位；这些单位和业主单位的专家在抽取时回避"));
     m_txtBidders->setTabChangesFocus(true);
     m_txtBidders->setFixedHeight(m_txtBidders->fontMetrics().lineSpacing() * 3 + 12);
-    bidderRow->addWidget(m_txtBidders, 1);
-    body()->addLayout(bidderRow);
+    const int bidderRow = grid->rowCount();
+    grid->addWidget(shell::namedLabel(QStringLiteral("labBidders"), QStringLiteral("投标单位："), this), bidderRow, 0,
+                    Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(m_txtBidders, bidderRow, 1, 1, 3);
+    body()->addLayout(grid);
     body()->addSpacing(10);
 
     lists::ListConfig cfg;
