@@ -1,6 +1,8 @@
 #include "data/DataStore.h"
 
+#include "data/Dialect.h"
 #include "data/Migrations.h"
+#include "data/ServerUrl.h"
 
 #include "data/ValueHelpers.h"
 #include <QDir>
@@ -25,7 +27,7 @@ QString whereClause(const TableDef& table, const Criteria& where, QStringList& b
 }
 
 CachedTable loadTable(Database& db, const TableDef& table) {
-    Statement st = db.prepare(table.selectSql());
+    Statement st = db.prepare(table.selectSql(db.dialect()));
     const int width = int(table.fields.size());
     std::vector<QString> cells;
     while (st.step())
@@ -107,11 +109,15 @@ std::vector<std::pair<QString, qsizetype>> Work::countBy(const TableDef& table, 
 CachedTable Work::read(const TableDef& table) { return loadTable(m_db, table); }
 
 qint64 Work::highestId(const TableDef& table) {
+    // On the server, two operators numbering rows of one table take turns
+    // until their pieces of work end; the file's write lock does this already.
+    dialect::lockForNumbering(m_db, table.name);
     // Only identifiers made of digits count: a stray text must not reset the
     // numbering.
-    Statement st = m_db.prepare(QStringLiteral("SELECT MAX(CAST(trim(\"Id\") AS INTEGER)) FROM \"%1\" "
-                                               "WHERE trim(\"Id\") <> '' AND trim(\"Id\") NOT GLOB '*[^0-9]*'")
-                                    .arg(table.name));
+    const Dialect d = m_db.dialect();
+    const QString id = QStringLiteral("\"Id\"");
+    Statement st = m_db.prepare(QStringLiteral("SELECT MAX(%1) FROM \"%2\" WHERE %3")
+                                    .arg(dialect::numberOf(d, id), table.name, dialect::digitsOnly(d, id)));
     return st.step() ? st.text(0).toLongLong() : 0;
 }
 
@@ -121,10 +127,11 @@ QStringList Work::lastRow(const TableDef& table) {
     QStringList cols;
     for (const auto& f : table.fields)
         cols << QStringLiteral("\"%1\"").arg(f.name);
-    Statement st =
-        m_db.prepare(QStringLiteral("SELECT %1 FROM \"%2\" WHERE trim(\"Id\") <> '' AND trim(\"Id\") NOT GLOB "
-                                    "'*[^0-9]*' ORDER BY CAST(trim(\"Id\") AS INTEGER) DESC LIMIT 1")
-                         .arg(cols.join(QStringLiteral(", ")), table.name));
+    const Dialect d = m_db.dialect();
+    const QString id = QStringLiteral("\"Id\"");
+    Statement st = m_db.prepare(QStringLiteral("SELECT %1 FROM \"%2\" WHERE %3 ORDER BY %4 DESC LIMIT 1")
+                                    .arg(cols.join(QStringLiteral(", ")), table.name, dialect::digitsOnly(d, id),
+                                         dialect::numberOf(d, id)));
     QStringList row;
     if (st.step())
         for (int c = 0; c < int(table.fields.size()); ++c)
@@ -146,14 +153,28 @@ void Work::commit() {
 
 // ---- DataStore --------------------------------------------------------------
 
-DataStore::DataStore(AppPaths paths, QString key) : m_paths(std::move(paths)), m_key(std::move(key)) {
+DataStore::DataStore(AppPaths paths, QString key, QString serverUrl)
+    : m_paths(std::move(paths)), m_key(std::move(key)), m_serverUrl(std::move(serverUrl)) {
     for (const TableDef* t : tables::all())
         cacheOf(*t) = CachedTable(*t);
     for (const TableDef* t : tables::added())
         cacheOf(*t) = CachedTable(*t);
 }
 
+QString DataStore::describeDatabase() const {
+    if (!onServer())
+        return QDir::toNativeSeparators(QFileInfo(m_paths.database()).absoluteFilePath());
+    return serverLabel(m_serverUrl);
+}
+
 Database DataStore::OpenProSys() const {
+    if (onServer()) {
+        if (!m_upToDate) {
+            migrateServer(m_serverUrl);
+            m_upToDate = true;
+        }
+        return Database::server(m_serverUrl);
+    }
     if (!m_upToDate) {
         // The old version is kept as ProSys.mdb.v<N>.bak beside the file.
         migrateDatabase(m_paths.database(), m_key);
@@ -244,6 +265,9 @@ void DataStore::hideExperts() {
 }
 
 qint64 DataStore::fileVersion() const {
+    // The server announces changes itself (see ServerWatch).
+    if (onServer())
+        return -1;
     try {
         if (!m_watch)
             m_watch = std::make_unique<Database>(OpenProSys());
@@ -256,6 +280,8 @@ qint64 DataStore::fileVersion() const {
 }
 
 QString DataStore::writeProblem() const {
+    if (onServer())
+        return {}; // told where a save fails
     const QFileInfo file(m_paths.database());
     try {
         Database db = OpenProSys();

@@ -76,14 +76,21 @@ private:
 
 class DataStore {
 public:
-    explicit DataStore(AppPaths paths, QString key = databaseKey());
+    // The encrypted file of the application folder, or, when `serverUrl`
+    // is not empty, the database on that PostgreSQL server.
+    explicit DataStore(AppPaths paths, QString key = databaseKey(), QString serverUrl = {});
 
     const AppPaths& paths() const { return m_paths; }
     const QString& key() const { return m_key; }
+    const QString& serverUrl() const { return m_serverUrl; }
+    bool onServer() const { return !m_serverUrl.isEmpty(); }
+    // What the login window names: the file's path, or the server's database.
+    QString describeDatabase() const;
 
-    // Opens ProSys.mdb of the application folder; throws DbError. The first
-    // open that succeeds brings the file to the newest version (see
-    // Migrations.h); later ones do not look at the version again.
+    // Opens ProSys.mdb of the application folder, or connects to the server;
+    // throws DbError. The first open that succeeds brings the database to the
+    // newest version (see Migrations.h); later ones do not look at the
+    // version again.
     Database OpenProSys() const;
 
     void LoadLoginPwd();
@@ -141,6 +148,7 @@ private:
 
     AppPaths m_paths;
     QString m_key;
+    QString m_serverUrl;
     bool m_damaged = false;
     bool m_expertsHidden = false;
     mutable std::unique_ptr<Database> m_watch;

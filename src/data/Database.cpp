@@ -1,12 +1,6 @@
 #include "data/Database.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
-#include <QHash>
-#include <QMutex>
-#include <openssl/evp.h>
-#include <sqlite3.h>
+#include "data/Engine.h"
 
 namespace data {
 
@@ -14,113 +8,14 @@ DbError::DbError(const QString& message, const QString& detail, Kind kind)
     : std::runtime_error((message + QStringLiteral(" ") + detail).toStdString()), m_message(message), m_detail(detail),
       m_kind(kind) {}
 
-namespace {
-
-DbError::Kind kindOf(int code) {
-    switch (code & 0xff) {
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return DbError::Kind::Damaged;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return DbError::Kind::Busy;
-    case SQLITE_READONLY:
-        return DbError::Kind::ReadOnly;
-    case SQLITE_FULL:
-        return DbError::Kind::Full;
-    default:
-        return DbError::Kind::Other;
-    }
-}
-
-// The engine's failure as the user is told it: what happened to the file
-// where the engine says so, else the text of the step that failed.
-[[noreturn]] void failWith(int code, const QString& detail, const QString& message) {
-    const DbError::Kind kind = kindOf(code);
-    static const QString kNoTable = QStringLiteral("no such table: ");
-    switch (kind) {
-    case DbError::Kind::Damaged:
-        throw DbError(QStringLiteral("专家数据库文件已损坏。"), detail, kind);
-    case DbError::Kind::Busy:
-        throw DbError(QStringLiteral("专家数据库正被其他程序使用，请稍后再试。"), detail, kind);
-    case DbError::Kind::ReadOnly:
-        throw DbError(QStringLiteral("专家数据库文件是只读的，无法保存。请检查文件和文件夹的写权限。"), detail, kind);
-    case DbError::Kind::Full:
-        throw DbError(QStringLiteral("磁盘已满，无法写入专家数据库。"), detail, kind);
-    case DbError::Kind::Other:
-        break;
-    }
-    if (detail.startsWith(kNoTable))
-        throw DbError(
-            QStringLiteral("数据库中缺少数据表“%1”，它不是本系统完整的专家数据库。").arg(detail.mid(kNoTable.size())),
-            detail, kind);
-    throw DbError(message, detail, kind);
-}
-
-[[noreturn]] void fail(sqlite3* db, const QString& message) {
-    failWith(db ? sqlite3_extended_errcode(db) : SQLITE_ERROR, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(),
-             message);
-}
-
-// SQLCipher derives the page key from the passphrase with PBKDF2 (tens of
-// milliseconds). Every piece of work opens the file anew, so the derived key
-// is kept per (passphrase, file salt) and later connections use the raw-key
-// form, which skips the derivation.
-constexpr int kKdfIterations = 64000; // SQLCipher 3 default
-constexpr int kSaltBytes = 16;
-
-QByteArray fileSalt(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray salt = f.read(kSaltBytes);
-    return salt.size() == kSaltBytes ? salt : QByteArray();
-}
-
-QByteArray rawKeyFor(const QString& passphrase, const QByteArray& salt) {
-    static QMutex mutex;
-    static QHash<QByteArray, QByteArray> cache;
-    const QByteArray pass = passphrase.toUtf8();
-    const QByteArray cacheKey = pass.toHex() + ':' + salt.toHex();
-    QMutexLocker lock(&mutex);
-    auto it = cache.constFind(cacheKey);
-    if (it != cache.constEnd())
-        return *it;
-    unsigned char out[32];
-    if (PKCS5_PBKDF2_HMAC_SHA1(pass.constData(), int(pass.size()),
-                               reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
-                               kKdfIterations, sizeof out, out)
-        != 1)
-        return {};
-    QByteArray raw = "x'" + QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex() + "'";
-    cache.insert(cacheKey, raw);
-    return raw;
-}
-
-bool keyWorks(sqlite3* db, const QByteArray& key) {
-    if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
-        return false;
-    return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-} // namespace
-
 // ---- Statement --------------------------------------------------------------
 
-Statement::Statement(sqlite3* db, const QString& sql) : m_db(db) {
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
-        fail(db, QStringLiteral("数据库语句无法执行。"));
-}
-
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
-
-Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt) { other.m_stmt = nullptr; }
+Statement::Statement(std::unique_ptr<Cursor> cursor) : m_cursor(std::move(cursor)) {}
+Statement::~Statement() = default;
+Statement::Statement(Statement&& other) noexcept = default;
 
 Statement& Statement::bind(int index, const QString& value) {
-    const QByteArray utf8 = value.toUtf8();
-    if (sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-        fail(m_db, QStringLiteral("数据库语句无法执行。"));
+    m_cursor->bind(index, value);
     return *this;
 }
 
@@ -130,115 +25,55 @@ Statement& Statement::bindAll(const QStringList& values) {
     return *this;
 }
 
-bool Statement::step() {
-    const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    fail(m_db, QStringLiteral("数据库读写失败。"));
-}
+bool Statement::step() { return m_cursor->step(); }
 
 void Statement::run() {
     while (step()) {
     }
 }
 
-void Statement::reset() {
-    sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
-}
-
-int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
-
-QString Statement::columnName(int col) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, col)); }
-
-QString Statement::text(int col) const {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
-    if (!p)
-        return QString();
-    return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, col));
-}
+void Statement::reset() { m_cursor->reset(); }
+int Statement::columnCount() const { return m_cursor->columnCount(); }
+QString Statement::columnName(int col) const { return m_cursor->columnName(col); }
+QString Statement::text(int col) const { return m_cursor->text(col); }
 
 // ---- Database ---------------------------------------------------------------
 
-Database::Database(const QString& path, const QString& key, bool create) {
-    const QFileInfo info(path);
-    if (!create && !info.exists())
-        throw DbError(QStringLiteral("数据库文件“%1”不存在！").arg(info.fileName()));
-    if (!create && info.size() == 0)
-        throw DbError(
-            QStringLiteral("数据库文件“%1”无法打开：密码不正确，或者它不是本系统的数据库。").arg(info.fileName()));
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr) != SQLITE_OK) {
-        const QString detail = QString::fromUtf8(sqlite3_errmsg(m_db));
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        throw DbError(QStringLiteral("无法打开数据库文件“%1”。").arg(info.fileName()), detail);
-    }
-    sqlite3_busy_timeout(m_db, 5000);
+Database::Database(const QString& path, const QString& key, bool create) : m_conn(openFile(path, key, create)) {}
 
-    bool keyed = false;
-    const QByteArray salt = create ? QByteArray() : fileSalt(path);
-    if (!salt.isEmpty()) {
-        const QByteArray raw = rawKeyFor(key, salt);
-        keyed = !raw.isEmpty() && keyWorks(m_db, raw);
-        if (!keyed) {
-            // A failed key leaves the connection unusable for another try.
-            sqlite3_close(m_db);
-            sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
-            sqlite3_busy_timeout(m_db, 5000);
-        }
-    }
-    if (!keyed && !keyWorks(m_db, key.toUtf8())) {
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        throw DbError(
-            QStringLiteral("数据库文件“%1”无法打开：密码不正确，或者它不是本系统的数据库。").arg(info.fileName()));
-    }
-    sqlite3_exec(m_db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
-}
+Database::Database(std::unique_ptr<Connection> connection) : m_conn(std::move(connection)) {}
+
+Database Database::server(const QString& url) { return Database(openServer(url)); }
 
 Database::~Database() {
-    if (m_db) {
-        if (m_inTx)
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close_v2(m_db);
-    }
+    if (m_conn && m_inTx)
+        m_conn->rollback();
 }
 
-Database::Database(Database&& other) noexcept : m_db(other.m_db), m_inTx(other.m_inTx) {
-    other.m_db = nullptr;
+Database::Database(Database&& other) noexcept : m_conn(std::move(other.m_conn)), m_inTx(other.m_inTx) {
     other.m_inTx = false;
 }
 
-Statement Database::prepare(const QString& sql) { return Statement(m_db, sql); }
+Dialect Database::dialect() const { return m_conn->dialect(); }
+bool Database::onServer() const { return dialect() == Dialect::Server; }
 
-void Database::exec(const QString& sql) {
-    char* err = nullptr;
-    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
-    if (rc != SQLITE_OK) {
-        const QString detail = QString::fromUtf8(err ? err : "");
-        sqlite3_free(err);
-        failWith(sqlite3_extended_errcode(m_db), detail, QStringLiteral("数据库读写失败。"));
-    }
-}
-
-qsizetype Database::changes() const { return sqlite3_changes(m_db); }
+Statement Database::prepare(const QString& sql) { return Statement(m_conn->prepare(sql)); }
+void Database::exec(const QString& sql) { m_conn->exec(sql); }
+qsizetype Database::changes() const { return m_conn->changes(); }
 
 void Database::begin() {
-    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    m_conn->begin();
     m_inTx = true;
 }
 
 void Database::commit() {
-    exec(QStringLiteral("COMMIT"));
+    m_conn->commit();
     m_inTx = false;
 }
 
 void Database::rollback() {
     if (m_inTx) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_conn->rollback();
         m_inTx = false;
     }
 }

@@ -1,14 +1,13 @@
 #pragma once
-// Thin RAII layer over the SQLCipher C API: one connection, prepared
-// statements with bound parameters, transactions. Nothing above this layer
-// sees the C API.
+// Thin RAII layer over the engines: one connection, prepared statements with
+// bound parameters, transactions. The connection is the encrypted file
+// (SQLCipher) or a PostgreSQL server (libpq); nothing above this layer sees
+// either C API.
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <stdexcept>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace data {
 
@@ -17,7 +16,15 @@ namespace data {
 class DbError : public std::runtime_error {
 public:
     // What kind of failure it is, where the engine says so.
-    enum class Kind { Other, Damaged, Busy, ReadOnly, Full };
+    enum class Kind {
+        Other,
+        Damaged,
+        Busy,
+        ReadOnly,
+        Full,
+        Conflict, // the server gave up a transaction (serialization failure, deadlock): try it again
+        Lost, // the connection to the server is gone
+    };
 
     DbError(const QString& message, const QString& detail = {}, Kind kind = Kind::Other);
     const QString& message() const { return m_message; }
@@ -32,9 +39,16 @@ private:
     Kind m_kind;
 };
 
+class Cursor;
+class Connection;
+
+// Which engine a connection speaks to; the few statements that differ
+// between them are chosen by it (see Dialect.h).
+enum class Dialect { File, Server };
+
 class Statement {
 public:
-    Statement(sqlite3* db, const QString& sql);
+    explicit Statement(std::unique_ptr<Cursor> cursor);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -50,8 +64,7 @@ public:
     QString text(int col) const; // NULL reads as the empty text
 
 private:
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_stmt = nullptr;
+    std::unique_ptr<Cursor> m_cursor;
 };
 
 class Database {
@@ -60,6 +73,10 @@ public:
     // Throws DbError with a clear message when the file is missing, the key
     // is wrong or the file is not a database.
     Database(const QString& path, const QString& key, bool create = false);
+    // Connects to the PostgreSQL server of a libpq connection string or
+    // service ("service=quorva", "postgresql://host/db", "host=... dbname=...").
+    // Throws DbError with a clear message when the server cannot be reached.
+    static Database server(const QString& url);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -72,10 +89,12 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTx; }
-    sqlite3* handle() const { return m_db; }
+    Dialect dialect() const;
+    bool onServer() const;
 
 private:
-    sqlite3* m_db = nullptr;
+    explicit Database(std::unique_ptr<Connection> connection);
+    std::unique_ptr<Connection> m_conn;
     bool m_inTx = false;
 };
 

@@ -1,5 +1,6 @@
 #include "data/Migrations.h"
 
+#include "data/Dialect.h"
 #include "data/FileCopy.h"
 #include "data/Schema.h"
 
@@ -26,9 +27,7 @@ const std::vector<Migration>& migrations() {
 int newestVersion(const std::vector<Migration>& list) { return list.empty() ? 1 : list.back().to; }
 
 int storedVersion(Database& db) {
-    Statement has = db.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
-    has.bind(1, tables::schemaVersion.name);
-    if (!has.step() || has.text(0) == QStringLiteral("0"))
+    if (!dialect::tableExists(db, tables::schemaVersion.name))
         return 1;
     Statement st = db.prepare(QStringLiteral("SELECT \"Version\" FROM \"%1\"").arg(tables::schemaVersion.name));
     QStringList found;
@@ -124,6 +123,40 @@ MigrationResult migrateDatabase(const QString& path, const QString& key, const s
         throw DbError(QStringLiteral("数据库文件“%1”升级到%2时失败，文件没有改变。").arg(fileName, step), detail);
     }
     dropBackup.dismiss();
+    result.to = newest;
+    return result;
+}
+
+MigrationResult migrateServer(const QString& url, const std::vector<Migration>& list) {
+    const int newest = newestVersion(list);
+    MigrationResult result;
+    Database db = Database::server(url);
+    {
+        result.from = result.to = knownVersion(db, list);
+        if (result.from == newest)
+            return result;
+    }
+    Transaction tx(db);
+    dialect::lockForNumbering(db, tables::schemaVersion.name);
+    result.from = knownVersion(db, list);
+    if (result.from == newest) {
+        result.to = newest;
+        return result;
+    }
+    QString step = QStringLiteral("版本 %1").arg(newest);
+    try {
+        for (const Migration& m : list) {
+            if (m.to <= result.from)
+                continue;
+            step = QStringLiteral("版本 %1（%2）").arg(m.to).arg(m.description);
+            m.apply(db);
+        }
+        writeVersion(db, newest);
+        tx.commit();
+    } catch (const DbError& e) {
+        throw DbError(QStringLiteral("服务器上的专家数据库升级到%1时失败，数据库没有改变。").arg(step),
+                      (e.message() + QLatin1Char(' ') + e.detail()).trimmed(), e.kind());
+    }
     result.to = newest;
     return result;
 }

@@ -64,4 +64,10 @@ MigrationResult migrateDatabase(const QString& path, const QString& key,
                                 const std::vector<Migration>& list = migrations(),
                                 MigrationBackup backup = MigrationBackup::Beside);
 
+// Brings the database on the server at `url` to newestVersion(list), in one
+// transaction under a lock, so two programs starting at once migrate it once.
+// A newer database is refused. There is no backup copy on the server: the
+// transaction leaves it as it was when a step fails.
+MigrationResult migrateServer(const QString& url, const std::vector<Migration>& list = migrations());
+
 } // namespace data

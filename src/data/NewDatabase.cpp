@@ -1,5 +1,7 @@
 #include "data/NewDatabase.h"
 
+#include "data/Dialect.h"
+
 #include "data/Migrations.h"
 #include "data/Passwords.h"
 #include "data/Schema.h"
@@ -83,6 +85,21 @@ void createSchema(Database& db) {
     }
 }
 
+namespace {
+void writeFirstAdministrator(Database& db, const FirstAdministrator& admin) {
+    const QString id = QStringLiteral("0001");
+    db.prepare(QStringLiteral("INSERT INTO org_department VALUES (?, ?, ' ', ' ')"))
+        .bindAll({id, ClipText(admin.departmentName.trimmed(), 100)})
+        .run();
+    db.prepare(QStringLiteral("INSERT INTO org_user VALUES (?, ?, '男', ' ', ?, '01', ' ', ' ', ' ', ' ')"))
+        .bindAll({id, ClipText(admin.staffName.trimmed(), 100), id})
+        .run();
+    db.prepare(QStringLiteral("INSERT INTO login_pwd VALUES (?, ?, ?, '0')"))
+        .bindAll({id, ClipText(admin.userName.trimmed(), 100), hashPassword(admin.password.trimmed())})
+        .run();
+}
+} // namespace
+
 void createDatabase(const QString& path, const QString& key, const FirstAdministrator& admin) {
     if (QFile::exists(path))
         throw DbError(QStringLiteral("数据库文件已经存在。"), path);
@@ -90,16 +107,7 @@ void createDatabase(const QString& path, const QString& key, const FirstAdminist
         Database db(path, key, true);
         Transaction tx(db);
         createSchema(db);
-        const QString id = QStringLiteral("0001");
-        db.prepare(QStringLiteral("INSERT INTO org_department VALUES (?, ?, ' ', ' ')"))
-            .bindAll({id, ClipText(admin.departmentName.trimmed(), 100)})
-            .run();
-        db.prepare(QStringLiteral("INSERT INTO org_user VALUES (?, ?, '男', ' ', ?, '01', ' ', ' ', ' ', ' ')"))
-            .bindAll({id, ClipText(admin.staffName.trimmed(), 100), id})
-            .run();
-        db.prepare(QStringLiteral("INSERT INTO login_pwd VALUES (?, ?, ?, '0')"))
-            .bindAll({id, ClipText(admin.userName.trimmed(), 100), hashPassword(admin.password.trimmed())})
-            .run();
+        writeFirstAdministrator(db, admin);
         tx.commit();
     } catch (...) {
         QFile::remove(path);
@@ -107,13 +115,26 @@ void createDatabase(const QString& path, const QString& key, const FirstAdminist
     }
 }
 
+bool serverIsEmpty(const QString& url) {
+    Database db = Database::server(url);
+    return !dialect::tableExists(db, tables::loginPwd.name);
+}
+
+void createServerDatabase(const QString& url, const FirstAdministrator& admin) {
+    Database db = Database::server(url);
+    Transaction tx(db);
+    // Two programs starting on one empty server: the second waits, then finds the tables.
+    dialect::lockForNumbering(db, tables::schemaVersion.name);
+    if (dialect::tableExists(db, tables::loginPwd.name))
+        throw DbError(QStringLiteral("数据库服务器上已经有专家数据库。"), url);
+    createSchema(db);
+    writeFirstAdministrator(db, admin);
+    tx.commit();
+}
+
 bool hasSchema(Database& db, QString* problem) {
     for (const TableDef* t : tables::all()) {
-        // Table names come from the schema constants, never from outside.
-        Statement st = db.prepare(QStringLiteral("PRAGMA table_info(\"%1\")").arg(t->name));
-        QStringList found;
-        while (st.step())
-            found << st.text(1);
+        const QStringList found = dialect::columnsOf(db, t->name);
         const QStringList wanted = t->fieldNames();
         if (found.mid(0, wanted.size()) != wanted) {
             if (problem)

@@ -28,6 +28,11 @@ void createSchema(Database& db);
 // Writes the file at `path` (which must not exist yet) with the first
 // administrator, as one piece of work; a failure leaves no file behind.
 void createDatabase(const QString& path, const QString& key, const FirstAdministrator& admin);
+// The same on a PostgreSQL server whose database holds none of the tables
+// yet, in one transaction.
+void createServerDatabase(const QString& url, const FirstAdministrator& admin);
+// Whether the server's database holds none of the tables (a first start).
+bool serverIsEmpty(const QString& url);
 
 // True when `db` has the fifteen tables with their fields in order; `problem`
 // names the first missing table or field otherwise. Other tables (the version

@@ -1,5 +1,7 @@
 #include "data/Schema.h"
 
+#include "data/Dialect.h"
+
 namespace data {
 
 int TableDef::byteLimitOf(const QString& field) const {
@@ -30,12 +32,12 @@ QString TableDef::createSql() const {
     return QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(name, cols.join(QStringLiteral(", ")));
 }
 
-QString TableDef::selectSql() const {
+QString TableDef::selectSql(Dialect dialect) const {
     // Numeric order keeps identifiers in order past "9999"; the text itself
     // breaks ties so equal numbers of different width stay stable.
     QStringList order;
     for (const auto& f : orderFields)
-        order << QStringLiteral("CAST(\"%1\" AS INTEGER), \"%1\"").arg(f);
+        order << dialect::numericOrder(dialect, QStringLiteral("\"%1\"").arg(f));
     QStringList cols;
     for (const auto& f : fields)
         cols << QStringLiteral("\"%1\"").arg(f.name);

@@ -2,6 +2,8 @@
 // The fifteen tables of ProSys.mdb: names, fields in their binding order,
 // identifier widths and read order. Every column is TEXT.
 
+#include "data/Database.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -25,7 +27,7 @@ struct TableDef {
     int byteLimitOf(const QString& field) const; // 0 when unlimited or unknown
     QStringList fieldNames() const;
     QString createSql() const;
-    QString selectSql() const; // whole table in read order
+    QString selectSql(Dialect dialect = Dialect::File) const; // whole table in read order
 };
 
 namespace tables {

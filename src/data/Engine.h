@@ -1,0 +1,41 @@
+#pragma once
+// The two engines behind Database and Statement: the encrypted file
+// (SQLCipher) and a PostgreSQL server (libpq). Nothing outside the data layer
+// includes this header; everything above sees Database and Statement only.
+
+#include "data/Database.h"
+
+#include <QString>
+#include <memory>
+
+namespace data {
+
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+    virtual void bind(int index, const QString& value) = 0; // 1-based
+    virtual bool step() = 0;
+    virtual void reset() = 0;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int col) const = 0;
+    virtual QString text(int col) const = 0;
+};
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+    virtual Dialect dialect() const = 0;
+    virtual std::unique_ptr<Cursor> prepare(const QString& sql) = 0;
+    virtual void exec(const QString& sql) = 0;
+    virtual qsizetype changes() const = 0;
+    // Opens a transaction that may write: the file takes its write lock at
+    // once; the server waits for locks where identifiers are allocated.
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0; // never throws
+};
+
+std::unique_ptr<Connection> openFile(const QString& path, const QString& key, bool create);
+std::unique_ptr<Connection> openServer(const QString& url);
+
+} // namespace data

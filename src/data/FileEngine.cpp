@@ -1,0 +1,214 @@
+#include "data/Engine.h"
+#include "data/Database.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <openssl/evp.h>
+#include <sqlite3.h>
+
+namespace data {
+
+namespace {
+
+DbError::Kind kindOf(int code) {
+    switch (code & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return DbError::Kind::Damaged;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbError::Kind::Busy;
+    case SQLITE_READONLY:
+        return DbError::Kind::ReadOnly;
+    case SQLITE_FULL:
+        return DbError::Kind::Full;
+    default:
+        return DbError::Kind::Other;
+    }
+}
+
+// The engine's failure as the user is told it: what happened to the file
+// where the engine says so, else the text of the step that failed.
+[[noreturn]] void failWith(int code, const QString& detail, const QString& message) {
+    const DbError::Kind kind = kindOf(code);
+    static const QString kNoTable = QStringLiteral("no such table: ");
+    switch (kind) {
+    case DbError::Kind::Damaged:
+        throw DbError(QStringLiteral("专家数据库文件已损坏。"), detail, kind);
+    case DbError::Kind::Busy:
+        throw DbError(QStringLiteral("专家数据库正被其他程序使用，请稍后再试。"), detail, kind);
+    case DbError::Kind::ReadOnly:
+        throw DbError(QStringLiteral("专家数据库文件是只读的，无法保存。请检查文件和文件夹的写权限。"), detail, kind);
+    case DbError::Kind::Full:
+        throw DbError(QStringLiteral("磁盘已满，无法写入专家数据库。"), detail, kind);
+    case DbError::Kind::Other:
+        break;
+    }
+    if (detail.startsWith(kNoTable))
+        throw DbError(
+            QStringLiteral("数据库中缺少数据表“%1”，它不是本系统完整的专家数据库。").arg(detail.mid(kNoTable.size())),
+            detail, kind);
+    throw DbError(message, detail, kind);
+}
+
+[[noreturn]] void fail(sqlite3* db, const QString& message) {
+    failWith(db ? sqlite3_extended_errcode(db) : SQLITE_ERROR, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(),
+             message);
+}
+
+// SQLCipher derives the page key from the passphrase with PBKDF2 (tens of
+// milliseconds). Every piece of work opens the file anew, so the derived key
+// is kept per (passphrase, file salt) and later connections use the raw-key
+// form, which skips the derivation.
+constexpr int kKdfIterations = 64000; // SQLCipher 3 default
+constexpr int kSaltBytes = 16;
+
+QByteArray fileSalt(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray salt = f.read(kSaltBytes);
+    return salt.size() == kSaltBytes ? salt : QByteArray();
+}
+
+QByteArray rawKeyFor(const QString& passphrase, const QByteArray& salt) {
+    static QMutex mutex;
+    static QHash<QByteArray, QByteArray> cache;
+    const QByteArray pass = passphrase.toUtf8();
+    const QByteArray cacheKey = pass.toHex() + ':' + salt.toHex();
+    QMutexLocker lock(&mutex);
+    auto it = cache.constFind(cacheKey);
+    if (it != cache.constEnd())
+        return *it;
+    unsigned char out[32];
+    if (PKCS5_PBKDF2_HMAC_SHA1(pass.constData(), int(pass.size()),
+                               reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
+                               kKdfIterations, sizeof out, out)
+        != 1)
+        return {};
+    QByteArray raw = "x'" + QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex() + "'";
+    cache.insert(cacheKey, raw);
+    return raw;
+}
+
+bool keyWorks(sqlite3* db, const QByteArray& key) {
+    if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
+        return false;
+    return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+} // namespace
+
+
+class FileCursor : public Cursor {
+public:
+    FileCursor(sqlite3* db, const QString& sql) : m_db(db) {
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
+            fail(db, QStringLiteral("数据库语句无法执行。"));
+    }
+    ~FileCursor() override { sqlite3_finalize(m_stmt); }
+
+    void bind(int index, const QString& value) override {
+        const QByteArray utf8 = value.toUtf8();
+        if (sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+            fail(m_db, QStringLiteral("数据库语句无法执行。"));
+    }
+    bool step() override {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        fail(m_db, QStringLiteral("数据库读写失败。"));
+    }
+    void reset() override {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+    int columnCount() const override { return sqlite3_column_count(m_stmt); }
+    QString columnName(int col) const override { return QString::fromUtf8(sqlite3_column_name(m_stmt, col)); }
+    QString text(int col) const override {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+        if (!p)
+            return QString();
+        return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, col));
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+class FileConnection : public Connection {
+public:
+    FileConnection(const QString& path, const QString& key, bool create);
+    ~FileConnection() override {
+        if (m_db)
+            sqlite3_close_v2(m_db);
+    }
+    Dialect dialect() const override { return Dialect::File; }
+    std::unique_ptr<Cursor> prepare(const QString& sql) override { return std::make_unique<FileCursor>(m_db, sql); }
+    void exec(const QString& sql) override {
+        char* err = nullptr;
+        const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+        if (rc != SQLITE_OK) {
+            const QString detail = QString::fromUtf8(err ? err : "");
+            sqlite3_free(err);
+            failWith(sqlite3_extended_errcode(m_db), detail, QStringLiteral("数据库读写失败。"));
+        }
+    }
+    qsizetype changes() const override { return sqlite3_changes(m_db); }
+    void begin() override { exec(QStringLiteral("BEGIN IMMEDIATE")); }
+    void commit() override { exec(QStringLiteral("COMMIT")); }
+    void rollback() override { sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr); }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+FileConnection::FileConnection(const QString& path, const QString& key, bool create) {
+    const QFileInfo info(path);
+    if (!create && !info.exists())
+        throw DbError(QStringLiteral("数据库文件“%1”不存在！").arg(info.fileName()));
+    if (!create && info.size() == 0)
+        throw DbError(
+            QStringLiteral("数据库文件“%1”无法打开：密码不正确，或者它不是本系统的数据库。").arg(info.fileName()));
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+        const QString detail = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DbError(QStringLiteral("无法打开数据库文件“%1”。").arg(info.fileName()), detail);
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+
+    bool keyed = false;
+    const QByteArray salt = create ? QByteArray() : fileSalt(path);
+    if (!salt.isEmpty()) {
+        const QByteArray raw = rawKeyFor(key, salt);
+        keyed = !raw.isEmpty() && keyWorks(m_db, raw);
+        if (!keyed) {
+            // A failed key leaves the connection unusable for another try.
+            sqlite3_close(m_db);
+            sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+            sqlite3_busy_timeout(m_db, 5000);
+        }
+    }
+    if (!keyed && !keyWorks(m_db, key.toUtf8())) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DbError(
+            QStringLiteral("数据库文件“%1”无法打开：密码不正确，或者它不是本系统的数据库。").arg(info.fileName()));
+    }
+    sqlite3_exec(m_db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
+}
+
+std::unique_ptr<Connection> openFile(const QString& path, const QString& key, bool create) {
+    return std::make_unique<FileConnection>(path, key, create);
+}
+
+} // namespace data
