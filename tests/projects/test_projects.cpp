@@ -557,9 +557,14 @@ void TestProjects::reportRunsAfterChecks() {
     } else {
         QCOMPARE(f.app.prompter.last().kind, ScriptedPrompter::Kind::Preview);
     }
-    // The buttons come back after the report; the modification screen's "清空" stays off.
-    for (QPushButton* b : s->findChildren<QPushButton*>())
-        QCOMPARE(b->isEnabled(), b->objectName() != QStringLiteral("cmdClear") || screen == kNewPro);
+    // The buttons come back after the report; the modification screen's "清空"
+    // stays off, and so does "备选递补" with no alternate to seat.
+    for (QPushButton* b : s->findChildren<QPushButton*>()) {
+        if (b->objectName() == QStringLiteral("cmdFillAlternate"))
+            QVERIFY(!b->isEnabled());
+        else
+            QCOMPARE(b->isEnabled(), b->objectName() != QStringLiteral("cmdClear") || screen == kNewPro);
+    }
 }
 
 // ---- project list -----------------------------------------------------------
