@@ -129,9 +129,9 @@ QStringList Work::lastRow(const TableDef& table) {
         cols << QStringLiteral("\"%1\"").arg(f.name);
     const Dialect d = m_db.dialect();
     const QString id = QStringLiteral("\"Id\"");
-    Statement st = m_db.prepare(QStringLiteral("SELECT %1 FROM \"%2\" WHERE %3 ORDER BY %4 DESC LIMIT 1")
-                                    .arg(cols.join(QStringLiteral(", ")), table.name, dialect::digitsOnly(d, id),
-                                         dialect::numberOf(d, id)));
+    Statement st = m_db.prepare(
+        QStringLiteral("SELECT %1 FROM \"%2\" WHERE %3 ORDER BY %4 DESC LIMIT 1")
+            .arg(cols.join(QStringLiteral(", ")), table.name, dialect::digitsOnly(d, id), dialect::numberOf(d, id)));
     QStringList row;
     if (st.step())
         for (int c = 0; c < int(table.fields.size()); ++c)

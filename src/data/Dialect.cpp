@@ -6,7 +6,8 @@ QString numberOf(Dialect d, const QString& column) {
     if (d == Dialect::File)
         return QStringLiteral("CAST(%1 AS INTEGER)").arg(column);
     // The leading digits, as the file engine's CAST reads them.
-    return QStringLiteral("COALESCE(CAST(NULLIF(substring(trim(%1) from '^[0-9]{1,18}'), '') AS BIGINT), 0)").arg(column);
+    return QStringLiteral("COALESCE(CAST(NULLIF(substring(trim(%1) from '^[0-9]{1,18}'), '') AS BIGINT), 0)")
+        .arg(column);
 }
 
 QString numericOrder(Dialect d, const QString& column) {
@@ -24,7 +25,9 @@ QString digitsOnly(Dialect d, const QString& column) {
 void lockForNumbering(Database& db, const QString& table) {
     if (!db.onServer())
         return;
-    db.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))")).bind(1, QStringLiteral("quorva.") + table).run();
+    db.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"))
+        .bind(1, QStringLiteral("quorva.") + table)
+        .run();
 }
 
 bool tableExists(Database& db, const QString& table) {

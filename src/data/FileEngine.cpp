@@ -1,5 +1,5 @@
-#include "data/Engine.h"
 #include "data/Database.h"
+#include "data/Engine.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -101,7 +101,6 @@ bool keyWorks(sqlite3* db, const QByteArray& key) {
 }
 
 } // namespace
-
 
 class FileCursor : public Cursor {
 public:

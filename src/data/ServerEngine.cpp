@@ -45,7 +45,8 @@ DbError::Kind kindOfState(const QByteArray& state) {
     case DbError::Kind::Lost:
         throw DbError(kLostText, detail, kind);
     case DbError::Kind::Conflict:
-        throw DbError(QStringLiteral("数据库服务器上同时有其他用户在保存，本次保存没有完成，请再试一次。"), detail, kind);
+        throw DbError(QStringLiteral("数据库服务器上同时有其他用户在保存，本次保存没有完成，请再试一次。"), detail,
+                      kind);
     case DbError::Kind::Busy:
         throw DbError(QStringLiteral("专家数据库正被其他用户使用，请稍后再试。"), detail, kind);
     case DbError::Kind::ReadOnly:
@@ -99,7 +100,8 @@ public:
 
     void bind(int index, const QString& value) override {
         if (index < 1 || index > int(m_values.size()))
-            throw DbError(QStringLiteral("数据库语句无法执行。"), QStringLiteral("parameter %1 out of range").arg(index));
+            throw DbError(QStringLiteral("数据库语句无法执行。"),
+                          QStringLiteral("parameter %1 out of range").arg(index));
         m_values[size_t(index - 1)] = value.toUtf8();
         m_bound[size_t(index - 1)] = true;
     }
@@ -152,7 +154,8 @@ public:
         }
         PQsetClientEncoding(m_conn, "UTF8");
         // Notices (such as "table does not exist, skipping") are not for the user.
-        PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            m_conn, [](void*, const char*) {}, nullptr);
     }
     ~ServerConnection() override {
         if (m_conn)

@@ -17,9 +17,15 @@ using namespace data;
 Builder::Builder(const QString& dbPath, bool deliveredExpertTypes)
     : Builder(dbPath, databaseKey(), deliveredExpertTypes) {}
 
-Builder::Builder(const QString& dbPath, const QString& key, bool deliveredExpertTypes) {
-    QFile::remove(dbPath);
-    m_db = std::make_unique<Database>(dbPath, key, true);
+Builder::Builder(const QString& dbPath, const QString& key, bool deliveredExpertTypes)
+    : Builder((QFile::remove(dbPath), Database(dbPath, key, true)), deliveredExpertTypes) {}
+
+std::unique_ptr<Builder> Builder::onServer(const QString& url, bool deliveredExpertTypes) {
+    return std::unique_ptr<Builder>(new Builder(Database::server(url), deliveredExpertTypes));
+}
+
+Builder::Builder(Database db, bool deliveredExpertTypes) {
+    m_db = std::make_unique<Database>(std::move(db));
     m_db->begin();
     createSchema(*m_db);
     if (deliveredExpertTypes)

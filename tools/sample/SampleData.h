@@ -20,6 +20,8 @@ class Builder {
 public:
     explicit Builder(const QString& dbPath, bool deliveredExpertTypes = true);
     Builder(const QString& dbPath, const QString& key, bool deliveredExpertTypes = true);
+    // Fills an empty database on a PostgreSQL server.
+    static std::unique_ptr<Builder> onServer(const QString& url, bool deliveredExpertTypes = true);
     ~Builder();
 
     QString addDepartment(const QString& name, const Fields& f = {});
@@ -42,6 +44,7 @@ public:
     void setCheapHashes(bool on) { m_cheapHashes = on; }
 
 private:
+    Builder(data::Database db, bool deliveredExpertTypes);
     QString insertNumbered(const QString& table, int width, qsizetype& counter, const Fields& f,
                            const Fields& defaults);
     void insert(const QString& table, const Fields& f, const Fields& defaults);

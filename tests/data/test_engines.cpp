@@ -1,0 +1,213 @@
+// The engine contract: the same pieces of work give the same results on the
+// encrypted file and on a PostgreSQL server (a throwaway cluster the test
+// starts itself): insert, update and delete by criteria, identifiers in
+// numeric order past "9999", Unicode text, empty texts, and a failed piece of
+// work leaving everything as it was.
+#include "PgCluster.h"
+#include "TestApp.h"
+#include "data/DataStore.h"
+#include "data/Dialect.h"
+#include "data/Migrations.h"
+
+using namespace data;
+
+namespace {
+
+// A store on an empty register of the chosen engine, with the schema, the
+// lookup rows and one department.
+struct Engine {
+    QTemporaryDir dir;
+    QString url;
+    std::unique_ptr<DataStore> store;
+
+    explicit Engine(const QString& kind) {
+        std::unique_ptr<sample::Builder> b;
+        if (kind == QLatin1String("server")) {
+            PgCluster* cluster = PgCluster::instance(nullptr);
+            url = cluster->freshDatabase();
+            b = sample::Builder::onServer(url);
+        } else {
+            b = std::make_unique<sample::Builder>(dir.filePath(QStringLiteral("ProSys.mdb")));
+        }
+        b->addDepartment(QStringLiteral("综合部"));
+        b->finish();
+        store = std::make_unique<DataStore>(AppPaths(dir.path()), databaseKey(), url);
+        store->LoadAll();
+    }
+    // The table as a fresh store of the same engine reads it.
+    CachedTable reread(const TableDef& t) const {
+        DataStore fresh(AppPaths(dir.path()), databaseKey(), url);
+        fresh.reload(t);
+        return fresh.cacheOf(t);
+    }
+};
+
+QStringList column(const CachedTable& t, const QString& field) {
+    QStringList out;
+    for (qsizetype r = 0; r < t.count(); ++r)
+        out << t.value(r, field);
+    return out;
+}
+
+void addEngines() { QTest::addColumn<QString>("engine"); }
+
+} // namespace
+
+class TestEngines : public QObject {
+    Q_OBJECT
+private:
+    void runContract();
+
+private Q_SLOTS:
+    void initTestCase();
+    void contract_data();
+    void contract();
+    void failedWorkLeavesEverything_data();
+    void failedWorkLeavesEverything();
+    void migrationOnServer();
+};
+
+void TestEngines::initTestCase() { QUORVA_NEED_SERVER(cluster); }
+
+void TestEngines::contract_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("step");
+    for (const char* engine : {"file", "server"})
+        for (const char* step : {"insert and read back", "update by criteria", "delete by criteria",
+                                 "identifiers past 9999", "unicode and empty texts", "numbering under a lock"})
+            QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(engine), QLatin1String(step))))
+                << QString::fromLatin1(engine) << QString::fromLatin1(step);
+}
+
+void TestEngines::contract() {
+    try {
+        runContract();
+    } catch (const DbError& e) {
+        QFAIL(e.what());
+    }
+}
+
+void TestEngines::runContract() {
+    QFETCH(QString, engine);
+    QFETCH(QString, step);
+    Engine e(engine);
+    const TableDef& dept = tables::orgDepartment;
+    auto insert = [&](const QStringList& row) {
+        Work w(*e.store);
+        w.insert(dept, row);
+        w.commit();
+    };
+    if (step == QLatin1String("insert and read back")) {
+        insert({QStringLiteral("0002"), QStringLiteral("工程部"), QStringLiteral("电话"), QStringLiteral(" ")});
+        const CachedTable t = e.reread(dept);
+        QCOMPARE(t.count(), 2);
+        QCOMPARE(t.row(1), (QStringList{"0002", "工程部", "电话", " "}));
+    } else if (step == QLatin1String("update by criteria")) {
+        insert({QStringLiteral("0002"), QStringLiteral("工程部"), QStringLiteral("a"), QStringLiteral("b")});
+        insert({QStringLiteral("0003"), QStringLiteral("工程部"), QStringLiteral("a"), QStringLiteral("c")});
+        Work w(*e.store);
+        QCOMPARE(w.update(dept, {{"Name", "工程部"}, {"Memo", "c"}}, {{"Manage", "变了"}}), 1);
+        QCOMPARE(w.update(dept, {{"Name", "没有"}}, {{"Manage", "x"}}), 0);
+        w.commit();
+        QCOMPARE(column(e.reread(dept), QStringLiteral("Manage")), (QStringList{" ", "a", "变了"}));
+    } else if (step == QLatin1String("delete by criteria")) {
+        insert({QStringLiteral("0002"), QStringLiteral("甲"), QStringLiteral("a"), QStringLiteral("b")});
+        insert({QStringLiteral("0003"), QStringLiteral("乙"), QStringLiteral("a"), QStringLiteral("b")});
+        Work w(*e.store);
+        QCOMPARE(w.remove(dept, {{"Manage", "a"}, {"Name", "乙"}}), 1);
+        w.commit();
+        QCOMPARE(column(e.reread(dept), QStringLiteral("Id")), (QStringList{"0001", "0002"}));
+    } else if (step == QLatin1String("identifiers past 9999")) {
+        for (const char* id : {"10000", "9999", "0010", "abc", "9", "010"})
+            insert({QString::fromLatin1(id), QStringLiteral("x"), QStringLiteral(" "), QStringLiteral(" ")});
+        // Numeric order; a text without a number counts as 0; equal numbers by their text.
+        QCOMPARE(column(e.reread(dept), QStringLiteral("Id")),
+                 (QStringList{"abc", "0001", "9", "0010", "010", "9999", "10000"}));
+        Work w(*e.store);
+        QCOMPARE(w.highestId(dept), 10000);
+        QCOMPARE(w.nextId(dept), QStringLiteral("10001"));
+    } else if (step == QLatin1String("unicode and empty texts")) {
+        const QString wide = QStringLiteral("𠮷野家 — ＡＢＣ（北京）\t'\"?;--");
+        insert({QStringLiteral("0002"), wide, QString(), QStringLiteral(" ")});
+        const CachedTable t = e.reread(dept);
+        QCOMPARE(t.value(1, QStringLiteral("Name")), wide);
+        QCOMPARE(t.value(1, QStringLiteral("Manage")), QString()); // empty stays empty
+        Work w(*e.store);
+        QCOMPARE(w.update(dept, {{"Manage", ""}}, {{"Memo", "空"}}), 1); // and is found as empty
+        w.commit();
+    } else if (step == QLatin1String("numbering under a lock")) {
+        // Two pieces of work numbering one table: the second waits for the
+        // first (file: its write lock; server: the table's lock), so both get
+        // distinct identifiers.
+        auto add = [&] {
+            Work w(*e.store);
+            w.insert(dept, {w.nextId(dept), QStringLiteral("新"), QStringLiteral(" "), QStringLiteral(" ")});
+            w.commit();
+        };
+        add();
+        add();
+        QCOMPARE(column(e.reread(dept), QStringLiteral("Id")), (QStringList{"0001", "0002", "0003"}));
+    }
+}
+
+void TestEngines::failedWorkLeavesEverything_data() {
+    addEngines();
+    QTest::newRow("file") << "file";
+    QTest::newRow("server") << "server";
+}
+
+void TestEngines::failedWorkLeavesEverything() {
+    QFETCH(QString, engine);
+    Engine e(engine);
+    const CachedTable before = e.reread(tables::orgDepartment);
+    try {
+        Work w(*e.store);
+        w.insert(tables::orgDepartment, {QStringLiteral("0002"), QStringLiteral("甲")});
+        w.update(tables::orgDepartment, {{"Id", "0001"}}, {{"Name", "改"}});
+        w.insert(tables::orgDepartment, {QStringLiteral("0002"), QStringLiteral("重复")}); // the key is taken
+        w.commit();
+        QFAIL("a duplicate key must fail");
+    } catch (const DbError&) {
+    }
+    const CachedTable after = e.reread(tables::orgDepartment);
+    QCOMPARE(after.count(), before.count());
+    QCOMPARE(after.row(0), before.row(0));
+    // The store still works afterwards.
+    Work w(*e.store);
+    w.insert(tables::orgDepartment, {w.nextId(tables::orgDepartment), QStringLiteral("乙")});
+    w.commit();
+    QCOMPARE(e.reread(tables::orgDepartment).count(), before.count() + 1);
+}
+
+void TestEngines::migrationOnServer() {
+    // A server database of version 2 is brought to the newest version once;
+    // a newer one is refused unchanged.
+    QUORVA_NEED_SERVER(cluster);
+    const QString url = cluster->freshDatabase();
+    auto b = sample::Builder::onServer(url);
+    b->addExpert(QStringLiteral("专家甲"));
+    b->finish();
+    {
+        Database db = Database::server(url);
+        for (const TableDef* t : tables::added())
+            db.exec(QStringLiteral("DROP TABLE \"%1\"").arg(t->name));
+        writeVersion(db, 2);
+    }
+    const MigrationResult r = migrateServer(url);
+    QCOMPARE(r.from, 2);
+    QCOMPARE(r.to, newestVersion());
+    QVERIFY(!migrateServer(url).migrated());
+    Database db = Database::server(url);
+    for (const TableDef* t : tables::added())
+        QVERIFY(dialect::tableExists(db, t->name));
+    writeVersion(db, newestVersion() + 1);
+    try {
+        migrateServer(url);
+        QFAIL("a newer database must be refused");
+    } catch (const DbError& e) {
+        QCOMPARE(e.message(), newerVersionMessage(newestVersion() + 1));
+    }
+}
+
+QTEST_MAIN(TestEngines)
+#include "test_engines.moc"
