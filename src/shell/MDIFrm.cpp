@@ -72,6 +72,8 @@ void MDIFrm::load() {
         s.LoadLinkProAppraise();
         s.LoadProjectMsg();
         s.LoadLinkExpertSeldel();
+        s.LoadDrawRecord();
+        s.LoadProjectBidder();
         s.LoadLookups();
         s.markInSync();
         // Said at once, not at the first save that would fail.

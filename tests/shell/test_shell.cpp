@@ -354,7 +354,14 @@ void TestShell::mainWindowLoadsCachesAndSurvivesMissingDatabase() {
     auto b = app.builder();
     TestApp::addStandardUsers(*b);
     b->addExpert(QStringLiteral("专家一"));
+    b->addProject(QStringLiteral("项目一"));
     b->finish();
+    {
+        // A project's bidders and a draw record the program must know from the start.
+        data::Database db(app.paths.database(), data::databaseKey());
+        db.exec(QStringLiteral("INSERT INTO project_bidder VALUES ('0001', '甲公司')"));
+        db.exec(QStringLiteral("INSERT INTO draw_record (\"Id\", \"pro_Id\") VALUES ('000001', '0001')"));
+    }
     data::DataStore store(app.paths);
     Session session(store, app.prompter);
     session.account = QStringLiteral("0001");
@@ -363,6 +370,8 @@ void TestShell::mainWindowLoadsCachesAndSurvivesMissingDatabase() {
         MDIFrm main(session);
         main.load();
         QCOMPARE(store.expertMsg.count(), 1);
+        QCOMPARE(store.projectBidder.count(), 1);
+        QCOMPARE(store.drawRecord.count(), 1);
         QCOMPARE(store.resourceProvince.count(), 31);
         QCOMPARE(main.host().current()->objectName(), QStringLiteral("frmDisMsg"));
         QVERIFY(app.prompter.shown.isEmpty());
