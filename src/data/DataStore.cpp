@@ -1,10 +1,12 @@
 #include "data/DataStore.h"
 
 #include "data/Dialect.h"
+#include "data/Engine.h"
 #include "data/Migrations.h"
 #include "data/ServerUrl.h"
 
 #include "data/ValueHelpers.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -64,7 +66,13 @@ Database openForWriting(const DataStore& store) {
 Work::Work(const DataStore& store)
     : m_store(store), m_db(openForWriting(store)), m_tx(m_db), m_versionAtStart(store.fileVersion()) {}
 
+void Work::touch(const TableDef& table) {
+    if (!m_touched.contains(table.name))
+        m_touched << table.name;
+}
+
 RowInserter Work::inserter(const TableDef& table) {
+    touch(table);
     QStringList marks;
     for (size_t i = 0; i < table.fields.size(); ++i)
         marks << QStringLiteral("?");
@@ -76,6 +84,7 @@ RowInserter Work::inserter(const TableDef& table) {
 void Work::insert(const TableDef& table, const QStringList& values) { inserter(table).add(values); }
 
 qsizetype Work::update(const TableDef& table, const Criteria& where, const Criteria& set) {
+    touch(table);
     QStringList assigns;
     QStringList binds;
     for (const auto& [field, value] : set) {
@@ -89,6 +98,7 @@ qsizetype Work::update(const TableDef& table, const Criteria& where, const Crite
 }
 
 qsizetype Work::remove(const TableDef& table, const Criteria& where) {
+    touch(table);
     QStringList binds;
     const QString sql = QStringLiteral("DELETE FROM \"%1\"").arg(table.name) + whereClause(table, where, binds);
     m_db.prepare(sql).bindAll(binds).run();
@@ -144,6 +154,12 @@ QString Work::idAfterHighest(const TableDef& table, qint64 offset) {
 }
 
 void Work::commit() {
+    // The announcement is part of the transaction: listeners hear it only
+    // when the commit succeeded.
+    if (m_db.onServer() && !m_touched.isEmpty())
+        m_db.prepare(QStringLiteral("SELECT pg_notify(?, ?)"))
+            .bindAll({DataStore::changeChannel(), m_store.m_token + QLatin1Char('|') + m_touched.join(QLatin1Char(','))})
+            .run();
     m_tx.commit();
     // Only this piece of work changed the file since the caches were in line:
     // the rule reloads what it wrote, so they stay in line.
@@ -154,12 +170,16 @@ void Work::commit() {
 // ---- DataStore --------------------------------------------------------------
 
 DataStore::DataStore(AppPaths paths, QString key, QString serverUrl)
-    : m_paths(std::move(paths)), m_key(std::move(key)), m_serverUrl(std::move(serverUrl)) {
+    : m_paths(std::move(paths)), m_key(std::move(key)), m_serverUrl(std::move(serverUrl)),
+      m_token(QString::number(QCoreApplication::applicationPid()) + QLatin1Char('.') +
+              QString::number(quintptr(this), 16)) {
     for (const TableDef* t : tables::all())
         cacheOf(*t) = CachedTable(*t);
     for (const TableDef* t : tables::added())
         cacheOf(*t) = CachedTable(*t);
 }
+
+DataStore::~DataStore() = default;
 
 QString DataStore::describeDatabase() const {
     if (!onServer())
@@ -323,6 +343,74 @@ void DataStore::loadWorkingTables() {
     LoadLinkExpertSeldel();
     LoadDrawRecord();
     LoadProjectBidder();
+}
+
+void DataStore::startListening() {
+    if (!onServer() || m_listener)
+        return;
+    try {
+        m_listener = openListener(m_serverUrl, changeChannel());
+    } catch (const DbError&) {
+        m_listener.reset(); // tried again at the next look
+    }
+}
+
+int DataStore::listenSocket() const { return m_listener ? m_listener->socket() : -1; }
+
+QStringList DataStore::takeChangesOfOthers() {
+    if (!onServer())
+        return {};
+    QStringList changed;
+    auto everything = [&] {
+        QStringList all;
+        for (const TableDef* t : tables::all())
+            all << t->name;
+        for (const TableDef* t : tables::added())
+            all << t->name;
+        return all;
+    };
+    if (!m_listener) {
+        startListening();
+        // Announcements made while nobody listened are lost: read everything.
+        return m_listener ? everything() : QStringList();
+    }
+    try {
+        for (const QString& payload : m_listener->take()) {
+            const qsizetype bar = payload.indexOf(QLatin1Char('|'));
+            if (bar < 0 || payload.left(bar) == m_token)
+                continue;
+            for (const QString& table : payload.mid(bar + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (!changed.contains(table))
+                    changed << table;
+        }
+    } catch (const DbError&) {
+        m_listener.reset();
+    }
+    return changed;
+}
+
+void DataStore::reloadTables(const QStringList& names) {
+    auto wanted = [&](const TableDef* t) { return names.contains(t->name); };
+    bool lookups = false;
+    reading([&] {
+        Database db = OpenProSys();
+        for (const auto* list : {&tables::all(), &tables::added()})
+            for (const TableDef* t : *list) {
+                if (!wanted(t))
+                    continue;
+                if (t->lookup) {
+                    lookups = true;
+                    continue;
+                }
+                if (t == &tables::expertMsg && m_expertsHidden)
+                    continue;
+                cacheOf(*t) = loadTable(db, *t);
+            }
+        if (lookups)
+            for (const TableDef* t : tables::all())
+                if (t->lookup)
+                    cacheOf(*t) = loadTable(db, *t);
+    });
 }
 
 void DataStore::refresh() {

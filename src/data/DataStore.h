@@ -19,6 +19,7 @@ namespace data {
 using Criteria = std::vector<QPair<QString, QString>>;
 
 class DataStore;
+class Listener;
 
 // A prepared insert for many rows of one table; each row's values are fitted
 // to the fields' byte limits like every other write.
@@ -68,8 +69,10 @@ public:
     Database& database() { return m_db; }
 
 private:
+    void touch(const TableDef& table);
     const DataStore& m_store;
     Database m_db;
+    QStringList m_touched; // tables written, announced on the server at commit
     Transaction m_tx;
     qint64 m_versionAtStart;
 };
@@ -79,6 +82,7 @@ public:
     // The encrypted file of the application folder, or, when `serverUrl`
     // is not empty, the database on that PostgreSQL server.
     explicit DataStore(AppPaths paths, QString key = databaseKey(), QString serverUrl = {});
+    ~DataStore();
 
     const AppPaths& paths() const { return m_paths; }
     const QString& key() const { return m_key; }
@@ -121,6 +125,19 @@ public:
     // import), after which the caches are in line with the file.
     void refresh();
 
+    // On the server: starts listening for the changes other programs
+    // announce when they commit. listenSocket() is the connection's socket
+    // for a notifier (-1 when not listening); takeChangesOfOthers() returns
+    // the tables they changed since it was last called (all working tables
+    // when the listening connection had to be made again, as announcements
+    // may have been missed), and reloadTables() reads those caches anew.
+    void startListening();
+    int listenSocket() const;
+    QStringList takeChangesOfOthers();
+    void reloadTables(const QStringList& tables);
+    // The channel the server announces changes on.
+    static QString changeChannel() { return QStringLiteral("quorva_changes"); }
+
     CachedTable loginPwd, orgDepartment, orgUser, expertType, expertMsg, projectMsg, linkProAppraise, linkExpertSeldel,
         resourceType, resourceIndustry, resourceZhicheng, resourceDegree, resourceAssess, resourceArea,
         resourceProvince;
@@ -152,6 +169,8 @@ private:
     bool m_damaged = false;
     bool m_expertsHidden = false;
     mutable std::unique_ptr<Database> m_watch;
+    std::unique_ptr<Listener> m_listener;
+    QString m_token; // tells this store's own announcements from others'
     mutable qint64 m_synced = -1;
     // Every piece of work opens the file anew: the migration runs once a run.
     mutable bool m_upToDate = false;

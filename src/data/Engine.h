@@ -6,6 +6,7 @@
 #include "data/Database.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace data {
@@ -35,7 +36,18 @@ public:
     virtual void rollback() = 0; // never throws
 };
 
+// A connection that listens for the server's change announcements.
+class Listener {
+public:
+    virtual ~Listener() = default;
+    virtual int socket() const = 0; // -1 when the connection is gone
+    // The payloads that arrived; throws DbError (kind Lost) when the
+    // connection broke.
+    virtual QStringList take() = 0;
+};
+
 std::unique_ptr<Connection> openFile(const QString& path, const QString& key, bool create);
+std::unique_ptr<Listener> openListener(const QString& url, const QString& channel);
 std::unique_ptr<Connection> openServer(const QString& url);
 
 } // namespace data

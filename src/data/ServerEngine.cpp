@@ -285,8 +285,34 @@ void ServerCursor::finish() {
         m_conn.active = nullptr;
 }
 
+class ServerListener : public Listener {
+public:
+    ServerListener(const QString& url, const QString& channel) : m_conn(url) {
+        m_conn.exec(QStringLiteral("LISTEN ") + channel);
+    }
+    int socket() const override { return PQsocket(m_conn.handle()); }
+    QStringList take() override {
+        PGconn* pg = m_conn.handle();
+        if (!PQconsumeInput(pg) || PQstatus(pg) != CONNECTION_OK)
+            throw DbError(kLostText, QString::fromUtf8(PQerrorMessage(pg)).trimmed(), DbError::Kind::Lost);
+        QStringList out;
+        while (PGnotify* n = PQnotifies(pg)) {
+            out << QString::fromUtf8(n->extra);
+            PQfreemem(n);
+        }
+        return out;
+    }
+
+private:
+    ServerConnection m_conn;
+};
+
 } // namespace
 
 std::unique_ptr<Connection> openServer(const QString& url) { return std::make_unique<ServerConnection>(url); }
+
+std::unique_ptr<Listener> openListener(const QString& url, const QString& channel) {
+    return std::make_unique<ServerListener>(url, channel);
+}
 
 } // namespace data

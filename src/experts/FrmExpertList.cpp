@@ -74,6 +74,10 @@ void FrmExpertList::load() {
     m_list->setChecksEnabled(admin);
 }
 
+void FrmExpertList::othersChanged() {
+    guard([this] { Search(); });
+}
+
 void FrmExpertList::activate() {
     m_name->clear();
     m_status->setCurrentIndex(0);

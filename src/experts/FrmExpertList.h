@@ -24,6 +24,7 @@ public:
 protected:
     void load() override;
     void activate() override;
+    void othersChanged() override;
 
 private:
     bool administrator() const;

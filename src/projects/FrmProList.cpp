@@ -69,6 +69,10 @@ void FrmProList::load() {
     m_cmdDel->setVisible(isManager());
 }
 
+void FrmProList::othersChanged() {
+    guard([this] { search(); });
+}
+
 void FrmProList::activate() {
     m_txtName->clear();
     m_txtName->setFocus();

@@ -21,6 +21,7 @@ public:
 protected:
     void load() override;
     void activate() override;
+    void othersChanged() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

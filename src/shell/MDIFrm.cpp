@@ -1,5 +1,7 @@
 #include "shell/MDIFrm.h"
 
+#include "shell/ChangeWatch.h"
+
 #include "shell/ExitApplication.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmDisMsg.h"
@@ -38,6 +40,7 @@ MDIFrm::MDIFrm(Session& session, QWidget* parent) : QMainWindow(parent), m_sessi
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     m_left = new FrmLeft(session, central);
+    m_watch = new ChangeWatch(session, this);
     row->addWidget(m_left);
     auto* right = new QVBoxLayout();
     right->setSpacing(0);
@@ -76,6 +79,7 @@ void MDIFrm::load() {
         s.LoadProjectBidder();
         s.LoadLookups();
         s.markInSync();
+        m_watch->start();
         // Said at once, not at the first save that would fail.
         if (const QString problem = s.writeProblem(); !problem.isEmpty()) {
             QApplication::restoreOverrideCursor();

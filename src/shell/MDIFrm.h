@@ -11,6 +11,7 @@ namespace shell {
 
 class FrmLeft;
 class FrmDisMsg;
+class ChangeWatch;
 
 class MDIFrm : public QMainWindow {
     Q_OBJECT
@@ -21,6 +22,7 @@ public:
     void load();
     ScreenHost& host() { return *m_host; }
     FrmLeft* navigation() const { return m_left; }
+    ChangeWatch* changeWatch() const { return m_watch; }
     void showHeading(int index);
     void changePassword();
     void about();
@@ -36,6 +38,7 @@ private:
     Session& m_session;
     ScreenHost* m_host;
     FrmLeft* m_left;
+    ChangeWatch* m_watch;
     bool m_exiting = false;
 };
 

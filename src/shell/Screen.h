@@ -28,6 +28,9 @@ public:
     virtual bool savePendingWork() { return true; }
     // Runs after the navigation panel opened the screen through its entry.
     virtual void enteredFromNavigation() {}
+    // Other programs saved rows and the caches were read anew: a screen
+    // that lists rows shows them again, keeping what the user typed.
+    virtual void othersChanged() {}
 
 protected:
     virtual void load() {}

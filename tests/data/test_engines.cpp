@@ -9,6 +9,8 @@
 #include "data/Dialect.h"
 #include "data/Migrations.h"
 
+#include <QElapsedTimer>
+
 using namespace data;
 
 namespace {
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void failedWorkLeavesEverything_data();
     void failedWorkLeavesEverything();
     void migrationOnServer();
+    void changeReachesOtherStore();
 };
 
 void TestEngines::initTestCase() { QUORVA_NEED_SERVER(cluster); }
@@ -207,6 +210,54 @@ void TestEngines::migrationOnServer() {
     } catch (const DbError& e) {
         QCOMPARE(e.message(), newerVersionMessage(newestVersion() + 1));
     }
+}
+
+void TestEngines::changeReachesOtherStore() {
+    // Program B listens; program A saves a department and an expert. B hears
+    // of it within a second, ignores its own saves, and reloads only the
+    // tables A wrote.
+    QUORVA_NEED_SERVER(cluster);
+    Engine a(QStringLiteral("server"));
+    DataStore b(AppPaths(a.dir.path()), databaseKey(), a.url);
+    b.LoadAll();
+    b.startListening();
+    QVERIFY(b.listenSocket() >= 0);
+    {
+        Work own(b); // B's own save is not news to B
+        own.insert(tables::resourceArea, {QStringLiteral("99"), QStringLiteral("本程序")});
+        own.commit();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    {
+        Work w(*a.store);
+        w.insert(tables::orgDepartment, {w.nextId(tables::orgDepartment), QStringLiteral("新部门")});
+        w.insert(tables::expertMsg, {w.nextId(tables::expertMsg), QStringLiteral("新专家")});
+        w.commit();
+    }
+    QStringList changed;
+    while (changed.isEmpty() && clock.elapsed() < 1000) {
+        QTest::qWait(10);
+        changed = b.takeChangesOfOthers();
+    }
+    const qint64 ms = clock.elapsed();
+    qInfo("a change reached the other store in %lld ms", ms);
+    QCOMPARE(changed, (QStringList{"org_department", "expert_msg"}));
+    b.reloadTables(changed);
+    QCOMPARE(b.orgDepartment.count(), 2);
+    QCOMPARE(b.expertMsg.value(0, QStringLiteral("Name")), QStringLiteral("新专家"));
+    QVERIFY(b.takeChangesOfOthers().isEmpty());
+
+    // The listening connection dropped (a server restart): the next look
+    // listens again and, as announcements may have been lost, names every table.
+    cluster->killConnections(a.url);
+    QStringList afterLoss;
+    for (int i = 0; i < 100 && afterLoss.isEmpty(); ++i) {
+        QTest::qWait(10);
+        afterLoss = b.takeChangesOfOthers();
+    }
+    QVERIFY(afterLoss.contains(QStringLiteral("expert_msg")));
+    QVERIFY(b.listenSocket() >= 0);
 }
 
 QTEST_MAIN(TestEngines)
