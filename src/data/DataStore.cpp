@@ -97,6 +97,40 @@ qsizetype Work::update(const TableDef& table, const Criteria& where, const Crite
     return m_db.changes();
 }
 
+EditResult Work::updateExpecting(const TableDef& table, const QString& id, const Criteria& expected,
+                                 const Criteria& set) {
+    touch(table);
+    QStringList assigns;
+    QStringList binds;
+    for (const auto& [field, value] : set) {
+        assigns << checkedField(table, field) + QStringLiteral(" = ?");
+        binds << fitToLimit(storableText(value), table.fields[size_t(table.fieldIndex(field))].byteLimit);
+    }
+    QStringList conditions{QStringLiteral("\"Id\" = ?")};
+    binds << id;
+    for (const auto& [field, value] : expected) {
+        conditions << QStringLiteral("COALESCE(%1, '') = ?").arg(checkedField(table, field));
+        binds << value;
+    }
+    m_db.prepare(QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3")
+                     .arg(table.name, assigns.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND "))))
+        .bindAll(binds)
+        .run();
+    if (m_db.changes() > 0)
+        return EditResult::Done;
+    Statement there = m_db.prepare(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"Id\" = ?").arg(table.name));
+    there.bind(1, id);
+    return there.step() && there.text(0) != QStringLiteral("0") ? EditResult::Changed : EditResult::Gone;
+}
+
+EditResult Work::updateLoaded(const TableDef& table, const QString& id, const QStringList& loaded,
+                              const Criteria& set) {
+    Criteria expected;
+    for (qsizetype i = 1; i < loaded.size() && i < qsizetype(table.fields.size()); ++i)
+        expected.push_back({table.fields[size_t(i)].name, loaded.at(i)});
+    return updateExpecting(table, id, expected, set);
+}
+
 qsizetype Work::remove(const TableDef& table, const Criteria& where) {
     touch(table);
     QStringList binds;
@@ -158,7 +192,8 @@ void Work::commit() {
     // when the commit succeeded.
     if (m_db.onServer() && !m_touched.isEmpty())
         m_db.prepare(QStringLiteral("SELECT pg_notify(?, ?)"))
-            .bindAll({DataStore::changeChannel(), m_store.m_token + QLatin1Char('|') + m_touched.join(QLatin1Char(','))})
+            .bindAll(
+                {DataStore::changeChannel(), m_store.m_token + QLatin1Char('|') + m_touched.join(QLatin1Char(','))})
             .run();
     m_tx.commit();
     // Only this piece of work changed the file since the caches were in line:
@@ -171,8 +206,8 @@ void Work::commit() {
 
 DataStore::DataStore(AppPaths paths, QString key, QString serverUrl)
     : m_paths(std::move(paths)), m_key(std::move(key)), m_serverUrl(std::move(serverUrl)),
-      m_token(QString::number(QCoreApplication::applicationPid()) + QLatin1Char('.') +
-              QString::number(quintptr(this), 16)) {
+      m_token(QString::number(QCoreApplication::applicationPid()) + QLatin1Char('.')
+              + QString::number(quintptr(this), 16)) {
     for (const TableDef* t : tables::all())
         cacheOf(*t) = CachedTable(*t);
     for (const TableDef* t : tables::added())

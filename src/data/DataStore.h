@@ -21,6 +21,13 @@ using Criteria = std::vector<QPair<QString, QString>>;
 class DataStore;
 class Listener;
 
+// What became of an edit of one row (see Work::updateExpecting).
+enum class EditResult {
+    Done,
+    Changed, // someone else changed the row since it was loaded: nothing was written
+    Gone, // the row is no longer there
+};
+
 // A prepared insert for many rows of one table; each row's values are fitted
 // to the fields' byte limits like every other write.
 class RowInserter {
@@ -44,6 +51,13 @@ public:
     RowInserter inserter(const TableDef& table);
     // Sets fields (by name) of every matching row; returns how many matched.
     qsizetype update(const TableDef& table, const Criteria& where, const Criteria& set);
+    // Sets fields of the row `id` only while it still holds the values
+    // `expected` (field = value, compared as texts, NULL as empty): an edit
+    // never overwrites what someone else saved since the row was loaded.
+    EditResult updateExpecting(const TableDef& table, const QString& id, const Criteria& expected, const Criteria& set);
+    // The same with the whole row as it was loaded (Id first); an empty row
+    // expects nothing.
+    EditResult updateLoaded(const TableDef& table, const QString& id, const QStringList& loaded, const Criteria& set);
     qsizetype remove(const TableDef& table, const Criteria& where);
     qsizetype removeAll(const TableDef& table);
     // Each distinct stored value of `field` with the number of rows holding

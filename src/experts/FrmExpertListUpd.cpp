@@ -41,6 +41,7 @@ void FrmExpertListUpd::activate() {
     const qsizetype row = store().expertMsg.find(QStringLiteral("Id"), m_id);
     if (row < 0)
         return;
+    m_loaded = store().expertMsg.row(row);
     m_form->showExpert(row);
     m_form->focusName();
 }
@@ -48,8 +49,14 @@ void FrmExpertListUpd::activate() {
 void FrmExpertListUpd::Clear() { m_form->clear(false); }
 
 void FrmExpertListUpd::Save() {
-    const rules::Outcome outcome = rules::experts::modifyExpert(store(), session.actor(), m_id, m_form->entry());
+    const rules::Outcome outcome =
+        rules::experts::modifyExpert(store(), session.actor(), m_id, m_form->entry(), m_loaded);
     show(outcome);
+    if (outcome.message() == rules::kChangedByOthers) {
+        // Shows what the other user saved.
+        activate();
+        return;
+    }
     if (outcome.input() == rules::experts::kNameInput)
         m_form->focusName();
     if (outcome.ok())

@@ -28,6 +28,7 @@ private:
 
     std::shared_ptr<ExpertsContext> m_context;
     QString m_id; // the expert shown
+    QStringList m_loaded; // the expert as the form showed him
     ExpertForm* m_form = nullptr;
 };
 

@@ -24,9 +24,9 @@ ListEditTable categories() {
     t.emptiesTexts = true;
     // A pending "修改" showed a record whose place in the list has changed.
     t.anyDeletionEndsModify = true;
-    t.save = [](data::DataStore& store, const QString& id, const FieldValues& v) {
+    t.save = [](data::DataStore& store, const QString& id, const QStringList& loaded, const FieldValues& v) {
         const rules::org::Category c{v.value(QStringLiteral("name")), v.value(QStringLiteral("memo"))};
-        return id.isEmpty() ? rules::org::addCategory(store, c) : rules::org::modifyCategory(store, id, c);
+        return id.isEmpty() ? rules::org::addCategory(store, c) : rules::org::modifyCategory(store, id, c, loaded);
     };
     t.remove = &rules::org::deleteCategory;
     return t;

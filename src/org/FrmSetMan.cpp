@@ -53,12 +53,12 @@ ListEditTable staff() {
     t.buttonColumn = 5;
     t.emptiesTexts = true;
     t.anyDeletionEndsModify = false;
-    t.save = [](data::DataStore& store, const QString& id, const FieldValues& v) {
+    t.save = [](data::DataStore& store, const QString& id, const QStringList& loaded, const FieldValues& v) {
         auto value = [&](const char* input) { return v.value(QString::fromLatin1(input)); };
         const rules::org::StaffMember m{value("name"),       value("sex"),   value("age"),
                                         value("department"), value("title"), value("telephone"),
                                         value("mobile"),     value("email"), value("address")};
-        return id.isEmpty() ? rules::org::addStaff(store, m) : rules::org::modifyStaff(store, id, m);
+        return id.isEmpty() ? rules::org::addStaff(store, m) : rules::org::modifyStaff(store, id, m, loaded);
     };
     t.remove = &rules::org::deleteStaff;
     return t;

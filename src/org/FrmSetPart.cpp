@@ -25,10 +25,10 @@ ListEditTable departments() {
     // The text boxes keep what was typed after a save.
     t.emptiesTexts = false;
     t.anyDeletionEndsModify = false;
-    t.save = [](data::DataStore& store, const QString& id, const FieldValues& v) {
+    t.save = [](data::DataStore& store, const QString& id, const QStringList& loaded, const FieldValues& v) {
         const rules::org::Department d{v.value(QStringLiteral("name")), v.value(QStringLiteral("manage")),
                                        v.value(QStringLiteral("memo"))};
-        return id.isEmpty() ? rules::org::addDepartment(store, d) : rules::org::modifyDepartment(store, id, d);
+        return id.isEmpty() ? rules::org::addDepartment(store, d) : rules::org::modifyDepartment(store, id, d, loaded);
     };
     t.remove = &rules::org::deleteDepartment;
     return t;

@@ -92,6 +92,7 @@ void ListEditScreen::chooseForModify(qsizetype row) {
     m_modifying = true;
     shell::setEditCaption(m_fraAdd, m_cmdAddUpd, true);
     const qsizetype r = records.find(QStringLiteral("Id"), m_chosenId);
+    m_loaded = r >= 0 ? records.row(r) : QStringList();
     for (size_t i = 0; i < m_table.fields.size(); ++i) {
         const EditField& f = m_table.fields[i];
         const QString stored = records.value(r, f.field).trimmed();
@@ -113,8 +114,18 @@ void ListEditScreen::addOrModify() {
             value = combo->currentData().toString();
         values.insert(m_table.fields[i].input, value.trimmed());
     }
-    const rules::Outcome outcome = m_table.save(store(), m_modifying ? m_chosenId : QString(), values);
+    const rules::Outcome outcome =
+        m_table.save(store(), m_modifying ? m_chosenId : QString(), m_modifying ? m_loaded : QStringList(), values);
     show(outcome);
+    if (outcome.message() == rules::kChangedByOthers) {
+        // The list shows what the other user saved; what was typed stays, and
+        // saving again applies it to the row as it now stands.
+        render();
+        const data::CachedTable& records = store().cacheOf(*m_table.records);
+        const qsizetype r = records.find(QStringLiteral("Id"), m_chosenId);
+        m_loaded = r >= 0 ? records.row(r) : QStringList();
+        return;
+    }
     if (!outcome.ok()) {
         InputControls controls;
         for (const EditField& f : m_table.fields)

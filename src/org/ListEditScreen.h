@@ -60,8 +60,10 @@ struct ListEditTable {
     // positions change) or only the chosen record's.
     bool emptiesTexts = false;
     bool anyDeletionEndsModify = false;
-    // The rules: save adds when `id` is empty, else changes record `id`.
-    std::function<rules::Outcome(data::DataStore&, const QString& id, const FieldValues&)> save;
+    // The rules: save adds when `id` is empty, else changes record `id`,
+    // which the screen showed as `loaded`.
+    std::function<rules::Outcome(data::DataStore&, const QString& id, const QStringList& loaded, const FieldValues&)>
+        save;
     std::function<rules::Outcome(data::DataStore&, const QString& id)> remove;
 };
 
@@ -96,6 +98,7 @@ private:
     std::vector<QWidget*> m_inputs; // one per field, in table order
 
     bool m_modifying = false;
+    QStringList m_loaded; // the row chosen for modification, as it was shown
     QString m_chosenId; // the record "[修改]" was clicked on
 };
 

@@ -65,8 +65,9 @@ std::vector<RecordCheck> checkRecords(const data::CachedTable& stored) {
             p << QStringLiteral("记录内容与其散列值不符（记录被修改过）");
         const qint64 number = r.id.toLongLong();
         if (number != previousId + 1)
-            p << (previousId == 0 ? QStringLiteral("记录链不是从第 1 条开始（前面的记录被删除了）")
-                                  : QStringLiteral("与前一条记录 %1 之间缺少记录").arg(previousId, 6, 10, QLatin1Char('0')));
+            p << (previousId == 0
+                      ? QStringLiteral("记录链不是从第 1 条开始（前面的记录被删除了）")
+                      : QStringLiteral("与前一条记录 %1 之间缺少记录").arg(previousId, 6, 10, QLatin1Char('0')));
         if (r.prevHash != previousHash)
             p << QStringLiteral("与前一条记录的链接不符（前一条记录被修改或删除过）");
         if (!kindOf(values.value(5)))

@@ -26,7 +26,8 @@ QSet<QString> recentlyDrawn(const data::DataStore& store, const DrawTarget& targ
         const QString id = projects.at(r, colId);
         if (id == target.projectId)
             continue;
-        const QDate created = QDate::fromString(projects.at(r, colCreated).trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+        const QDate created =
+            QDate::fromString(projects.at(r, colCreated).trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
         if (created.isValid() && created >= since.date())
             recentProjects.insert(id);
     }

@@ -248,14 +248,16 @@ Result<DrawnExpert> fillFromAlternate(data::DataStore& store, const Actor& actor
     if (!written.ok())
         return written;
     const qsizetype r = store.expertMsg.find(QStringLiteral("Id"), next->expertId);
-    const DrawnExpert expert = r >= 0 ? DrawnExpert::of(store, store.expertMsg.row(r)) : DrawnExpert{.id = next->expertId};
+    const DrawnExpert expert =
+        r >= 0 ? DrawnExpert::of(store, store.expertMsg.row(r)) : DrawnExpert{.id = next->expertId};
     drawn.push_back(expert);
     return {expert, QStringLiteral("已由备选专家 %1 递补。").arg(expert.name)};
 }
 
 void recordSaved(data::Work& work, const data::DataStore& store, const QString& operatorId, const QString& draft,
                  const QString& projectId) {
-    DrawRecord record = recordFor(Actor{operatorId, Role::ProjectManager}, {projectId, {}, {}, {}}, DrawKind::Saved, QDateTime::currentDateTime());
+    DrawRecord record = recordFor(Actor{operatorId, Role::ProjectManager}, {projectId, {}, {}, {}}, DrawKind::Saved,
+                                  QDateTime::currentDateTime());
     for (const DrawRecord& r : allRecords(store))
         if (!draft.isEmpty() && r.projectId.isEmpty() && r.draft == draft)
             record.earlier << r.id;

@@ -61,7 +61,8 @@ Outcome addTemporaryExpert(data::DataStore& store, const Actor& actor, const Exp
     return add(store, actor, entry, &drawn);
 }
 
-Outcome modifyExpert(data::DataStore& store, const Actor& actor, const QString& id, const ExpertEntry& entry) {
+Outcome modifyExpert(data::DataStore& store, const Actor& actor, const QString& id, const ExpertEntry& entry,
+                     const QStringList& loaded) {
     if (Outcome checked = checkEntry(mayChangeExperts(actor), entry); !checked.ok())
         return checked;
     const QStringList values = expertRecord(entry, data::storedDate());
@@ -69,13 +70,19 @@ Outcome modifyExpert(data::DataStore& store, const Actor& actor, const QString& 
     for (size_t i = 1; i < expertMsg.fields.size(); ++i)
         set.push_back({expertMsg.fields[i].name, values.at(qsizetype(i))});
     return attempt([&] {
-        {
+        data::EditResult edit = data::EditResult::Gone;
+        if (!id.isEmpty()) {
             data::Work work(store);
-            if (id.isEmpty() || work.update(expertMsg, {{QStringLiteral("Id"), id}}, set) == 0)
-                return Outcome::forbidden(kNoRecord);
-            work.commit();
+            edit = work.updateLoaded(expertMsg, id, loaded, set);
+            if (edit == data::EditResult::Done)
+                work.commit();
         }
+        // Refused or not, the register is read anew: the screen shows what is stored.
         store.LoadExpertMsg();
+        if (edit == data::EditResult::Changed)
+            return Outcome::forbidden(kChangedByOthers);
+        if (edit == data::EditResult::Gone)
+            return Outcome::forbidden(kNoRecord);
         return Outcome::done(QStringLiteral("修改成功。"));
     });
 }

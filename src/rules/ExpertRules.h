@@ -35,7 +35,11 @@ Outcome addTemporaryExpert(data::DataStore& store, const Actor& actor, const Exp
 // reloads the register: done with "修改成功。". Forbidden without the right or
 // when the expert is no longer stored ("没有匹配的记录！"); refused without a
 // name.
-Outcome modifyExpert(data::DataStore& store, const Actor& actor, const QString& id, const ExpertEntry& entry);
+// `loaded` is the expert's row as the editor showed it: when someone else
+// saved the expert since, nothing is written and the edit is refused with
+// kChangedByOthers (the register is read anew). Empty: no such check.
+Outcome modifyExpert(data::DataStore& store, const Actor& actor, const QString& id, const ExpertEntry& entry,
+                     const QStringList& loaded = {});
 
 // Whether the experts `ids` may be deleted, checked before the user is asked
 // to confirm: forbidden without the right, refused when none is chosen.

@@ -16,16 +16,39 @@ const QString kTypeId = QStringLiteral("type_Id");
 QString savedText(bool modifying) { return modifying ? QStringLiteral("修改成功。") : QStringLiteral("增加成功。"); }
 
 // Inserts `values` (without the Id) under the next Id of `table` in the
-// file, or sets them on the row `id`; false when that row is gone.
-bool write(data::Work& work, const data::TableDef& table, const QString& id, const QStringList& values) {
+// file, or sets them on the row `id` while it still holds `loaded` (the row
+// as the screen showed it; empty: whatever it holds).
+data::EditResult write(data::Work& work, const data::TableDef& table, const QString& id, const QStringList& values,
+                       const QStringList& loaded) {
     if (id.isEmpty()) {
         work.insert(table, QStringList{work.nextId(table)} + values);
-        return true;
+        return data::EditResult::Done;
     }
     data::Criteria set;
     for (qsizetype i = 0; i < values.size(); ++i)
         set.push_back({table.fields[size_t(i + 1)].name, values.at(i)});
-    return work.update(table, {{kId, id}}, set) > 0;
+    return work.updateLoaded(table, id, loaded, set);
+}
+
+// Writes one row in one piece of work, then reads the table anew (also when
+// the edit is refused, so the screen shows what is stored).
+Outcome saveRow(data::DataStore& store, const data::TableDef& table, const QString& id, const QStringList& values,
+                const QStringList& loaded, const QString& doneText) {
+    return attempt([&] {
+        data::EditResult edit;
+        {
+            data::Work work(store);
+            edit = write(work, table, id, values, loaded);
+            if (edit == data::EditResult::Done)
+                work.commit();
+        }
+        if (edit == data::EditResult::Gone)
+            return noMatchingRecord();
+        store.reload(table);
+        if (edit == data::EditResult::Changed)
+            return Outcome::forbidden(kChangedByOthers);
+        return Outcome::done(doneText);
+    });
 }
 
 // Removes the row `id` of `table`; false when it is gone.
@@ -35,7 +58,8 @@ bool removeRow(data::Work& work, const data::TableDef& table, const QString& id)
 
 // ---- departments ----
 
-Outcome saveDepartment(data::DataStore& store, const QString& id, const Department& department) {
+Outcome saveDepartment(data::DataStore& store, const QString& id, const Department& department,
+                       const QStringList& loaded) {
     const data::TableDef& table = data::tables::orgDepartment;
     const QString name = department.name.trimmed();
     if (name.isEmpty())
@@ -46,19 +70,13 @@ Outcome saveDepartment(data::DataStore& store, const QString& id, const Departme
     const QString currentName = id.isEmpty() ? QString() : departments.lookup(kId, id, kName);
     if (departments.find(kName, stored) >= 0 && (id.isEmpty() || stored != currentName))
         return Outcome::refused(QStringLiteral("此部门名已经存在，请输入新的部门名！"), QStringLiteral("name"));
-    return attempt([&] {
-        data::Work work(store);
-        if (!write(work, table, id, {stored, data::orBlank(department.manage), data::orBlank(department.memo)}))
-            return noMatchingRecord();
-        work.commit();
-        store.LoadOrgDepartment();
-        return Outcome::done(stored + savedText(!id.isEmpty()));
-    });
+    return saveRow(store, table, id, {stored, data::orBlank(department.manage), data::orBlank(department.memo)}, loaded,
+                   stored + savedText(!id.isEmpty()));
 }
 
 // ---- staff ----
 
-Outcome saveStaff(data::DataStore& store, const QString& id, const StaffMember& member) {
+Outcome saveStaff(data::DataStore& store, const QString& id, const StaffMember& member, const QStringList& loaded) {
     const struct {
         const QString& value;
         const char* input;
@@ -71,34 +89,22 @@ Outcome saveStaff(data::DataStore& store, const QString& id, const StaffMember& 
     for (const auto& r : required)
         if (r.value.trimmed().isEmpty())
             return Outcome::refused(QString::fromUtf8(r.message), QString::fromLatin1(r.input));
-    return attempt([&] {
-        data::Work work(store);
-        // In the table's field order after the Id; optional values empty are stored as " ".
-        if (!write(work, data::tables::orgUser, id,
+    // In the table's field order after the Id; optional values empty are stored as " ".
+    return saveRow(store, data::tables::orgUser, id,
                    {member.name.trimmed(), member.sex.trimmed(), member.age.trimmed(), member.department.trimmed(),
                     member.title.trimmed(), data::orBlank(member.telephone), data::orBlank(member.email),
-                    data::orBlank(member.mobile), data::orBlank(member.address)}))
-            return noMatchingRecord();
-        work.commit();
-        store.LoadOrgUser();
-        return Outcome::done(savedText(!id.isEmpty()));
-    });
+                    data::orBlank(member.mobile), data::orBlank(member.address)},
+                   loaded, savedText(!id.isEmpty()));
 }
 
 // ---- expert categories ----
 
-Outcome saveCategory(data::DataStore& store, const QString& id, const Category& category) {
+Outcome saveCategory(data::DataStore& store, const QString& id, const Category& category, const QStringList& loaded) {
     const QString name = category.name.trimmed();
     if (name.isEmpty())
         return Outcome::refused(QStringLiteral("请输入专家类别！"), QStringLiteral("name"));
-    return attempt([&] {
-        data::Work work(store);
-        if (!write(work, data::tables::expertType, id, {name, data::orBlank(category.memo)}))
-            return noMatchingRecord();
-        work.commit();
-        store.LoadExpertType();
-        return Outcome::done(savedText(!id.isEmpty()));
-    });
+    return saveRow(store, data::tables::expertType, id, {name, data::orBlank(category.memo)}, loaded,
+                   savedText(!id.isEmpty()));
 }
 
 } // namespace
@@ -106,11 +112,12 @@ Outcome saveCategory(data::DataStore& store, const QString& id, const Category& 
 Outcome noMatchingRecord() { return Outcome::forbidden(QStringLiteral("没有匹配的记录！")); }
 
 Outcome addDepartment(data::DataStore& store, const Department& department) {
-    return saveDepartment(store, QString(), department);
+    return saveDepartment(store, QString(), department, {});
 }
 
-Outcome modifyDepartment(data::DataStore& store, const QString& id, const Department& department) {
-    return saveDepartment(store, id, department);
+Outcome modifyDepartment(data::DataStore& store, const QString& id, const Department& department,
+                         const QStringList& loaded) {
+    return saveDepartment(store, id, department, loaded);
 }
 
 Outcome deleteDepartment(data::DataStore& store, const QString& id) {
@@ -126,10 +133,10 @@ Outcome deleteDepartment(data::DataStore& store, const QString& id) {
     });
 }
 
-Outcome addStaff(data::DataStore& store, const StaffMember& member) { return saveStaff(store, QString(), member); }
+Outcome addStaff(data::DataStore& store, const StaffMember& member) { return saveStaff(store, QString(), member, {}); }
 
-Outcome modifyStaff(data::DataStore& store, const QString& id, const StaffMember& member) {
-    return saveStaff(store, id, member);
+Outcome modifyStaff(data::DataStore& store, const QString& id, const StaffMember& member, const QStringList& loaded) {
+    return saveStaff(store, id, member, loaded);
 }
 
 Outcome deleteStaff(data::DataStore& store, const QString& id) {
@@ -147,11 +154,11 @@ Outcome deleteStaff(data::DataStore& store, const QString& id) {
 }
 
 Outcome addCategory(data::DataStore& store, const Category& category) {
-    return saveCategory(store, QString(), category);
+    return saveCategory(store, QString(), category, {});
 }
 
-Outcome modifyCategory(data::DataStore& store, const QString& id, const Category& category) {
-    return saveCategory(store, id, category);
+Outcome modifyCategory(data::DataStore& store, const QString& id, const Category& category, const QStringList& loaded) {
+    return saveCategory(store, id, category, loaded);
 }
 
 Outcome deleteCategory(data::DataStore& store, const QString& id) {

@@ -26,7 +26,10 @@ struct Department {
 Outcome addDepartment(data::DataStore& store, const Department& department);
 // Changes the department `id`; its name must be its own or new. Done with
 // "<name>修改成功。".
-Outcome modifyDepartment(data::DataStore& store, const QString& id, const Department& department);
+// `loaded`: the row as the screen showed it; refused with kChangedByOthers when
+// someone else saved it since (empty: no such check).
+Outcome modifyDepartment(data::DataStore& store, const QString& id, const Department& department,
+                         const QStringList& loaded = {});
 // Deletes a department that no staff member belongs to.
 Outcome deleteDepartment(data::DataStore& store, const QString& id);
 
@@ -47,7 +50,10 @@ struct StaffMember {
 // Adds a staff member with the next Id ("增加成功。").
 Outcome addStaff(data::DataStore& store, const StaffMember& member);
 // Changes the staff member `id` ("修改成功。").
-Outcome modifyStaff(data::DataStore& store, const QString& id, const StaffMember& member);
+// `loaded`: the row as the screen showed it; refused with kChangedByOthers when
+// someone else saved it since (empty: no such check).
+Outcome modifyStaff(data::DataStore& store, const QString& id, const StaffMember& member,
+                    const QStringList& loaded = {});
 // Deletes the staff member together with his login account, if he has one:
 // both go or neither.
 Outcome deleteStaff(data::DataStore& store, const QString& id);
@@ -63,7 +69,10 @@ struct Category {
 // Names need not be unique.
 Outcome addCategory(data::DataStore& store, const Category& category);
 // Changes the category `id` ("修改成功。").
-Outcome modifyCategory(data::DataStore& store, const QString& id, const Category& category);
+// `loaded`: the row as the screen showed it; refused with kChangedByOthers when
+// someone else saved it since (empty: no such check).
+Outcome modifyCategory(data::DataStore& store, const QString& id, const Category& category,
+                       const QStringList& loaded = {});
 // Deletes a category no expert belongs to. Experts name their category by
 // its 1-based position in Id order, so every later category's experts move
 // one code down with it. The check reads the experts from the file (the

@@ -2,15 +2,23 @@
 
 #include "data/Database.h"
 
+#include <QThread>
+
 namespace rules {
 
 Outcome attempt(const std::function<Outcome()>& work) {
-    try {
-        return work();
-    } catch (const data::DbError& e) {
-        return Outcome::failed(e.message(), e.detail());
-    } catch (const std::exception& e) {
-        return Outcome::failed(QStringLiteral("操作失败：%1").arg(QString::fromLocal8Bit(e.what())));
+    for (int tried = 0;; ++tried) {
+        try {
+            return work();
+        } catch (const data::DbError& e) {
+            if (e.kind() == data::DbError::Kind::Conflict && tried < kRetries) {
+                QThread::msleep(20 * (tried + 1));
+                continue;
+            }
+            return Outcome::failed(e.message(), e.detail());
+        } catch (const std::exception& e) {
+            return Outcome::failed(QStringLiteral("操作失败：%1").arg(QString::fromLocal8Bit(e.what())));
+        }
     }
 }
 

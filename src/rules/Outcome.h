@@ -12,6 +12,9 @@
 
 namespace rules {
 
+// The refusal of an edit of a row someone else changed since it was loaded.
+inline const QString kChangedByOthers = QStringLiteral("该记录已被其他用户修改，请刷新后再试。");
+
 class Outcome {
 public:
     enum class Kind { Done, Refused, Failed };
@@ -77,7 +80,10 @@ private:
 };
 
 // Runs a piece of work and turns what the layers below throw (database
-// failures, anything else) into a failed outcome.
+// failures, anything else) into a failed outcome. A piece of work the server
+// gave up because another one ran at the same time (serialization failure,
+// deadlock) is run again, up to kRetries times, before it is reported.
+inline constexpr int kRetries = 3;
 Outcome attempt(const std::function<Outcome()>& work);
 
 template <class T>

@@ -96,10 +96,15 @@ Outcome completeProject(data::DataStore& store, const Actor& actor, const QStrin
     return attempt([&] {
         {
             data::Work work(store);
-            if (work.update(data::tables::projectMsg, {{kId, projectId}},
-                            {{QStringLiteral("NewStatus"), QStringLiteral("完成")}})
-                == 0)
+            // Completed only once: another operator completing it at the same
+            // time finds it no longer unfinished.
+            const data::EditResult edit = work.updateExpecting(
+                data::tables::projectMsg, projectId, {{QStringLiteral("NewStatus"), QStringLiteral("未完成")}},
+                {{QStringLiteral("NewStatus"), QStringLiteral("完成")}});
+            if (edit == data::EditResult::Gone)
                 return Outcome::forbidden(kNoRecord);
+            if (edit == data::EditResult::Changed)
+                return Outcome::forbidden(kChangedByOthers);
             addLinks(work, projectId, drawn);
             storeBidders(work, projectId, bidders);
             work.commit();
