@@ -1,0 +1,219 @@
+// Several operators on one register: on a PostgreSQL server (a throwaway
+// cluster the test starts) and on the encrypted file, programs saving at the
+// same moment each get their own identifiers and lose nothing; an edit of a
+// row someone else saved since it was shown is refused; a connection cut in
+// the middle of a save leaves no partial rows.
+#include "PgCluster.h"
+#include "RuleTestSupport.h"
+#include "TestApp.h"
+#include "rules/ExpertRules.h"
+#include "rules/ProjectRules.h"
+
+#include <QMutex>
+#include <QSet>
+#include <QThread>
+#include <atomic>
+#include <functional>
+
+using namespace data;
+
+namespace {
+
+const rules::Actor kAdmin{QStringLiteral("0001"), rules::Role::Administrator};
+const rules::Actor kManager{QStringLiteral("0002"), rules::Role::ProjectManager};
+
+// One register on the chosen engine, with the standard users.
+struct Register {
+    QTemporaryDir dir;
+    QString url;
+    explicit Register(const QString& engine) {
+        std::unique_ptr<sample::Builder> b;
+        if (engine == QLatin1String("server"))
+            b = sample::Builder::onServer(url = PgCluster::instance(nullptr)->freshDatabase());
+        else
+            b = std::make_unique<sample::Builder>(dir.filePath(QStringLiteral("ProSys.mdb")));
+        b->setCheapHashes(true);
+        TestApp::addStandardUsers(*b);
+        b->addExpert(QStringLiteral("原有专家"));
+        b->finish();
+    }
+    // A program of its own: its own store and connections.
+    std::unique_ptr<DataStore> program() const {
+        auto store = std::make_unique<DataStore>(AppPaths(dir.path()), databaseKey(), url);
+        store->LoadAll();
+        return store;
+    }
+};
+
+rules::experts::ExpertEntry expertNamed(const QString& name) {
+    rules::experts::ExpertEntry e;
+    e.text[0] = name;
+    return e;
+}
+
+// Runs `work(i)` for i = 0 .. n-1 in each of `programs` threads at once.
+QStringList runTogether(int programs, const std::function<QString(int program)>& work) {
+    QStringList problems;
+    QMutex mutex;
+    std::vector<std::unique_ptr<QThread>> threads;
+    std::atomic<int> ready{0};
+    for (int p = 0; p < programs; ++p)
+        threads.emplace_back(QThread::create([&, p] {
+            ++ready;
+            while (ready < programs) {
+            } // start together
+            const QString problem = work(p);
+            if (!problem.isEmpty()) {
+                QMutexLocker lock(&mutex);
+                problems << problem;
+            }
+        }));
+    for (auto& t : threads)
+        t->start();
+    for (auto& t : threads)
+        t->wait();
+    return problems;
+}
+
+void addEngines() {
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("server") << "server";
+    QTest::newRow("file") << "file";
+}
+
+} // namespace
+
+class TestSharedRegister : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void twoWritersAddExperts_data() { addEngines(); }
+    void twoWritersAddExperts();
+    void twoOperatorsSaveProjects_data() { addEngines(); }
+    void twoOperatorsSaveProjects();
+    void staleEditRefused_data() { addEngines(); }
+    void staleEditRefused();
+    void connectionCutInMiddleOfSave();
+};
+
+void TestSharedRegister::initTestCase() { QUORVA_NEED_SERVER(cluster); }
+
+void TestSharedRegister::twoWritersAddExperts() {
+    QFETCH(QString, engine);
+    Register reg(engine);
+    const int perProgram = 200;
+    const QStringList problems = runTogether(2, [&](int p) {
+        auto store = reg.program();
+        for (int i = 0; i < perProgram; ++i) {
+            const rules::Outcome o =
+                rules::experts::addExpert(*store, kAdmin, expertNamed(QStringLiteral("程序%1专家%2").arg(p).arg(i)));
+            if (!o.ok())
+                return o.text();
+        }
+        return QString();
+    });
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    auto check = reg.program();
+    const CachedTable& experts = check->expertMsg;
+    QCOMPARE(experts.count(), 1 + 2 * perProgram);
+    QSet<QString> ids;
+    for (qsizetype r = 0; r < experts.count(); ++r)
+        ids.insert(experts.value(r, QStringLiteral("Id")));
+    QCOMPARE(ids.size(), 1 + 2 * perProgram);
+    QVERIFY(ids.contains(QStringLiteral("000401")));
+}
+
+void TestSharedRegister::twoOperatorsSaveProjects() {
+    QFETCH(QString, engine);
+    Register reg(engine);
+    const int perProgram = 40;
+    const QStringList problems = runTogether(2, [&](int p) {
+        auto store = reg.program();
+        for (int i = 0; i < perProgram; ++i) {
+            rules::projects::ProjectEntry entry;
+            entry.name = QStringLiteral("项目%1-%2").arg(p).arg(i);
+            entry.creator = kManager.account;
+            const rules::DrawnList drawn{{.id = QStringLiteral("000001"), .name = QStringLiteral("原有专家")}};
+            const auto saved = rules::projects::saveNewProject(*store, entry, drawn);
+            if (!saved.ok())
+                return saved.outcome().text();
+        }
+        return QString();
+    });
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    auto check = reg.program();
+    QCOMPARE(check->projectMsg.count(), 2 * perProgram);
+    QSet<QString> ids;
+    for (qsizetype r = 0; r < check->projectMsg.count(); ++r)
+        ids.insert(check->projectMsg.value(r, QStringLiteral("Id")));
+    QCOMPARE(ids.size(), 2 * perProgram);
+    // One link per project, each to its own project.
+    QCOMPARE(check->linkProAppraise.count(), 2 * perProgram);
+}
+
+void TestSharedRegister::staleEditRefused() {
+    QFETCH(QString, engine);
+    Register reg(engine);
+    auto a = reg.program();
+    auto b = reg.program();
+    // A shows the expert; B saves him first.
+    const QStringList shownToA = a->expertMsg.row(0);
+    QVERIFY(rules::experts::modifyExpert(*b, kAdmin, QStringLiteral("000001"), expertNamed(QStringLiteral("乙改的")),
+                                         b->expertMsg.row(0))
+                .ok());
+    const rules::Outcome stale = rules::experts::modifyExpert(*a, kAdmin, QStringLiteral("000001"),
+                                                              expertNamed(QStringLiteral("甲改的")), shownToA);
+    QCOMPARE(kindOf(stale), QStringLiteral("forbidden"));
+    QCOMPARE(stale.message(), QStringLiteral("该记录已被其他用户修改，请刷新后再试。"));
+    // Nothing was overwritten, and A's cache now shows B's save.
+    QCOMPARE(reg.program()->expertMsg.value(0, QStringLiteral("Name")), QStringLiteral("乙改的"));
+    QCOMPARE(a->expertMsg.value(0, QStringLiteral("Name")), QStringLiteral("乙改的"));
+    // Shown afresh, A's edit goes through.
+    QVERIFY(rules::experts::modifyExpert(*a, kAdmin, QStringLiteral("000001"), expertNamed(QStringLiteral("甲改的")),
+                                         a->expertMsg.row(0))
+                .ok());
+    // A project completed by two operators at once is completed once.
+    {
+        Work w(*a);
+        w.insert(tables::projectMsg, {QStringLiteral("0001"), QStringLiteral("未完项目"), " ", " ", " ",
+                                      kManager.account, " ", "0000", " ", " ", " ", QStringLiteral("未完成")});
+        w.commit();
+    }
+    a->LoadProjectMsg();
+    const rules::DrawnList drawn{{.id = QStringLiteral("000001")}};
+    QVERIFY(
+        rules::projects::completeProject(*a, kManager, QStringLiteral("0001"), QStringLiteral("未完项目"), drawn).ok());
+    const rules::Outcome second =
+        rules::projects::completeProject(*b, kManager, QStringLiteral("0001"), QStringLiteral("未完项目"), drawn);
+    QCOMPARE(second.message(), QStringLiteral("该记录已被其他用户修改，请刷新后再试。"));
+    QCOMPARE(reg.program()->linkProAppraise.count(), 1);
+}
+
+void TestSharedRegister::connectionCutInMiddleOfSave() {
+    // The server ends the connection while a piece of work has written half
+    // its rows: the save fails with the clear message and none of its rows
+    // stay; the next piece of work connects again and succeeds.
+    QUORVA_NEED_SERVER(cluster);
+    Register reg(QStringLiteral("server"));
+    auto store = reg.program();
+    try {
+        Work w(*store);
+        for (int i = 0; i < 5; ++i)
+            w.insert(tables::expertMsg, {w.idAfterHighest(tables::expertMsg, i + 1), QStringLiteral("半途%1").arg(i)});
+        cluster->killConnections(reg.url);
+        for (int i = 5; i < 10; ++i)
+            w.insert(tables::expertMsg, {w.idAfterHighest(tables::expertMsg, 1), QStringLiteral("半途%1").arg(i)});
+        w.commit();
+        QFAIL("the cut connection must fail the save");
+    } catch (const DbError& e) {
+        QCOMPARE(e.kind(), DbError::Kind::Lost);
+        QCOMPARE(e.message(), QStringLiteral("与数据库服务器的连接已断开，本次操作没有完成。下一次操作会重新连接。"));
+    }
+    QCOMPARE(reg.program()->expertMsg.count(), 1);
+    const rules::Outcome again = rules::experts::addExpert(*store, kAdmin, expertNamed(QStringLiteral("重连后")));
+    QVERIFY2(again.ok(), qPrintable(again.text()));
+    QCOMPARE(reg.program()->expertMsg.count(), 2);
+}
+
+QTEST_MAIN(TestSharedRegister)
+#include "test_shared_register.moc"
