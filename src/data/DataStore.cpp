@@ -158,7 +158,8 @@ void Work::commit() {
     // when the commit succeeded.
     if (m_db.onServer() && !m_touched.isEmpty())
         m_db.prepare(QStringLiteral("SELECT pg_notify(?, ?)"))
-            .bindAll({DataStore::changeChannel(), m_store.m_token + QLatin1Char('|') + m_touched.join(QLatin1Char(','))})
+            .bindAll(
+                {DataStore::changeChannel(), m_store.m_token + QLatin1Char('|') + m_touched.join(QLatin1Char(','))})
             .run();
     m_tx.commit();
     // Only this piece of work changed the file since the caches were in line:
@@ -171,15 +172,30 @@ void Work::commit() {
 
 DataStore::DataStore(AppPaths paths, QString key, QString serverUrl)
     : m_paths(std::move(paths)), m_key(std::move(key)), m_serverUrl(std::move(serverUrl)),
-      m_token(QString::number(QCoreApplication::applicationPid()) + QLatin1Char('.') +
-              QString::number(quintptr(this), 16)) {
+      m_token(QString::number(QCoreApplication::applicationPid()) + QLatin1Char('.')
+              + QString::number(quintptr(this), 16)) {
+    emptyCaches();
+}
+
+DataStore::~DataStore() = default;
+
+void DataStore::emptyCaches() {
     for (const TableDef* t : tables::all())
         cacheOf(*t) = CachedTable(*t);
     for (const TableDef* t : tables::added())
         cacheOf(*t) = CachedTable(*t);
 }
 
-DataStore::~DataStore() = default;
+void DataStore::useServer(const QString& url) {
+    m_serverUrl = url;
+    emptyCaches();
+    m_upToDate = false;
+    m_damaged = false;
+    m_expertsHidden = false;
+    m_synced = -1;
+    m_watch.reset();
+    m_listener.reset();
+}
 
 QString DataStore::describeDatabase() const {
     if (!onServer())
