@@ -5,6 +5,7 @@
 #include "data/AppPaths.h"
 #include "data/DataStore.h"
 #include "shell/AppLook.h"
+#include "shell/DatabaseChoice.h"
 #include "shell/FrmLogin.h"
 #include "shell/FrmNewDatabase.h"
 #include "shell/MDIFrm.h"
@@ -13,28 +14,34 @@
 #include "shell/Translations.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QScreen>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quorva"));
     QApplication::setApplicationName(QStringLiteral("Quorva"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVA_VERSION));
     shell::installQtTranslations(app);
     shell::applyAppLook(app);
 
+    // A server that does not answer is given up after ten seconds, not after
+    // the system's much longer network timeout.
+    if (!qEnvironmentVariableIsSet("PGCONNECT_TIMEOUT"))
+        qputenv("PGCONNECT_TIMEOUT", "10");
+
     const data::AppPaths paths = data::AppPaths::ofExecutable();
-    data::DataStore store(paths);
+    data::DataStore store(paths, data::databaseKey(), shell::configuredServerUrl());
     shell::QtPrompter prompter;
     shell::Session session(store, prompter);
 
-    if (!QFile::exists(paths.database())) {
-        if (!prompter.ask(QStringLiteral("数据库文件“%1”不存在。\n是否现在建立一个新的数据库？")
-                              .arg(data::AppPaths::databaseName())))
+    // No database yet: created now, or (for the file) the program ends. A
+    // server left empty or out of reach is told by the login window, whose
+    // connection dialog can choose another database.
+    try {
+        if (!shell::offerNewDatabase(prompter, shell::DatabaseLocation::of(store)) && !store.onServer())
             return 0;
-        shell::FrmNewDatabase dialog(prompter, paths.database(), store.key());
-        if (dialog.exec() != QDialog::Accepted)
-            return 0;
+    } catch (const data::DbError&) {
+        // out of reach: the login window says so
     }
 
     shell::FrmLogin login(session);

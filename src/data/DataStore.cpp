@@ -208,13 +208,28 @@ DataStore::DataStore(AppPaths paths, QString key, QString serverUrl)
     : m_paths(std::move(paths)), m_key(std::move(key)), m_serverUrl(std::move(serverUrl)),
       m_token(QString::number(QCoreApplication::applicationPid()) + QLatin1Char('.')
               + QString::number(quintptr(this), 16)) {
+    emptyCaches();
+}
+
+DataStore::~DataStore() = default;
+
+void DataStore::emptyCaches() {
     for (const TableDef* t : tables::all())
         cacheOf(*t) = CachedTable(*t);
     for (const TableDef* t : tables::added())
         cacheOf(*t) = CachedTable(*t);
 }
 
-DataStore::~DataStore() = default;
+void DataStore::useServer(const QString& url) {
+    m_serverUrl = url;
+    emptyCaches();
+    m_upToDate = false;
+    m_damaged = false;
+    m_expertsHidden = false;
+    m_synced = -1;
+    m_watch.reset();
+    m_listener.reset();
+}
 
 QString DataStore::describeDatabase() const {
     if (!onServer())

@@ -104,6 +104,10 @@ public:
     bool onServer() const { return !m_serverUrl.isEmpty(); }
     // What the login window names: the file's path, or the server's database.
     QString describeDatabase() const;
+    // Moves to the database on the server of `url`, or to the file when it is
+    // empty (before a login: the connection dialog). The caches are emptied,
+    // and the next open connects, and brings the database up to date, anew.
+    void useServer(const QString& url);
 
     // Opens ProSys.mdb of the application folder, or connects to the server;
     // throws DbError. The first open that succeeds brings the database to the
@@ -172,6 +176,7 @@ private:
     template <class Read>
     void reading(Read read);
     void loadWorkingTables();
+    void emptyCaches();
     friend class Work;
     // The file's change counter as one long-lived connection sees it: it
     // moves whenever any other connection commits. -1 when unreadable.

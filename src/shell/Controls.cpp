@@ -1,5 +1,6 @@
 #include "shell/Controls.h"
 
+#include <QApplication>
 #include <QSignalBlocker>
 
 namespace shell {
@@ -93,5 +94,8 @@ void ChoiceFiller::select(const QString& id, bool firstWhenMissing) {
         index = 0;
     m_combo->setCurrentIndex(index);
 }
+
+BusyPointer::BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+BusyPointer::~BusyPointer() { QApplication::restoreOverrideCursor(); }
 
 } // namespace shell

@@ -38,6 +38,15 @@ void setEditCaption(QGroupBox* frame, QPushButton* button, bool modifying);
 // Focus on a text box with its whole text selected (after a refused input).
 void focusAndSelect(QLineEdit* edit);
 
+// The busy pointer for as long as it lives (connecting, reading, writing).
+class BusyPointer {
+public:
+    BusyPointer();
+    ~BusyPointer();
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
 // Fills a pick-list with items, without change signals, showing the first.
 void fillChoice(QComboBox* combo, const QStringList& items);
 

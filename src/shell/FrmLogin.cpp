@@ -1,8 +1,14 @@
 #include "shell/FrmLogin.h"
 
-#include <QApplication>
+#include "data/NewDatabase.h"
+#include "lists/ElidedLabel.h"
+#include "shell/Controls.h"
+#include "shell/DatabaseChoice.h"
+#include "shell/FrmDbConnection.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,12 +19,14 @@ namespace shell {
 
 namespace {
 const QString kLoginCaption = QStringLiteral("登录");
+const QString kNoServerDatabase =
+    QStringLiteral("数据库服务器上还没有专家数据库。请点击“数据库连接…”，在那里建立它或选择其他数据库。");
 } // namespace
 
 FrmLogin::FrmLogin(Session& session, QWidget* parent) : QWidget(parent), m_session(session) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(kLoginCaption);
-    setFixedSize(440, 260);
+    setFixedSize(440, 300);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 16);
@@ -66,7 +74,24 @@ FrmLogin::FrmLogin(Session& session, QWidget* parent) : QWidget(parent), m_sessi
     buttons->addStretch(1);
     outer->addLayout(buttons);
 
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    outer->addSpacing(4);
+    outer->addWidget(line);
+    auto* where = new QHBoxLayout();
+    where->setContentsMargins(16, 0, 16, 0);
+    m_database = new lists::ElidedLabel(this);
+    m_database->setObjectName(QStringLiteral("labDatabase"));
+    auto* connection = namedButton(QStringLiteral("cmdConnection"), QStringLiteral("数据库连接…"), this);
+    connection->setAutoDefault(false);
+    where->addWidget(m_database, 1);
+    where->addWidget(connection);
+    outer->addLayout(where);
+    showDatabase();
+
     connect(ok, &QPushButton::clicked, this, &FrmLogin::login);
+    connect(connection, &QPushButton::clicked, this, &FrmLogin::chooseDatabase);
     connect(m_password, &QLineEdit::returnPressed, this, &FrmLogin::login);
     connect(cancel, &QPushButton::clicked, this, [this] { Q_EMIT cancelled(); });
 }
@@ -77,14 +102,35 @@ bool FrmLogin::event(QEvent* e) {
     return QWidget::event(e);
 }
 
+void FrmLogin::showDatabase() {
+    m_database->setCellText(QStringLiteral("数据库：") + m_session.store.describeDatabase());
+}
+
+void FrmLogin::readAccounts() {
+    data::DataStore& store = m_session.store;
+    try {
+        const BusyPointer busy;
+        if (store.onServer() && !m_serverChecked) {
+            if (data::serverIsEmpty(store.serverUrl()))
+                throw data::DbError(kNoServerDatabase);
+            m_serverChecked = true;
+        }
+        store.LoadLoginPwd();
+    } catch (const data::DbError&) {
+        m_readFailed = true;
+        throw;
+    }
+    m_readFailed = false;
+    m_accountsRead = true;
+}
+
 void FrmLogin::activate() {
     try {
-        m_session.store.LoadLoginPwd();
-        m_accountsRead = true;
+        readAccounts();
     } catch (const data::DbError& err) {
-        if (m_accountsRead || !isVisible())
+        if (m_accountsRead || m_failureTold || !isVisible())
             return;
-        m_accountsRead = true; // say it once, not on every activation
+        m_failureTold = true; // say it once, not on every activation
         if (err.damaged()) {
             // Nobody can log in to a file whose accounts cannot be read: say
             // so once and close, instead of leaving a login that cannot work.
@@ -95,7 +141,7 @@ void FrmLogin::activate() {
             Q_EMIT cancelled();
             return;
         }
-        m_session.prompter.critical(err.message(), kLoginCaption);
+        m_session.prompter.critical(m_session.store.onServer() ? failureText(err) : err.message(), kLoginCaption);
     }
     // The user-name box takes the focus unless the user has already put it
     // somewhere: a click into the password box that activates the window
@@ -107,6 +153,16 @@ void FrmLogin::activate() {
 bool FrmLogin::login() {
     const QString user = m_user->text().trimmed();
     const QString password = m_password->text().trimmed();
+    if (m_readFailed) {
+        // The accounts could not be read (a server out of reach): try again
+        // rather than refuse every name, and say why when it still fails.
+        try {
+            readAccounts();
+        } catch (const data::DbError& err) {
+            m_session.prompter.critical(failureText(err), kLoginCaption);
+            return false;
+        }
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto result = m_gate.login(m_session.store.loginPwd, user, password);
     QApplication::restoreOverrideCursor();
@@ -123,6 +179,18 @@ bool FrmLogin::login() {
     if (focus == m_user && o.tone() == rules::Outcome::Tone::Critical)
         m_user->setSelection(0, int(user.size()));
     return false;
+}
+
+void FrmLogin::chooseDatabase() {
+    FrmDbConnection dialog(m_session.store, m_session.prompter, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The store now reads another database: its accounts are read anew.
+    m_accountsRead = false;
+    m_failureTold = false;
+    m_serverChecked = false;
+    showDatabase();
+    activate();
 }
 
 } // namespace shell

@@ -1,6 +1,7 @@
 #pragma once
 // The login screen: checks a user name and password against the accounts and
-// records the login state.
+// records the login state. It names the database it reads and opens the
+// connection dialog that chooses another one.
 
 #include "rules/LoginRules.h"
 #include "shell/Session.h"
@@ -8,6 +9,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
+
+namespace lists {
+class ElidedLabel;
+} // namespace lists
 
 namespace shell {
 
@@ -20,6 +25,9 @@ public:
     void activate();
     // The login check; true when the user is logged in.
     bool login();
+    // The connection dialog; after a new choice the accounts are read from
+    // the database chosen.
+    void chooseDatabase();
 
 Q_SIGNALS:
     void loggedIn();
@@ -29,10 +37,20 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    // Reads the accounts; throws DbError. On a server whose database holds
+    // none of the tables yet nothing is read (reading would start to
+    // bring a database that is not there up to date).
+    void readAccounts();
+    void showDatabase();
+
     Session& m_session;
     QLineEdit* m_user;
     QLineEdit* m_password;
-    bool m_accountsRead = false;
+    lists::ElidedLabel* m_database;
+    bool m_accountsRead = false; // once, from the database now in use
+    bool m_readFailed = false; // the last reading failed: a login tries again
+    bool m_failureTold = false;
+    bool m_serverChecked = false; // the server's database is known to be there
     rules::login::Gate m_gate;
 };
 

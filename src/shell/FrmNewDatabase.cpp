@@ -1,7 +1,11 @@
 #include "shell/FrmNewDatabase.h"
 
+#include "data/AppPaths.h"
 #include "data/NewDatabase.h"
+#include "data/ServerUrl.h"
+#include "shell/Controls.h"
 
+#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,11 +19,18 @@ const QString kNewDbCaption = QStringLiteral("新建数据库");
 } // namespace
 
 FrmNewDatabase::FrmNewDatabase(Prompter& prompter, QString databasePath, QString key, QWidget* parent)
-    : QDialog(parent), m_prompter(prompter), m_path(std::move(databasePath)), m_key(std::move(key)) {
+    : FrmNewDatabase(prompter, DatabaseLocation{std::move(databasePath), std::move(key), {}}, parent) {}
+
+FrmNewDatabase::FrmNewDatabase(Prompter& prompter, DatabaseLocation where, QWidget* parent)
+    : QDialog(parent), m_prompter(prompter), m_where(std::move(where)) {
     setObjectName(QStringLiteral("frmNewDatabase"));
     setWindowTitle(kNewDbCaption);
     auto* layout = new QVBoxLayout(this);
-    auto* intro = new QLabel(QStringLiteral("将建立一个新的数据库，并设置第一个管理员账户。"), this);
+    auto* intro = new QLabel(m_where.onServer() ? QStringLiteral("将在%1上建立专家数据库，并设置第一个管理员账户。")
+                                                      .arg(data::serverLabel(m_where.serverUrl))
+                                                : QStringLiteral("将建立一个新的数据库，并设置第一个管理员账户。"),
+                             this);
+    intro->setWordWrap(true);
     intro->setObjectName(QStringLiteral("labIntro"));
     layout->addWidget(intro);
     auto* form = new QFormLayout();
@@ -78,9 +89,13 @@ bool FrmNewDatabase::create() {
         m_password2->setFocus();
         return false;
     }
+    const data::FirstAdministrator admin{m_department->text(), m_staff->text(), m_user->text(), m_password->text()};
     try {
-        data::createDatabase(m_path, m_key,
-                             {m_department->text(), m_staff->text(), m_user->text(), m_password->text()});
+        const BusyPointer busy;
+        if (m_where.onServer())
+            data::createServerDatabase(m_where.serverUrl, admin);
+        else
+            data::createDatabase(m_where.path, m_where.key, admin);
     } catch (const data::DbError& e) {
         m_prompter.critical(QStringLiteral("新数据库建立失败：") + e.message() + QStringLiteral("\n") + e.detail(),
                             kNewDbCaption);
@@ -88,6 +103,28 @@ bool FrmNewDatabase::create() {
     }
     m_prompter.information(QStringLiteral("新数据库已建立。请用刚才设置的用户名和密码登录。"), kNewDbCaption);
     return true;
+}
+
+bool offerNewDatabase(Prompter& prompter, const DatabaseLocation& where, QWidget* parent) {
+    if (where.onServer()) {
+        bool empty = false;
+        {
+            const BusyPointer busy;
+            empty = data::serverIsEmpty(where.serverUrl);
+        }
+        if (!empty)
+            return true;
+        if (!prompter.ask(QStringLiteral("数据库服务器上还没有专家数据库。\n是否现在建立？")))
+            return false;
+    } else {
+        if (QFile::exists(where.path))
+            return true;
+        if (!prompter.ask(QStringLiteral("数据库文件“%1”不存在。\n是否现在建立一个新的数据库？")
+                              .arg(data::AppPaths::databaseName())))
+            return false;
+    }
+    FrmNewDatabase dialog(prompter, where, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace shell
