@@ -209,8 +209,7 @@ std::optional<NextAlternate> nextAlternate(const data::DataStore& store, const D
     const RecordOwner owner(store, target);
     const DrawRecord* source = nullptr;
     for (const DrawRecord& r : records)
-        if (r.kind == DrawKind::Random && r.outcome == kConfirmed && owner.owns(r)
-            && !r.alternateIds().isEmpty())
+        if (r.kind == DrawKind::Random && r.outcome == kConfirmed && owner.owns(r) && !r.alternateIds().isEmpty())
             source = &r;
     if (!source)
         return std::nullopt;

@@ -22,6 +22,8 @@ using data::tables::drawRecord;
 using data::tables::linkExpertSeldel;
 using rules::DrawnExpert;
 using rules::DrawnList;
+using testing::chiSquare;
+using testing::kChi19;
 
 namespace {
 const rules::Actor kPm = actorOf(QStringLiteral("pm"));
@@ -43,12 +45,11 @@ QStringList expertIds(std::initializer_list<int> numbers) {
 DrawTarget draftOf(const QString& token) { return {{}, token, {}, {}}; }
 DrawTarget projectOf(const QString& projectId) { return {projectId, {}, {}, {}}; }
 
-DrawRequest request(DrawKind kind, qint64 wanted = 0, qint64 alternates = 0, int recentDays = 0) {
+DrawRequest request(DrawKind kind, qint64 wanted = 0, qint64 alternates = 0) {
     DrawRequest r;
     r.kind = kind;
     r.wanted = wanted;
     r.alternates = alternates;
-    r.recentDays = recentDays;
     return r;
 }
 
@@ -117,12 +118,12 @@ QStringList reported(const RuleRig& rig) {
 QString lines(const QStringList& list) { return list.join(QLatin1Char('\n')); }
 
 // Compares two lists of problems and shows both whole when they differ.
-#define COMPARE_LINES(actual, expected)                                                                              \
+#define COMPARE_LINES(actual, expected)                                                                                \
     QVERIFY2(lines(actual) == lines(expected),                                                                         \
              qPrintable(QStringLiteral("\ngot:\n%1\nexpected:\n%2").arg(lines(actual), lines(expected))))
 
 // `got` with each text that an expected "prefix*" stands for replaced by that
-// pattern, so QCOMPARE shows any real difference.
+// pattern, so a comparison shows only real differences.
 QStringList matched(QStringList got, const QStringList& expected) {
     for (qsizetype i = 0; i < qMin(got.size(), expected.size()); ++i) {
         const QString& e = expected.at(i);
@@ -152,6 +153,25 @@ QString storedValue(const RuleRig& rig, const QString& id, const QString& field)
             return row.value(drawRecord.fieldIndex(field));
     return {};
 }
+
+// Twenty experts and a random draw for an unsaved project, confirmed with
+// every seat taken: where the tests of removals and alternates start.
+struct Seated {
+    Seated(qint64 seats, qint64 alternates, quint64 seed, const QString& draft = QStringLiteral("d"))
+        : target(draftOf(draft)), draw(prepare(rig, target, request(DrawKind::Random, seats, alternates), seed)),
+          drawn(drawnOf(rig, draw, draw.seatRows)), confirmed(confirmDraw(*rig.store, draw, drawn).ok()) {}
+    data::DataStore& store() { return *rig.store; }
+    rules::Outcome remove(qsizetype row, const QString& reason) {
+        return removeDrawn(*rig.store, kPm, target, drawn, row, reason);
+    }
+    rules::Result<DrawnExpert> fill() { return fillFromAlternate(*rig.store, kPm, target, drawn); }
+
+    RuleRig rig{twentyExperts};
+    DrawTarget target;
+    PendingDraw draw;
+    DrawnList drawn;
+    bool confirmed;
+};
 
 // Six records of one unsaved project, one of each kind of entry:
 // 000001 a random draw of 3 seats and 2 alternates, every seat taken;
@@ -185,21 +205,6 @@ void writeChain(RuleRig& rig) {
     QVERIFY(discardDraw(store, dropped).ok());
     QCOMPARE(rig.stored(drawRecord).size(), 6);
 }
-
-// Chi-square of observed counts against equal expected counts.
-double chiSquare(const std::vector<qint64>& counts) {
-    double total = 0;
-    for (qint64 c : counts)
-        total += double(c);
-    const double expected = total / double(counts.size());
-    double chi = 0;
-    for (qint64 c : counts)
-        chi += (double(c) - expected) * (double(c) - expected) / expected;
-    return chi;
-}
-// The 0.999 quantile of chi-square with 19 degrees of freedom: a fair draw
-// exceeds it once in a thousand seeds.
-constexpr double kChi19 = 43.82;
 
 // A shuffle with a classic slip: each step swaps with a later place only, so
 // no candidate is ever left where he stands.
@@ -237,6 +242,7 @@ private Q_SLOTS:
     void sameSeedSameDraw_data();
     void sameSeedSameDraw();
     void knownAnswer();
+    void recordOfAnEarlierBuildStillChecks();
     void belowStaysInRange_data();
     void belowStaysInRange();
     void belowRejectsTheTopBlock_data();
@@ -246,6 +252,8 @@ private Q_SLOTS:
     void confirmWritesLogAndRecordTogether();
     void discardRecordsOpenDraws_data();
     void discardRecordsOpenDraws();
+    void failedWritesKeepEverything_data();
+    void failedWritesKeepEverything();
     void rollOnlyWhereItCan_data();
     void rollOnlyWhereItCan();
     void chainLinksEveryRecord();
@@ -295,29 +303,30 @@ void TestDrawRules::sameSeedSameDraw() {
     QFETCH(int, ticks);
     RuleRig rig(twentyExperts);
     const DrawRequest r = request(DrawKind(kind), wanted, alternates);
+    // A draw, and for a roll the positions it showed tick by tick.
     auto draw = [&](quint64 seed) {
-        PendingDraw d = prepare(rig, draftOf(QStringLiteral("d")), r, seed);
+        std::pair<PendingDraw, std::vector<qsizetype>> out{prepare(rig, draftOf(QStringLiteral("d")), r, seed), {}};
         for (int i = 0; i < ticks; ++i)
-            rollTick(d);
+            out.second.push_back(rollTick(out.first));
         if (ticks)
-            rollStop(d);
-        return d;
+            rollStop(out.first);
+        return out;
     };
-    PendingDraw first = draw(7);
-    const PendingDraw again = draw(7);
+    auto [first, shown] = draw(7);
+    const auto [again, shownAgain] = draw(7);
     QCOMPARE(first.record.seed, seedHex(testing::seedNo(7)));
     QCOMPARE(again.record.result, first.record.result);
     QCOMPARE(again.seatRows, first.seatRows);
     QCOMPARE(again.alternateRows, first.alternateRows);
+    QCOMPARE(shownAgain, shown);
     QCOMPARE(qint64(first.record.result.size()), ticks ? 1 : qMin<qint64>(20, wanted + alternates));
     QCOMPARE(qint64(first.record.seats().size()), ticks ? 1 : wanted);
     QCOMPARE(qint64(first.alternateRows.size()), ticks ? 0 : qMin<qint64>(20 - wanted, alternates));
-    QCOMPARE(QSet<QString>(first.record.result.begin(), first.record.result.end()).size(),
-             first.record.result.size());
-    // Another seed, another result (for one roll, another number of ticks).
-    const PendingDraw other = draw(8);
-    if (ticks == 0)
-        QVERIFY(other.record.result != first.record.result);
+    QCOMPARE(QSet<QString>(first.record.result.begin(), first.record.result.end()).size(), first.record.result.size());
+    // Another seed, another draw: other seats, or a roll that shows others.
+    const auto [other, shownOther] = draw(8);
+    QVERIFY(other.record.result != first.record.result || shownOther != shown);
+    QCOMPARE(other.record.seed, seedHex(testing::seedNo(8)));
 
     // The record as written replays to its own result.
     QVERIFY(confirmDraw(*rig.store, first, drawnOf(rig, first, first.seatRows)).ok());
@@ -342,6 +351,46 @@ void TestDrawRules::knownAnswer() {
         raw.next64();
     // Past the first block of bytes the stream keeps.
     QCOMPARE(raw.next64(), std::uint64_t(0x9824f6056b90efcb));
+}
+
+void TestDrawRules::recordOfAnEarlierBuildStillChecks() {
+    // A record as a file keeps it, sealed once apart from the program (each
+    // value but Hash as its UTF-8 length, ":", the bytes and a line feed,
+    // through SHA-256): a change of how records are sealed or replayed would
+    // call every record already in a file edited.
+    QStringList pool;
+    for (int n = 1; n <= 100; ++n)
+        pool << expertId(n);
+    const QStringList row{"000001",
+                          "",
+                          "0123456789abcdef0123456789abcdef",
+                          "2024-05-06 09:30:00",
+                          "0002",
+                          "随机抽取",
+                          "无",
+                          "本项目已选：排除 0 人；回避单位：无；近期已抽取：不限",
+                          "3",
+                          "2",
+                          pool.join(QLatin1Char(',')),
+                          "0b49d41fd7c10ad579312b7188cf2715d618685ac37d66ef0205cadcd22629be",
+                          seedHex(testing::seedNo(1)),
+                          "000035,000087,000079,000071,000091", // positions 34, 86, 78, 70 and 90
+                          "0",
+                          "",
+                          "000035,000087",
+                          "已确认",
+                          "",
+                          "",
+                          chainStart(),
+                          "8b8096de63433a977e81d8dea1f46ba21bd07b4f8e9301955ac7d2a1c19dcff6"};
+    const DrawRecord record = DrawRecord::fromValues(row);
+    QCOMPARE(record.values(), row);
+    QCOMPARE(poolHashOf(record.pool), record.poolHash);
+    QCOMPARE(record.computeHash(), record.hash);
+    std::vector<QString> cells(row.begin(), row.end());
+    const std::vector<RecordCheck> checks = checkRecords(data::CachedTable(drawRecord, std::move(cells)));
+    QCOMPARE(checks.size(), size_t(1));
+    QCOMPARE(checks.front().text(), kConsistent);
 }
 
 void TestDrawRules::belowStaysInRange_data() {
@@ -416,8 +465,10 @@ void TestDrawRules::confirmWritesLogAndRecordTogether_data() {
     QTest::addColumn<QString>("failing");
     QTest::addColumn<QString>("outcome");
     const QString logError = QStringLiteral("failed: ") + rules::projects::kLogError;
-    QTest::newRow("two of three seats") << 2 << "" << "done";
-    QTest::newRow("none taken") << 0 << "" << "refused: 请您至少选择一条记录！";
+    QTest::newRow("two of three seats") << 2 << ""
+                                        << "done";
+    QTest::newRow("none taken") << 0 << ""
+                                << "refused: 请您至少选择一条记录！";
     QTest::newRow("the record cannot be written") << 3 << "draw_record" << logError;
     QTest::newRow("the log cannot be written") << 3 << "link_expert_seldel" << logError;
 }
@@ -442,8 +493,8 @@ void TestDrawRules::confirmWritesLogAndRecordTogether() {
         return;
     }
     QVERIFY(!d.open);
-    QCOMPARE(logEvents(rig), eventsOf(QStringList{first.record.seats().front()} + idsOf(taken),
-                                      QStringLiteral("被抽取")));
+    QCOMPARE(logEvents(rig),
+             eventsOf(QStringList{first.record.seats().front()} + idsOf(taken), QStringLiteral("被抽取")));
     const std::vector<DrawRecord> records = storedRecords(rig);
     QCOMPARE(rig.cached(drawRecord), rig.stored(drawRecord));
     QCOMPARE(records.size(), size_t(2));
@@ -510,6 +561,48 @@ void TestDrawRules::discardRecordsOpenDraws() {
     COMPARE_LINES(reported(rig), QStringList());
 }
 
+void TestDrawRules::failedWritesKeepEverything_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QString>("outcome");
+    const QString logError = QStringLiteral("failed: ") + rules::projects::kLogError;
+    QTest::newRow("removal: record") << "remove"
+                                     << "draw_record" << logError;
+    QTest::newRow("removal: log") << "remove"
+                                  << "link_expert_seldel" << logError;
+    QTest::newRow("fill: record") << "fill"
+                                  << "draw_record" << logError;
+    QTest::newRow("fill: log") << "fill"
+                               << "link_expert_seldel" << logError;
+    QTest::newRow("discard: record") << "discard"
+                                     << "draw_record"
+                                     << "failed: 未能记录被放弃的抽取。";
+}
+
+void TestDrawRules::failedWritesKeepEverything() {
+    QFETCH(QString, operation);
+    QFETCH(QString, failing);
+    QFETCH(QString, outcome);
+    Seated s(3, 2, 91);
+    QVERIFY(s.confirmed);
+    QVERIFY(s.remove(0, removalReasons().at(1)).ok());
+    PendingDraw open = prepare(s.rig, s.target, request(DrawKind::Random, 1), 92, idsOf(s.drawn));
+    s.rig.failWrites(failing);
+    const Snapshot before(s.rig, {&drawRecord, &linkExpertSeldel});
+    const DrawnList kept = s.drawn;
+    rules::Outcome o = rules::Outcome::done();
+    if (operation == QLatin1String("remove"))
+        o = s.remove(0, removalReasons().at(2));
+    else if (operation == QLatin1String("fill"))
+        o = s.fill().outcome();
+    else
+        o = discardDraw(s.store(), open);
+    QCOMPARE(described(o), outcome);
+    before.verifyUnchanged();
+    QCOMPARE(s.drawn, kept);
+    COMPARE_LINES(reported(s.rig), QStringList());
+}
+
 void TestDrawRules::rollOnlyWhereItCan_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("name"); // the name condition
@@ -554,8 +647,8 @@ void TestDrawRules::chainLinksEveryRecord() {
         previous = r.hash;
         kinds << kindText(r.kind) + QLatin1Char(' ') + r.outcome;
     }
-    QCOMPARE(kinds, (QStringList{"随机抽取 已确认", "滚动按停 已确认", "手工抽取 已确认", "删除 已确认",
-                                 "递补 已确认", "随机抽取 已放弃"}));
+    QCOMPARE(kinds, (QStringList{"随机抽取 已确认", "滚动按停 已确认", "手工抽取 已确认", "删除 已确认", "递补 已确认",
+                                 "随机抽取 已放弃"}));
     QCOMPARE(records.at(2).earlier, (QStringList{"000001", "000002"})); // the project's earlier draws
     const std::vector<RecordCheck> checks = checkRecords(rig.store->drawRecord);
     QCOMPARE(checks.size(), records.size());
@@ -574,7 +667,9 @@ void TestDrawRules::editedRecordIsReported_data() {
     const QString pool = QStringLiteral("候选名单与其散列值不符（候选名单被修改过）");
     const QString link = QStringLiteral("与前一条记录的链接不符（前一条记录被修改或删除过）");
     const QString replay = QStringLiteral("按种子重算的结果为 *");
-    auto at = [](const char* id, const QString& problem) { return QString::fromLatin1(id) + QLatin1Char(' ') + problem; };
+    auto at = [](const char* id, const QString& problem) {
+        return QString::fromLatin1(id) + QLatin1Char(' ') + problem;
+    };
     QTest::newRow("pool of a manual pick reordered")
         << "000003"
         << "Pool"
@@ -589,11 +684,11 @@ void TestDrawRules::editedRecordIsReported_data() {
     QTest::newRow("seed of another draw")
         << "000001"
         << "Seed" << seedHex(testing::seedNo(1)) << false << QStringList{at("000001", edited), at("000001", replay)};
-    QTest::newRow("seed no longer hex")
-        << "000001"
-        << "Seed"
-        << "12ab" << false
-        << QStringList{at("000001", edited), at("000001", QStringLiteral("种子“12ab”不是 64 位十六进制数"))};
+    QTest::newRow("seed no longer hex") << "000001"
+                                        << "Seed"
+                                        << "12ab" << false
+                                        << QStringList{at("000001", edited),
+                                                       at("000001", QStringLiteral("种子“12ab”不是 64 位十六进制数"))};
     QTest::newRow("result reordered: alternates become seats")
         << "000001"
         << "Result"
@@ -610,11 +705,12 @@ void TestDrawRules::editedRecordIsReported_data() {
         << "Chosen"
         << "999999" << false
         << QStringList{at("000003", edited), at("000003", QStringLiteral("选定的专家 999999 不在候选名单中"))};
-    QTest::newRow("roll's shown expert")
-        << "000002"
-        << "Stopped"
-        << "999999" << false
-        << QStringList{at("000002", edited), at("000002", QStringLiteral("停止时显示的编号 999999 与结果 *"))};
+    QTest::newRow("roll's shown expert") << "000002"
+                                         << "Stopped"
+                                         << "999999" << false
+                                         << QStringList{
+                                                at("000002", edited),
+                                                at("000002", QStringLiteral("停止时显示的编号 999999 与结果 *"))};
     QTest::newRow("time") << "000003"
                           << "Time"
                           << "2000-01-01 00:00:00" << false << QStringList{at("000003", edited)};
@@ -624,7 +720,8 @@ void TestDrawRules::editedRecordIsReported_data() {
     QTest::newRow("unknown kind") << "000003"
                                   << "Kind"
                                   << "抽签" << false
-                                  << QStringList{at("000003", edited), at("000003", QStringLiteral("抽取类型“抽签”无法识别"))};
+                                  << QStringList{at("000003", edited),
+                                                 at("000003", QStringLiteral("抽取类型“抽签”无法识别"))};
     QTest::newRow("fill's place") << "000005"
                                   << "Wanted"
                                   << "2" << false
@@ -683,8 +780,7 @@ void TestDrawRules::deletedRecordIsReported_data() {
     QTest::newRow("the first record, which a fill refers to")
         << "000001"
         << QStringList{QStringLiteral("000002 记录链不是从第 1 条开始（前面的记录被删除了）"),
-                       QStringLiteral("000002 ") + link,
-                       QStringLiteral("000005 递补所依据的抽取记录 000001 不存在")};
+                       QStringLiteral("000002 ") + link, QStringLiteral("000005 递补所依据的抽取记录 000001 不存在")};
 }
 
 void TestDrawRules::deletedRecordIsReported() {
@@ -701,29 +797,24 @@ void TestDrawRules::deletedRecordIsReported() {
 // ---- alternates -----------------------------------------------------------------
 
 void TestDrawRules::removeAndFillFromAlternates() {
-    RuleRig rig(twentyExperts);
-    data::DataStore& store = *rig.store;
-    const DrawTarget t = draftOf(QStringLiteral("d"));
-    PendingDraw d = prepare(rig, t, request(DrawKind::Random, 3, 2), 31);
-    DrawnList drawn = drawnOf(rig, d, d.seatRows);
-    QVERIFY(confirmDraw(store, d, drawn).ok());
-    const QStringList seats = d.record.seats();
-    const QStringList alternates = d.record.alternateIds();
-    QCOMPARE(idsOf(drawnOf(rig, d, d.alternateRows)), alternates);
+    Seated s(3, 2, 31);
+    QVERIFY(s.confirmed);
+    const QStringList seats = s.draw.record.seats();
+    const QStringList alternates = s.draw.record.alternateIds();
+    QCOMPARE(idsOf(drawnOf(s.rig, s.draw, s.draw.alternateRows)), alternates);
     QCOMPARE(alternates.size(), qsizetype(2));
 
     // A removal needs a reason; a refused one writes nothing.
     {
-        const Snapshot before(rig, {&drawRecord, &linkExpertSeldel});
-        QCOMPARE(described(removeDrawn(store, kPm, t, drawn, 1, QStringLiteral("  "))),
-                 QStringLiteral("refused: 请选择或填写删除的原因。"));
+        const Snapshot before(s.rig, {&drawRecord, &linkExpertSeldel});
+        QCOMPARE(described(s.remove(1, QStringLiteral("  "))), QStringLiteral("refused: 请选择或填写删除的原因。"));
         before.verifyUnchanged();
-        QCOMPARE(idsOf(drawn), seats);
+        QCOMPARE(idsOf(s.drawn), seats);
     }
-    QVERIFY(removeDrawn(store, kPm, t, drawn, 1, QStringLiteral(" 无法联系 ")).ok());
-    QCOMPARE(idsOf(drawn), (QStringList{seats.at(0), seats.at(2)}));
-    QCOMPARE(logEvents(rig).last(), seats.at(1) + QStringLiteral(" 被删除"));
-    DrawRecord removal = storedRecords(rig).back();
+    QVERIFY(s.remove(1, QStringLiteral(" 无法联系 ")).ok());
+    QCOMPARE(idsOf(s.drawn), (QStringList{seats.at(0), seats.at(2)}));
+    QCOMPARE(logEvents(s.rig).last(), seats.at(1) + QStringLiteral(" 被删除"));
+    DrawRecord removal = storedRecords(s.rig).back();
     QCOMPARE(removal.kind, DrawKind::Removal);
     QCOMPARE(removal.chosen, QStringList{seats.at(1)});
     QCOMPARE(removal.note, QStringLiteral("无法联系"));
@@ -731,29 +822,28 @@ void TestDrawRules::removeAndFillFromAlternates() {
 
     // The alternates take the free seats in their order.
     for (int place = 1; place <= 2; ++place) {
-        const rules::Result<DrawnExpert> filled = fillFromAlternate(store, kPm, t, drawn);
+        const QString alternate = alternates.at(place - 1);
+        const rules::Result<DrawnExpert> filled = s.fill();
         QVERIFY(filled.ok());
-        QCOMPARE(filled.value().id, alternates.at(place - 1));
-        QCOMPARE(filled.outcome().message(),
-                 QStringLiteral("已由备选专家 专家%1 递补。").arg(alternates.at(place - 1).toInt()));
-        QCOMPARE(idsOf(drawn).last(), alternates.at(place - 1));
-        QCOMPARE(logEvents(rig).last(), alternates.at(place - 1) + QStringLiteral(" 被抽取"));
-        const DrawRecord fill = storedRecords(rig).back();
+        QCOMPARE(filled.value().id, alternate);
+        QCOMPARE(filled.outcome().message(), QStringLiteral("已由备选专家 专家%1 递补。").arg(alternate.toInt()));
+        QCOMPARE(idsOf(s.drawn).last(), alternate);
+        QCOMPARE(logEvents(s.rig).last(), alternate + QStringLiteral(" 被抽取"));
+        const DrawRecord fill = storedRecords(s.rig).back();
         QCOMPARE(fill.kind, DrawKind::Fill);
         QCOMPARE(fill.wanted, qint64(place));
-        QCOMPARE(fill.chosen, QStringList{alternates.at(place - 1)});
+        QCOMPARE(fill.chosen, QStringList{alternate});
         QCOMPARE(fill.earlier, QStringList{"000001"});
         QCOMPARE(fill.outcome, kConfirmed);
     }
-    COMPARE_LINES(reported(rig), QStringList());
+    COMPARE_LINES(reported(s.rig), QStringList());
 
     // None left: refused, nothing written.
-    const Snapshot before(rig, {&drawRecord, &linkExpertSeldel});
-    const DrawnList kept = drawn;
-    QCOMPARE(described(fillFromAlternate(store, kPm, t, drawn).outcome()),
-             QStringLiteral("refused: 没有可以递补的备选专家。"));
+    const Snapshot before(s.rig, {&drawRecord, &linkExpertSeldel});
+    const DrawnList kept = s.drawn;
+    QCOMPARE(described(s.fill().outcome()), QStringLiteral("refused: 没有可以递补的备选专家。"));
     before.verifyUnchanged();
-    QCOMPARE(drawn, kept);
+    QCOMPARE(s.drawn, kept);
 }
 
 void TestDrawRules::nextAlternateSkips_data() {
@@ -773,27 +863,23 @@ void TestDrawRules::nextAlternateSkips() {
     QFETCH(QList<int>, disabled);
     QFETCH(int, filled);
     QFETCH(int, expected);
-    RuleRig rig(twentyExperts);
-    data::DataStore& store = *rig.store;
-    const DrawTarget t = draftOf(QStringLiteral("d"));
-    PendingDraw d = prepare(rig, t, request(DrawKind::Random, 2, 3), 41);
-    DrawnList drawn = drawnOf(rig, d, d.seatRows);
-    QVERIFY(confirmDraw(store, d, drawn).ok());
-    const QStringList alternates = d.record.alternateIds();
+    Seated s(2, 3, 41);
+    QVERIFY(s.confirmed);
+    const QStringList alternates = s.draw.record.alternateIds();
     for (int i = 0; i < filled; ++i)
-        QVERIFY(fillFromAlternate(store, kPm, t, drawn).ok());
+        QVERIFY(s.fill().ok());
     for (int place : seated)
-        drawn.push_back({.id = alternates.at(place - 1)});
+        s.drawn.push_back({.id = alternates.at(place - 1)});
     if (!disabled.isEmpty()) {
-        data::Work work(store);
+        data::Work work(s.store());
         for (int place : disabled)
             work.update(data::tables::expertMsg, {{QStringLiteral("Id"), alternates.at(place - 1)}},
                         {{QStringLiteral("Status"), QStringLiteral("停用")}});
         work.commit();
-        store.LoadExpertMsg();
+        s.store().LoadExpertMsg();
     }
-    const std::optional<NextAlternate> next = nextAlternate(store, t, drawn);
-    const rules::Result<DrawnExpert> result = fillFromAlternate(store, kPm, t, drawn);
+    const std::optional<NextAlternate> next = nextAlternate(s.store(), s.target, s.drawn);
+    const rules::Result<DrawnExpert> result = s.fill();
     if (expected == 0) {
         QVERIFY(!next);
         QCOMPARE(described(result.outcome()), QStringLiteral("refused: 没有可以递补的备选专家。"));
@@ -805,23 +891,20 @@ void TestDrawRules::nextAlternateSkips() {
     QCOMPARE(next->expertId, alternates.at(expected - 1));
     QVERIFY(result.ok());
     QCOMPARE(result.value().id, alternates.at(expected - 1));
-    QCOMPARE(storedRecords(rig).back().wanted, qint64(expected));
-    COMPARE_LINES(reported(rig), QStringList());
+    QCOMPARE(storedRecords(s.rig).back().wanted, qint64(expected));
+    COMPARE_LINES(reported(s.rig), QStringList());
 }
 
 void TestDrawRules::fillClaimingAnotherAlternateIsReported() {
-    RuleRig rig(twentyExperts);
-    const DrawTarget t = draftOf(QStringLiteral("d"));
-    PendingDraw d = prepare(rig, t, request(DrawKind::Random, 2, 2), 51);
-    DrawnList drawn = drawnOf(rig, d, d.seatRows);
-    QVERIFY(confirmDraw(*rig.store, d, drawn).ok());
-    QVERIFY(removeDrawn(*rig.store, kPm, t, drawn, 0, removalReasons().at(0)).ok());
-    QVERIFY(fillFromAlternate(*rig.store, kPm, t, drawn).ok());
-    const QString second = d.record.alternateIds().at(1);
-    editStored(rig, QStringLiteral("000003"), QStringLiteral("Chosen"), second);
+    Seated s(2, 2, 51);
+    QVERIFY(s.confirmed);
+    QVERIFY(s.remove(0, removalReasons().at(0)).ok());
+    QVERIFY(s.fill().ok());
+    const QString second = s.draw.record.alternateIds().at(1);
+    editStored(s.rig, QStringLiteral("000003"), QStringLiteral("Chosen"), second);
     const QStringList problems{QStringLiteral("000003 记录内容与其散列值不符（记录被修改过）"),
                                QStringLiteral("000003 递补的专家 %1 不是抽取记录 000001 的第 1 名备选").arg(second)};
-    COMPARE_LINES(reported(rig), problems);
+    COMPARE_LINES(reported(s.rig), problems);
 }
 
 // ---- avoidance --------------------------------------------------------------------
@@ -848,8 +931,15 @@ void TestDrawRules::companyAvoidance() {
     QFETCH(QStringList, bidders);
     QFETCH(QStringList, excluded);
     RuleRig rig([](sample::Builder& b) {
-        const char* companies[] = {"ABC有限公司(北京)", "ＡＢＣ有限公司（北京）", " abc有限公司(北京) ",
-                                   "ABC 有限公司 (北京)", "ABC有限公司", "甲建设集团", "乙咨询公司", " ", ""};
+        const char* companies[] = {"ABC有限公司(北京)",
+                                   "ＡＢＣ有限公司（北京）",
+                                   " abc有限公司(北京) ",
+                                   "ABC 有限公司 (北京)",
+                                   "ABC有限公司",
+                                   "甲建设集团",
+                                   "乙咨询公司",
+                                   " ",
+                                   ""};
         for (const char* c : companies)
             b.addExpert(QStringLiteral("专家"), {{QStringLiteral("Company_name"), QString::fromUtf8(c)}});
     });
@@ -902,8 +992,8 @@ void TestDrawRules::recentAvoidance() {
     pick(draftOf(QStringLiteral("other")), 15, 4);
     pick(projectOf(QStringLiteral("0001")), 17, 1);
     pick(projectOf(QStringLiteral("0003")), 16, 1);
-    PendingDraw dropped = prepare(rig, draftOf(QStringLiteral("other")), request(DrawKind::Random, 19), 2, {},
-                                  now.addDays(-1));
+    PendingDraw dropped =
+        prepare(rig, draftOf(QStringLiteral("other")), request(DrawKind::Random, 19), 2, {}, now.addDays(-1));
     QVERIFY(discardDraw(*rig.store, dropped).ok());
     if (QTest::currentTestFailed())
         return;
@@ -1001,35 +1091,33 @@ void TestDrawRules::savedProjectClaimsItsDraftsRecords() {
 void TestDrawRules::savedProjectKeepsItsUnsavedDraws() {
     // Drawn while unsaved: three seats and two alternates; every seat
     // declined, so the project is saved without experts and finished later.
-    RuleRig rig(twentyExperts);
-    data::DataStore& store = *rig.store;
-    const DrawTarget unsaved = draftOf(QStringLiteral("A"));
-    PendingDraw d = prepare(rig, unsaved, request(DrawKind::Random, 3, 2), 71);
-    DrawnList drawn = drawnOf(rig, d, d.seatRows);
-    QVERIFY(confirmDraw(store, d, drawn).ok());
-    const QString declined = drawn.front().id;
-    while (!drawn.empty())
-        QVERIFY(removeDrawn(store, kPm, unsaved, drawn, 0, removalReasons().at(0)).ok());
+    Seated s(3, 2, 71, QStringLiteral("A"));
+    QVERIFY(s.confirmed);
+    data::DataStore& store = s.store();
+    const QString declined = s.drawn.front().id;
+    while (!s.drawn.empty())
+        QVERIFY(s.remove(0, removalReasons().at(0)).ok());
     rules::projects::ProjectEntry e;
     e.name = QStringLiteral("甲");
     e.creator = kPm.account;
     e.draft = QStringLiteral("A");
-    QVERIFY(rules::projects::saveNewProject(store, e, drawn).ok());
+    QVERIFY(rules::projects::saveNewProject(store, e, s.drawn).ok());
     const DrawTarget project = projectOf(QStringLiteral("0001"));
+    const QString firstAlternate = s.draw.record.alternateIds().at(0);
 
     // Its alternates still fill its seats...
-    const rules::Result<DrawnExpert> filled = fillFromAlternate(store, kPm, project, drawn);
+    const rules::Result<DrawnExpert> filled = fillFromAlternate(store, kPm, project, s.drawn);
     QVERIFY2(filled.ok(), qPrintable(filled.outcome().message()));
-    QCOMPARE(filled.value().id, d.record.alternateIds().at(0));
+    QCOMPARE(filled.value().id, firstAlternate);
     // ...its later draws name the draw among its earlier ones...
-    PendingDraw later = prepare(rig, project, request(DrawKind::Manual), 72, idsOf(drawn));
-    QVERIFY(confirmDraw(store, later, drawnOf(rig, later, {later.seatRows.front()})).ok());
-    QVERIFY(storedRecords(rig).back().earlier.contains(QStringLiteral("000001")));
+    PendingDraw later = prepare(s.rig, project, request(DrawKind::Manual), 72, idsOf(s.drawn));
+    QVERIFY(confirmDraw(store, later, drawnOf(s.rig, later, {later.seatRows.front()})).ok());
+    QVERIFY(storedRecords(s.rig).back().earlier.contains(QStringLiteral("000001")));
     // ...and what it drew itself is no recent draw of another project.
-    QVERIFY(!recentlyDrawn(store, project, QDateTime::currentDateTime().addDays(-7)).contains(declined));
-    QVERIFY(recentlyDrawn(store, projectOf(QStringLiteral("0002")), QDateTime::currentDateTime().addDays(-7))
-                .contains(d.record.alternateIds().at(0)));
-    COMPARE_LINES(reported(rig), QStringList());
+    const QDateTime weekAgo = QDateTime::currentDateTime().addDays(-7);
+    QVERIFY(!recentlyDrawn(store, project, weekAgo).contains(declined));
+    QVERIFY(recentlyDrawn(store, projectOf(QStringLiteral("0002")), weekAgo).contains(firstAlternate));
+    COMPARE_LINES(reported(s.rig), QStringList());
 }
 
 // ---- fairness ---------------------------------------------------------------------
@@ -1140,7 +1228,8 @@ void TestDrawRules::versionTwoGainsTheDrawTables() {
     }
     QVERIFY(QFile::exists(app.paths.database() + QStringLiteral(".v2.bak")));
     // The new tables take records at once.
-    PendingDraw d = prepareDraw(store, kPm, draftOf(QStringLiteral("d")), {}, request(DrawKind::Random, 2), testing::seedsFrom(1));
+    PendingDraw d =
+        prepareDraw(store, kPm, draftOf(QStringLiteral("d")), {}, request(DrawKind::Random, 2), testing::seedsFrom(1));
     QVERIFY(confirmDraw(store, d, {DrawnExpert::of(store, d.experts.row(d.seatRows.front()))}).ok());
     QCOMPARE(store.drawRecord.count(), qsizetype(1));
 }
