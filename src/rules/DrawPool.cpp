@@ -14,6 +14,26 @@ QString companyKey(const QString& name) {
     return folded;
 }
 
+RecordOwner::RecordOwner(const data::DataStore& store, DrawTarget target) : m_target(std::move(target)) {
+    if (m_target.projectId.isEmpty())
+        return;
+    const data::CachedTable& records = store.drawRecord;
+    const int colKind = records.column(QStringLiteral("Kind"));
+    const int colPro = records.column(QStringLiteral("pro_Id"));
+    const int colEarlier = records.column(QStringLiteral("Earlier"));
+    const QString saved = kindText(DrawKind::Saved);
+    for (qsizetype r = 0; r < records.count(); ++r)
+        if (records.at(r, colKind) == saved && records.at(r, colPro) == m_target.projectId)
+            for (const QString& id : splitIds(records.at(r, colEarlier)))
+                m_claimed.insert(id);
+}
+
+bool RecordOwner::owns(const DrawRecord& r) const {
+    if (!m_target.projectId.isEmpty())
+        return r.projectId == m_target.projectId || m_claimed.contains(r.id);
+    return !m_target.draft.isEmpty() && r.projectId.isEmpty() && r.draft == m_target.draft;
+}
+
 QSet<QString> recentlyDrawn(const data::DataStore& store, const DrawTarget& target, const QDateTime& since) {
     QSet<QString> ids;
     const QString sinceDay = since.date().toString(QStringLiteral("yyyy-MM-dd"));
@@ -37,6 +57,7 @@ QSet<QString> recentlyDrawn(const data::DataStore& store, const DrawTarget& targ
         if (recentProjects.contains(links.at(r, colPro)))
             ids.insert(links.at(r, colExpert));
     // Records: draws kept for another project (or another unsaved one).
+    const RecordOwner owner(store, target);
     const data::CachedTable& records = store.drawRecord;
     for (qsizetype r = 0; r < records.count(); ++r) {
         const DrawRecord rec = DrawRecord::fromValues(records.row(r));
@@ -44,9 +65,7 @@ QSet<QString> recentlyDrawn(const data::DataStore& store, const DrawTarget& targ
             continue;
         if (rec.kind == DrawKind::Removal || rec.kind == DrawKind::Saved)
             continue;
-        const bool same = target.projectId.isEmpty() ? (!rec.draft.isEmpty() && rec.draft == target.draft)
-                                                     : rec.projectId == target.projectId;
-        if (same)
+        if (owner.owns(rec))
             continue;
         for (const QString& id : rec.chosen)
             ids.insert(id);
