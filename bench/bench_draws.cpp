@@ -7,6 +7,7 @@
 //   candidates_ms           the candidates under the same conditions alone;
 //   verify_1000_records_ms  the check of 1,000 sealed records;
 //   load_1000_records_ms    reading those records from the file.
+#include "Timings.h"
 #include "data/DataStore.h"
 #include "data/ValueHelpers.h"
 #include "rules/DrawCheck.h"
@@ -14,7 +15,6 @@
 #include "sample/SampleData.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -26,14 +26,7 @@ namespace draws = rules::draws;
 // The median of `runs` timings of `work`, in milliseconds.
 template <class F>
 double medianMs(int runs, F work) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
+    const std::vector<double> ms = bench::timings(runs, work);
     return ms[ms.size() / 2];
 }
 
