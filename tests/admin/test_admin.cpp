@@ -215,6 +215,8 @@ void tamperWith(const QString& database, const QString& how) {
         db.exec(QStringLiteral("DROP TABLE draw_record"));
     else if (how == QLatin1String("older"))
         version_fixture::setFileVersion(database, QString());
+    else if (how == QLatin1String("missing"))
+        QFile::remove(database);
 }
 
 // The lines of stdout, each trimmed.
@@ -597,6 +599,8 @@ void TestAdmin::verifyDraws_data() {
         << QStringList{S("项目0")};
     QTest::newRow("an older file, left as it is")
         << "older" << QStringList{} << 0 << QStringList{S("共核验 0 条抽取记录，不一致 0 条。")} << QStringList{};
+    QTest::newRow("no such file") << "missing" << QStringList{} << 1 << QStringList{S("数据库文件“ProSys.mdb”不存在！")}
+                                  << QStringList{S("共核验")};
     QTest::newRow("the records' table dropped")
         << "table dropped" << QStringList{} << 1
         << QStringList{S("文件“ProSys.mdb”缺少数据表 draw_record，抽取记录无法核验。")} << QStringList{S("共核验")};
@@ -626,13 +630,14 @@ void TestAdmin::verifyDraws() {
         return;
     tamperWith(office.database, tampering);
     const QByteArray before = fileBytes(office.database);
+    const QStringList filesBefore = office.filesBeside();
     const Run run = admin(QStringList{"verify-draws", "--db", office.database} + options);
     expectRun(run, exitCode, said);
     for (const QString& text : notSaid)
         QVERIFY2(!run.out.contains(text) && !run.err.contains(text),
                  qPrintable(text + QStringLiteral("\nin\n") + run.out));
     QCOMPARE(fileBytes(office.database), before);
-    QCOMPARE(office.filesBeside(), QStringList{"ProSys.mdb"});
+    QCOMPARE(office.filesBeside(), filesBefore);
     if (exitCode == 2 || run.out.isEmpty())
         return;
     // One line per record shown, then the count.
@@ -643,9 +648,6 @@ void TestAdmin::verifyDraws() {
 }
 
 void TestAdmin::verifyDrawsOfTheSample() {
-    expectRun(admin({"verify-draws", "--db", QDir::temp().filePath(S("没有这个文件.mdb"))}), 1,
-              {S("数据库文件“没有这个文件.mdb”不存在！")});
-
     // The demo database, as quorva-sample writes it, checks out record by record.
     QTemporaryDir folder;
     QProcess sample;
