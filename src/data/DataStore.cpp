@@ -1,5 +1,6 @@
 #include "data/DataStore.h"
 
+#include "data/Integrity.h"
 #include "data/Migrations.h"
 
 #include "data/ValueHelpers.h"
@@ -22,16 +23,6 @@ QString whereClause(const TableDef& table, const Criteria& where, QStringList& b
         binds << value;
     }
     return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
-}
-
-CachedTable loadTable(Database& db, const TableDef& table) {
-    Statement st = db.prepare(table.selectSql());
-    const int width = int(table.fields.size());
-    std::vector<QString> cells;
-    while (st.step())
-        for (int c = 0; c < width; ++c)
-            cells.push_back(st.text(c));
-    return CachedTable(table, std::move(cells));
 }
 } // namespace
 
@@ -104,7 +95,7 @@ std::vector<std::pair<QString, qsizetype>> Work::countBy(const TableDef& table, 
     return out;
 }
 
-CachedTable Work::read(const TableDef& table) { return loadTable(m_db, table); }
+CachedTable Work::read(const TableDef& table) { return readTable(m_db, table); }
 
 qint64 Work::highestId(const TableDef& table) {
     // Only identifiers made of digits count: a stray text must not reset the
@@ -204,7 +195,7 @@ void DataStore::reading(Read read) {
 void DataStore::reload(const TableDef& table) {
     reading([&] {
         Database db = OpenProSys();
-        cacheOf(table) = loadTable(db, table);
+        cacheOf(table) = readTable(db, table);
     });
 }
 
@@ -224,7 +215,7 @@ void DataStore::LoadLookups() {
         Database db = OpenProSys();
         for (const TableDef* t : tables::all())
             if (t->lookup)
-                cacheOf(*t) = loadTable(db, *t);
+                cacheOf(*t) = readTable(db, *t);
     });
 }
 

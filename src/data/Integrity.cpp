@@ -29,4 +29,20 @@ qsizetype rowCount(Database& db, const TableDef& table) {
     return st.step() ? st.text(0).toLongLong() : 0;
 }
 
+bool hasTable(Database& db, const TableDef& table) {
+    Statement st = db.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    st.bind(1, table.name);
+    return st.step() && st.text(0) != QStringLiteral("0");
+}
+
+CachedTable readTable(Database& db, const TableDef& table) {
+    Statement st = db.prepare(table.selectSql());
+    const int width = int(table.fields.size());
+    std::vector<QString> cells;
+    while (st.step())
+        for (int c = 0; c < width; ++c)
+            cells.push_back(st.text(c));
+    return CachedTable(table, std::move(cells));
+}
+
 } // namespace data

@@ -1,6 +1,7 @@
 #include "data/Migrations.h"
 
 #include "data/FileCopy.h"
+#include "data/Integrity.h"
 #include "data/Schema.h"
 
 #include <QFile>
@@ -26,9 +27,7 @@ const std::vector<Migration>& migrations() {
 int newestVersion(const std::vector<Migration>& list) { return list.empty() ? 1 : list.back().to; }
 
 int storedVersion(Database& db) {
-    Statement has = db.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
-    has.bind(1, tables::schemaVersion.name);
-    if (!has.step() || has.text(0) == QStringLiteral("0"))
+    if (!hasTable(db, tables::schemaVersion))
         return 1;
     Statement st = db.prepare(QStringLiteral("SELECT \"Version\" FROM \"%1\"").arg(tables::schemaVersion.name));
     QStringList found;
