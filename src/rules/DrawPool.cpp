@@ -3,6 +3,7 @@
 #include "data/ValueHelpers.h"
 #include "rules/DrawRecord.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -10,7 +11,8 @@ namespace rules::draws {
 
 QString companyKey(const QString& name) {
     QString folded = name.normalized(QString::NormalizationForm_KC).toCaseFolded();
-    folded.remove(QRegularExpression(QStringLiteral("\\s+")));
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    folded.remove(spaces);
     return folded;
 }
 
@@ -89,6 +91,14 @@ Pool buildPool(const data::DataStore& store, const projects::DrawConditions& con
     QSet<QString> recent;
     if (avoidance.recentDays > 0)
         recent = recentlyDrawn(store, target, now.addDays(-avoidance.recentDays));
+    // Many experts share a company: each distinct name is folded once.
+    QHash<QString, bool> seen;
+    auto avoided = [&](const QString& company) {
+        auto it = seen.constFind(company);
+        if (it == seen.constEnd())
+            it = seen.insert(company, companies.contains(companyKey(company)));
+        return *it;
+    };
     pool.rows.reserve(meeting.size());
     for (qsizetype r : meeting) {
         const QString id = e.at(r, colId);
@@ -96,7 +106,7 @@ Pool buildPool(const data::DataStore& store, const projects::DrawConditions& con
             ++pool.bySeated;
             continue;
         }
-        if (!companies.isEmpty() && companies.contains(companyKey(e.at(r, colCompany)))) {
+        if (!companies.isEmpty() && avoided(e.at(r, colCompany))) {
             ++pool.byCompany;
             continue;
         }
