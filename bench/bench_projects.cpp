@@ -2,6 +2,7 @@
 // the search conditions, the random draw of 15, and the same through the
 // drawing screen (search button to first page shown).
 #include "TestApp.h"
+#include "Timings.h"
 #include "projects/FrmNewProSelExpert.h"
 #include "projects/ProjectsScreens.h"
 #include "rules/DrawStream.h"
@@ -16,14 +17,7 @@ namespace {
 // Median and best of `runs` timings of `work`, in milliseconds.
 template <class F>
 void measure(const char* what, int runs, F work) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
+    const std::vector<double> ms = bench::timings(runs, work);
     std::printf("  %-58s median %8.3f ms  best %8.3f ms  (%d runs)\n", what, ms[ms.size() / 2], ms.front(), runs);
 }
 } // namespace
@@ -76,8 +70,8 @@ int main(int argc, char** argv) {
     });
     measure("candidates + random draw of 15", 21, [&] {
         rules::draws::DrawStream stream(rules::draws::freshSeed());
-        picked = rules::draws::drawPositions(std::int64_t(rules::projects::buildCandidates(store, none).size()), 15,
-                                             stream);
+        picked =
+            rules::draws::drawPositions(std::int64_t(rules::projects::buildCandidates(store, none).size()), 15, stream);
     });
     measure("random draw of 90000 from all candidates", 5, [&] {
         rules::draws::DrawStream stream(rules::draws::freshSeed());

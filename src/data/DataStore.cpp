@@ -2,6 +2,7 @@
 
 #include "data/Dialect.h"
 #include "data/Engine.h"
+#include "data/Integrity.h"
 #include "data/Migrations.h"
 #include "data/ServerUrl.h"
 
@@ -26,16 +27,6 @@ QString whereClause(const TableDef& table, const Criteria& where, QStringList& b
         binds << value;
     }
     return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
-}
-
-CachedTable loadTable(Database& db, const TableDef& table) {
-    Statement st = db.prepare(table.selectSql(db.dialect()));
-    const int width = int(table.fields.size());
-    std::vector<QString> cells;
-    while (st.step())
-        for (int c = 0; c < width; ++c)
-            cells.push_back(st.text(c));
-    return CachedTable(table, std::move(cells));
 }
 } // namespace
 
@@ -150,7 +141,7 @@ std::vector<std::pair<QString, qsizetype>> Work::countBy(const TableDef& table, 
     return out;
 }
 
-CachedTable Work::read(const TableDef& table) { return loadTable(m_db, table); }
+CachedTable Work::read(const TableDef& table) { return readTable(m_db, table); }
 
 qint64 Work::highestId(const TableDef& table) {
     // On the server, two operators numbering rows of one table take turns
@@ -295,7 +286,7 @@ void DataStore::reading(Read read) {
 void DataStore::reload(const TableDef& table) {
     reading([&] {
         Database db = OpenProSys();
-        cacheOf(table) = loadTable(db, table);
+        cacheOf(table) = readTable(db, table);
     });
 }
 
@@ -315,7 +306,7 @@ void DataStore::LoadLookups() {
         Database db = OpenProSys();
         for (const TableDef* t : tables::all())
             if (t->lookup)
-                cacheOf(*t) = loadTable(db, *t);
+                cacheOf(*t) = readTable(db, *t);
     });
 }
 
@@ -454,12 +445,12 @@ void DataStore::reloadTables(const QStringList& names) {
                 }
                 if (t == &tables::expertMsg && m_expertsHidden)
                     continue;
-                cacheOf(*t) = loadTable(db, *t);
+                cacheOf(*t) = readTable(db, *t);
             }
         if (lookups)
             for (const TableDef* t : tables::all())
                 if (t->lookup)
-                    cacheOf(*t) = loadTable(db, *t);
+                    cacheOf(*t) = readTable(db, *t);
     });
 }
 

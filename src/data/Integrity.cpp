@@ -1,8 +1,12 @@
 #include "data/Integrity.h"
 
+#include "data/Dialect.h"
+
 namespace data {
 
 QString integrityProblem(Database& db) {
+    if (db.onServer())
+        return {}; // the server keeps its own pages sound
     try {
         QStringList problems;
         // cipher_integrity_check checks every page's authentication code where
@@ -27,6 +31,20 @@ qsizetype rowCount(Database& db, const TableDef& table) {
     // Table names come from the schema constants, never from outside.
     Statement st = db.prepare(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table.name));
     return st.step() ? st.text(0).toLongLong() : 0;
+}
+
+bool hasTable(Database& db, const TableDef& table) {
+    return dialect::tableExists(db, table.name);
+}
+
+CachedTable readTable(Database& db, const TableDef& table) {
+    Statement st = db.prepare(table.selectSql(db.dialect()));
+    const int width = int(table.fields.size());
+    std::vector<QString> cells;
+    while (st.step())
+        for (int c = 0; c < width; ++c)
+            cells.push_back(st.text(c));
+    return CachedTable(table, std::move(cells));
 }
 
 } // namespace data

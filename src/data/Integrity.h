@@ -2,6 +2,7 @@
 // Whether a database file is sound: every page reads back (with the key) and
 // SQLite's own integrity check finds nothing wrong; and what it holds.
 
+#include "data/CachedTable.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 
@@ -12,5 +13,13 @@ QString integrityProblem(Database& db);
 
 // The number of rows of `table` as the file holds them (not as a cache shows).
 qsizetype rowCount(Database& db, const TableDef& table);
+
+// Whether the file has `table`: a file of an older version lacks the tables
+// later versions added until its migration runs.
+bool hasTable(Database& db, const TableDef& table);
+
+// Every row of `table` as the file holds it, in read order: what a loader
+// of the store reads, without the migration an open through the store runs.
+CachedTable readTable(Database& db, const TableDef& table);
 
 } // namespace data

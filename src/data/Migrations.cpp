@@ -2,6 +2,7 @@
 
 #include "data/Dialect.h"
 #include "data/FileCopy.h"
+#include "data/Integrity.h"
 #include "data/Schema.h"
 
 #include <QFile>
@@ -27,7 +28,7 @@ const std::vector<Migration>& migrations() {
 int newestVersion(const std::vector<Migration>& list) { return list.empty() ? 1 : list.back().to; }
 
 int storedVersion(Database& db) {
-    if (!dialect::tableExists(db, tables::schemaVersion.name))
+    if (!hasTable(db, tables::schemaVersion))
         return 1;
     Statement st = db.prepare(QStringLiteral("SELECT \"Version\" FROM \"%1\"").arg(tables::schemaVersion.name));
     QStringList found;
@@ -131,6 +132,12 @@ MigrationResult migrateServer(const QString& url, const std::vector<Migration>& 
     const int newest = newestVersion(list);
     MigrationResult result;
     Database db = Database::server(url);
+    // An empty database is created whole (createServerDatabase), never
+    // migrated into: a migration would leave it with some tables only.
+    if (!hasTable(db, tables::loginPwd)) {
+        result.from = result.to = newest;
+        return result;
+    }
     {
         result.from = result.to = knownVersion(db, list);
         if (result.from == newest)

@@ -1,5 +1,6 @@
 #include "projects/FrmProListDis.h"
 
+#include "projects/FrmDrawRecords.h"
 #include "projects/ProjectSource.h"
 #include "rules/ProjectQuery.h"
 #include "shell/Controls.h"
@@ -32,12 +33,16 @@ FrmProListDis::FrmProListDis(shell::Session& s, QWidget* parent) : Screen(s, QSt
     body()->addWidget(m_list, 1);
 
     auto* buttons = new QHBoxLayout();
+    m_cmdDrawRecords = shell::namedButton(QStringLiteral("cmdDrawRecords"), QStringLiteral("抽取记录"), this);
     m_cmdBack = shell::namedButton(QStringLiteral("cmd_Back"), QStringLiteral("返 回"), this);
     buttons->addStretch(1);
+    buttons->addWidget(m_cmdDrawRecords);
     buttons->addWidget(m_cmdBack);
     body()->addLayout(buttons);
 
     connect(m_cmdBack, &QPushButton::clicked, this, [this] { back(); });
+    connect(m_cmdDrawRecords, &QPushButton::clicked, this,
+            [this] { FrmDrawRecords::openFor(session, m_projectId, QString(), m_fields.text(0), this); });
 }
 
 void FrmProListDis::load() { setTitle(QStringLiteral("项目详细信息")); }

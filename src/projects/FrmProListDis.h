@@ -28,6 +28,7 @@ private:
     ProjectFields m_fields;
     lists::PagedList* m_list = nullptr;
     QPushButton* m_cmdBack = nullptr;
+    QPushButton* m_cmdDrawRecords = nullptr; // the project's draw records
     QString m_projectId;
 };
 

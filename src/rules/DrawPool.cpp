@@ -3,6 +3,7 @@
 #include "data/ValueHelpers.h"
 #include "rules/DrawRecord.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -10,8 +11,29 @@ namespace rules::draws {
 
 QString companyKey(const QString& name) {
     QString folded = name.normalized(QString::NormalizationForm_KC).toCaseFolded();
-    folded.remove(QRegularExpression(QStringLiteral("\\s+")));
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    folded.remove(spaces);
     return folded;
+}
+
+RecordOwner::RecordOwner(const data::DataStore& store, DrawTarget target) : m_target(std::move(target)) {
+    if (m_target.projectId.isEmpty())
+        return;
+    const data::CachedTable& records = store.drawRecord;
+    const int colKind = records.column(QStringLiteral("Kind"));
+    const int colPro = records.column(QStringLiteral("pro_Id"));
+    const int colEarlier = records.column(QStringLiteral("Earlier"));
+    const QString saved = kindText(DrawKind::Saved);
+    for (qsizetype r = 0; r < records.count(); ++r)
+        if (records.at(r, colKind) == saved && records.at(r, colPro) == m_target.projectId)
+            for (const QString& id : splitIds(records.at(r, colEarlier)))
+                m_claimed.insert(id);
+}
+
+bool RecordOwner::owns(const DrawRecord& r) const {
+    if (!m_target.projectId.isEmpty())
+        return r.projectId == m_target.projectId || m_claimed.contains(r.id);
+    return !m_target.draft.isEmpty() && r.projectId.isEmpty() && r.draft == m_target.draft;
 }
 
 QSet<QString> recentlyDrawn(const data::DataStore& store, const DrawTarget& target, const QDateTime& since) {
@@ -38,6 +60,7 @@ QSet<QString> recentlyDrawn(const data::DataStore& store, const DrawTarget& targ
         if (recentProjects.contains(links.at(r, colPro)))
             ids.insert(links.at(r, colExpert));
     // Records: draws kept for another project (or another unsaved one).
+    const RecordOwner owner(store, target);
     const data::CachedTable& records = store.drawRecord;
     for (qsizetype r = 0; r < records.count(); ++r) {
         const DrawRecord rec = DrawRecord::fromValues(records.row(r));
@@ -45,9 +68,7 @@ QSet<QString> recentlyDrawn(const data::DataStore& store, const DrawTarget& targ
             continue;
         if (rec.kind == DrawKind::Removal || rec.kind == DrawKind::Saved)
             continue;
-        const bool same = target.projectId.isEmpty() ? (!rec.draft.isEmpty() && rec.draft == target.draft)
-                                                     : rec.projectId == target.projectId;
-        if (same)
+        if (owner.owns(rec))
             continue;
         for (const QString& id : rec.chosen)
             ids.insert(id);
@@ -71,6 +92,14 @@ Pool buildPool(const data::DataStore& store, const projects::DrawConditions& con
     QSet<QString> recent;
     if (avoidance.recentDays > 0)
         recent = recentlyDrawn(store, target, now.addDays(-avoidance.recentDays));
+    // Many experts share a company: each distinct name is folded once.
+    QHash<QString, bool> seen;
+    auto avoided = [&](const QString& company) {
+        auto it = seen.constFind(company);
+        if (it == seen.constEnd())
+            it = seen.insert(company, companies.contains(companyKey(company)));
+        return *it;
+    };
     pool.rows.reserve(meeting.size());
     for (qsizetype r : meeting) {
         const QString id = e.at(r, colId);
@@ -78,7 +107,7 @@ Pool buildPool(const data::DataStore& store, const projects::DrawConditions& con
             ++pool.bySeated;
             continue;
         }
-        if (!companies.isEmpty() && companies.contains(companyKey(e.at(r, colCompany)))) {
+        if (!companies.isEmpty() && avoided(e.at(r, colCompany))) {
             ++pool.byCompany;
             continue;
         }

@@ -21,6 +21,21 @@ struct DrawTarget {
     QStringList bidders{}; // the bidding companies typed on the project
 };
 
+struct DrawRecord;
+
+// Which records are a project's: a saved project's own and those of the
+// unsaved project its saving claimed, or an unsaved project's by its token.
+// A project saved after its first draws keeps them, with their alternates.
+class RecordOwner {
+public:
+    RecordOwner(const data::DataStore& store, DrawTarget target);
+    bool owns(const DrawRecord& record) const;
+
+private:
+    DrawTarget m_target;
+    QSet<QString> m_claimed; // Ids the project's saving claimed
+};
+
 struct Avoidance {
     QStringList companies{}; // client and bidders, as typed; blanks ignored
     int recentDays = 0; // experts drawn for another project within these days; 0 = off

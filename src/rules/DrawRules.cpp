@@ -22,10 +22,8 @@ void appendRecord(data::Work& work, DrawRecord& record) {
     work.insert(kTable, record.values());
 }
 
-bool sameProject(const DrawRecord& r, const DrawTarget& target) {
-    if (!target.projectId.isEmpty())
-        return r.projectId == target.projectId;
-    return !target.draft.isEmpty() && r.projectId.isEmpty() && r.draft == target.draft;
+bool mayRoll(const PendingDraw& d) {
+    return d.open && d.record.kind == DrawKind::Roll && d.stream && !d.pool.rows.empty();
 }
 
 bool isDraw(DrawKind k) { return k == DrawKind::Manual || k == DrawKind::Random || k == DrawKind::Roll; }
@@ -33,8 +31,9 @@ bool isDraw(DrawKind k) { return k == DrawKind::Manual || k == DrawKind::Random 
 // The project's earlier draws, by Id.
 QStringList earlierDraws(const data::DataStore& store, const DrawTarget& target) {
     QStringList ids;
+    const RecordOwner owner(store, target);
     for (const DrawRecord& r : allRecords(store))
-        if (isDraw(r.kind) && sameProject(r, target))
+        if (isDraw(r.kind) && owner.owns(r))
             ids << r.id;
     return ids;
 }
@@ -120,7 +119,7 @@ PendingDraw prepareDraw(const data::DataStore& store, const Actor& actor, const 
 
 qsizetype rollTick(PendingDraw& d) {
     const auto n = qint64(d.pool.rows.size());
-    if (!d.open || n == 0 || !d.stream)
+    if (!mayRoll(d))
         return -1;
     d.rollIndex = qsizetype(d.stream->below(n));
     ++d.record.ticks;
@@ -128,7 +127,8 @@ qsizetype rollTick(PendingDraw& d) {
 }
 
 qsizetype rollStop(PendingDraw& d) {
-    if (d.pool.rows.empty())
+    // Nothing rolls on a closed draw, a list or a random draw: it keeps what it holds.
+    if (!mayRoll(d))
         return -1;
     if (d.rollIndex < 0)
         rollTick(d);
@@ -206,10 +206,10 @@ Outcome removeDrawn(data::DataStore& store, const Actor& actor, const DrawTarget
 std::optional<NextAlternate> nextAlternate(const data::DataStore& store, const DrawTarget& target,
                                            const DrawnList& drawn) {
     const std::vector<DrawRecord> records = allRecords(store);
+    const RecordOwner owner(store, target);
     const DrawRecord* source = nullptr;
     for (const DrawRecord& r : records)
-        if (r.kind == DrawKind::Random && r.outcome == kConfirmed && sameProject(r, target)
-            && !r.alternateIds().isEmpty())
+        if (r.kind == DrawKind::Random && r.outcome == kConfirmed && owner.owns(r) && !r.alternateIds().isEmpty())
             source = &r;
     if (!source)
         return std::nullopt;
@@ -276,23 +276,10 @@ std::vector<DrawRecord> allRecords(const data::DataStore& store) {
 }
 
 std::vector<DrawRecord> projectRecords(const data::DataStore& store, const DrawTarget& target) {
-    const std::vector<DrawRecord> all = allRecords(store);
-    const QString& projectId = target.projectId;
-    if (projectId.isEmpty()) {
-        std::vector<DrawRecord> out;
-        for (const DrawRecord& r : all)
-            if (sameProject(r, target))
-                out.push_back(r);
-        return out;
-    }
-    QSet<QString> claimed;
-    for (const DrawRecord& r : all)
-        if (r.kind == DrawKind::Saved && r.projectId == projectId)
-            for (const QString& id : r.earlier)
-                claimed.insert(id);
+    const RecordOwner owner(store, target);
     std::vector<DrawRecord> out;
-    for (const DrawRecord& r : all)
-        if (r.projectId == projectId || claimed.contains(r.id))
+    for (const DrawRecord& r : allRecords(store))
+        if (owner.owns(r))
             out.push_back(r);
     return out;
 }

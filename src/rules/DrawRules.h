@@ -48,10 +48,12 @@ struct PendingDraw {
 PendingDraw prepareDraw(const data::DataStore& store, const Actor& actor, const DrawTarget& target,
                         const QStringList& seated, const DrawRequest& request, const SeedSource& seeds,
                         const QDateTime& now = QDateTime::currentDateTime());
-// The next number of a roll: the pool position now shown (-1 for an empty pool).
+// The next number of a roll: the pool position now shown; -1 for an empty
+// pool, a closed draw or a draw that is no roll.
 qsizetype rollTick(PendingDraw& draw);
 // Stops a roll: the shown expert (a last number is drawn when none was shown
-// yet) becomes the result; -1 when the pool is empty.
+// yet) becomes the result; -1, and nothing changed, where rollTick() draws
+// nothing.
 qsizetype rollStop(PendingDraw& draw);
 
 // The operator took `picked` of the draw: their "被抽取" log rows and the

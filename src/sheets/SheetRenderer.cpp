@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QSet>
+#include <QTextLayout>
 #include <QTime>
 
 #include <algorithm>
@@ -147,6 +148,25 @@ int alignmentFlags(const CellFormat& f) {
     return flags;
 }
 
+// Lays the text out in lines `width` wide, wrapped as described at
+// wrappedTextHeight(); the height of the lines.
+double layOutWrapped(QTextLayout& layout, double width, Qt::Alignment alignment) {
+    QString text = layout.text();
+    layout.setText(text.replace(QLatin1Char('\n'), QChar::LineSeparator));
+    QTextOption option(alignment & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1.0, width));
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
 // Excel header/footer codes split into left, centre and right texts.
 struct HeaderFooterParts {
     QString left, center, right;
@@ -212,6 +232,25 @@ HeaderFooterParts expandHeaderFooter(const QString& code, int page, int pages, c
 }
 
 } // namespace
+
+double wrappedTextHeight(const QString& text, const QFont& font, double width, QPaintDevice* device) {
+    QTextLayout layout(text, font, device);
+    return layOutWrapped(layout, width, Qt::AlignLeft);
+}
+
+void paintWrappedText(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text) {
+    QTextLayout layout(text, painter.font(), painter.device());
+    const double height = layOutWrapped(layout, box.width(), alignment);
+    double top = box.top();
+    if (alignment & Qt::AlignVCenter)
+        top += (box.height() - height) / 2;
+    else if (alignment & Qt::AlignBottom)
+        top += box.height() - height;
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
+    layout.draw(&painter, QPointF(box.left(), top));
+    painter.restore();
+}
 
 QPageSize SheetRenderer::pageSizeForPaperCode(int paperSize) {
     switch (paperSize) {
@@ -482,8 +521,11 @@ void SheetRenderer::paintRegion(QPainter& p, int firstRow, int lastRow, int firs
             p.setFont(font);
             p.setPen(f.fontColor.isValid() ? f.fontColor : QColor(Qt::black));
             if (m || f.wrapText) {
-                // drawText() clips to the box it is given.
-                p.drawText(box.adjusted(kTextPadX, kTextPadY, -kTextPadX, -kTextPadY), flags, text);
+                const QRectF inner = box.adjusted(kTextPadX, kTextPadY, -kTextPadX, -kTextPadY);
+                if (f.wrapText)
+                    paintWrappedText(p, inner, Qt::Alignment(flags), text);
+                else
+                    p.drawText(inner, flags, text); // drawText() clips to the box it is given.
                 continue;
             }
             // One line of text stays where its alignment puts it in its own

@@ -10,10 +10,22 @@
 
 #include <vector>
 
+class QFont;
+class QPaintDevice;
 class QPainter;
 class QPrinter;
 
 namespace sheets {
+
+// Text wrapped as a cell with wrapped text shows it, and as spreadsheet
+// programs wrap it: at word boundaries, and a word wider than the line where
+// it reaches the edge (it never runs out of the cell); line breaks in the
+// text are kept. The height the text takes in lines `width` wide, in the
+// units of `device` (the screen's when none).
+double wrappedTextHeight(const QString& text, const QFont& font, double width, QPaintDevice* device = nullptr);
+// Paints text so wrapped in `box` with the painter's font and pen, placed by
+// `alignment` and clipped to the box.
+void paintWrappedText(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text);
 
 // The part of the sheet that one printed page shows.
 struct PageInfo {

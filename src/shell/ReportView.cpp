@@ -9,12 +9,9 @@
 
 namespace shell {
 
-namespace {
-
-// Shows the sheet in the print preview (mode 1) or saves it (mode 2), then
-// tells the user how it went.
-bool deliver(Session& session, ReportMode mode, const QString& outputPath, std::shared_ptr<sheets::Workbook> workbook,
-             const QString& caption) {
+bool RunWorkbookReport(Session& session, ReportMode mode, const QString& outputPath, sheets::Workbook book,
+                       const QString& caption) {
+    auto workbook = std::make_shared<sheets::Workbook>(std::move(book));
     if (mode == ReportMode::Export)
         return session.prompter.show(rules::reports::saveReport(*workbook, outputPath));
     const sheets::Sheet* sheet = workbook->sheetAt(0);
@@ -37,8 +34,6 @@ bool deliver(Session& session, ReportMode mode, const QString& outputPath, std::
                                           shown ? *failure : QStringLiteral("没有可用的打印机。")));
     return true;
 }
-
-} // namespace
 
 QString askExportPath(Session& session) {
     const auto typed =
@@ -73,14 +68,14 @@ bool RunProjectReport(Session& session, ReportMode mode, const QString& outputPa
     rules::Result<sheets::Workbook> built = rules::reports::projectWorkbook(session.store.paths(), input);
     if (!session.prompter.show(built.outcome()))
         return false;
-    auto book = std::make_shared<sheets::Workbook>(std::move(built.value()));
-    return deliver(session, mode, outputPath, book, QStringLiteral("打印预览 - ") + input.values.value(0));
+    return RunWorkbookReport(session, mode, outputPath, std::move(built.value()),
+                             QStringLiteral("打印预览 - ") + input.values.value(0));
 }
 
 bool RunLogReport(Session& session, ReportMode mode, const QString& outputPath, const lists::WorkingList& log) {
-    auto book = std::make_shared<sheets::Workbook>(
-        rules::reports::buildLogWorkbook(logTable(log), mode == ReportMode::Preview));
-    return deliver(session, mode, outputPath, book, QStringLiteral("打印预览 - 专家详细日志表"));
+    return RunWorkbookReport(session, mode, outputPath,
+                             rules::reports::buildLogWorkbook(logTable(log), mode == ReportMode::Preview),
+                             QStringLiteral("打印预览 - 专家详细日志表"));
 }
 
 } // namespace shell

@@ -1,12 +1,12 @@
 #pragma once
-// The dialog side of the two spreadsheet reports, shared by the project
-// screens and the expert log screen: the export name asked with an input box
+// The dialog side of the spreadsheet reports, shared by the project
+// screens, the draw records and the expert log screen: the export name asked with an input box
 // (and whether to replace an existing file), the print preview, and the
 // messages of a report. The workbooks themselves come from rules::reports.
 
 #include "lists/WorkingList.h"
-#include "rules/ReportWorkbooks.h"
 #include "rules/DrawnExpert.h"
+#include "rules/ReportWorkbooks.h"
 #include "shell/Session.h"
 
 namespace shell {
@@ -24,6 +24,12 @@ QString askExportPath(Session& session);
 rules::reports::LogTable logTable(const lists::WorkingList& log);
 // The drawn-expert list as the project report takes it.
 std::vector<QStringList> reportExperts(const rules::DrawnList& drawn);
+
+// Shows the first sheet of `workbook` in the print preview or saves the
+// workbook to `outputPath`, then tells the user how it went (success and
+// failure); true when the report ran. The reports below run through it.
+bool RunWorkbookReport(Session& session, ReportMode mode, const QString& outputPath, sheets::Workbook workbook,
+                       const QString& caption);
 
 // Both show their own messages (success and failure); true when the report ran.
 bool RunProjectReport(Session& session, ReportMode mode, const QString& outputPath,

@@ -2,14 +2,18 @@
 // display, against real database files. Each command's success, refusals and
 // failures with their exit codes and the texts the screens show; a refused
 // or failed command leaves the database byte-identical.
+#include "DrawSeeds.h"
 #include "TestApp.h"
 #include "VersionFixture.h"
+#include "data/Integrity.h"
 #include "data/Migrations.h"
+#include "rules/DrawRules.h"
 #include "transfer/TransferFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 using version_fixture::fileBytes;
@@ -68,11 +72,13 @@ struct Office {
     QTemporaryDir elsewhere;
     QString database;
 
-    explicit Office(const QString& name = QStringLiteral("ProSys.mdb"), int experts = 300) {
+    explicit Office(const QString& name = QStringLiteral("ProSys.mdb"), int experts = 300, int projects = 0) {
         auto b = app.builder();
         TestApp::addStandardUsers(*b);
         for (int i = 0; i < experts; ++i)
             b->addExpert(QStringLiteral("专家%1").arg(i), {{"Resume", QString(100, QChar(u'历'))}});
+        for (int i = 0; i < projects; ++i)
+            b->addProject(QStringLiteral("项目%1").arg(i + 1), {{"client_name", S("市医院")}});
         b->finish();
         database = app.paths.file(name);
         if (name != data::AppPaths::databaseName())
@@ -115,6 +121,112 @@ struct Office {
     QStringList filesBeside() const { return QDir(app.folder()).entryList(QDir::Files | QDir::Hidden); }
 };
 
+// ---- draw records -------------------------------------------------------------
+
+namespace draws = rules::draws;
+
+// The time the fixture's draws are made.
+const QDateTime kDrawTime(QDate(2026, 12, 13), QTime(10, 0));
+
+// Draws recorded by the rules in the office's database (projects 0001 and
+// 0002), with seeds 1, 2, ... in turn:
+//   000001 0001 random, 3 seats and 2 alternates, confirmed
+//   000002 0002 random, discarded
+//   000003 0002 random, 2 seats and 1 alternate, confirmed
+//   000004 0002 removal of the first seat
+//   000005 0002 fill from the alternate
+//   000006 0001 roll, confirmed
+void recordDraws(const Office& office) {
+    data::DataStore store(data::AppPaths::ofDatabase(office.database));
+    store.LoadAll();
+    const rules::Actor actor{QStringLiteral("0002"), rules::Role::ProjectManager};
+    const draws::SeedSource seeds = testing::seedsFrom(1);
+    const draws::DrawTarget first{QStringLiteral("0001"), {}, S("市医院"), {}};
+    const draws::DrawTarget second{QStringLiteral("0002"), {}, S("市医院"), {}};
+    auto draw = [&](const draws::DrawTarget& target, draws::DrawKind kind, qint64 seats, qint64 alternates,
+                    const QStringList& seated = {}) {
+        return draws::prepareDraw(store, actor, target, seated, {kind, {}, 0, seats, alternates}, seeds, kDrawTime);
+    };
+    // Confirms the draw's seats, which join `seated`.
+    auto confirm = [&](draws::PendingDraw& d, rules::DrawnList& seated) {
+        rules::DrawnList picked;
+        for (qsizetype row : d.seatRows)
+            picked.push_back(rules::DrawnExpert::of(store, d.experts.row(row)));
+        QVERIFY(draws::confirmDraw(store, d, picked).ok());
+        seated.insert(seated.end(), picked.begin(), picked.end());
+    };
+
+    rules::DrawnList onFirst, onSecond;
+    draws::PendingDraw one = draw(first, draws::DrawKind::Random, 3, 2);
+    confirm(one, onFirst);
+    draws::PendingDraw dropped = draw(second, draws::DrawKind::Random, 2, 1);
+    QVERIFY(draws::discardDraw(store, dropped).ok());
+    draws::PendingDraw two = draw(second, draws::DrawKind::Random, 2, 1);
+    confirm(two, onSecond);
+    QVERIFY(draws::removeDrawn(store, actor, second, onSecond, 0, draws::removalReasons().first()).ok());
+    QVERIFY(draws::fillFromAlternate(store, actor, second, onSecond).ok());
+    QStringList seated;
+    for (const rules::DrawnExpert& e : onFirst)
+        seated << e.id;
+    draws::PendingDraw roll = draw(first, draws::DrawKind::Roll, 0, 0, seated);
+    for (int tick = 0; tick < 4; ++tick)
+        draws::rollTick(roll);
+    draws::rollStop(roll);
+    confirm(roll, onFirst);
+    QCOMPARE(store.drawRecord.count(), 6);
+}
+
+// Changes the stored records as someone holding the key could, behind the
+// rules' back: "sound" leaves them as they are.
+void tamperWith(const QString& database, const QString& how) {
+    data::Database db(database, data::databaseKey());
+    const data::TableDef& table = data::tables::drawRecord;
+    const data::CachedTable stored = data::readTable(db, table);
+    auto set = [&](const QString& id, const char* field, const QString& value, bool reseal = false) {
+        QStringList values = stored.row(stored.find(QStringLiteral("Id"), id));
+        values[table.fieldIndex(QLatin1String(field))] = value;
+        const QString hash = reseal ? draws::hashOfValues(values) : stored.lookup(QStringLiteral("Id"), id, "Hash");
+        db.prepare(QStringLiteral("UPDATE draw_record SET \"%1\" = ?, \"Hash\" = ? WHERE \"Id\" = ?")
+                       .arg(QLatin1String(field)))
+            .bindAll({value, hash, id})
+            .run();
+    };
+    auto result = [&](const QString& id) {
+        QStringList ids = draws::splitIds(stored.lookup(QStringLiteral("Id"), id, QStringLiteral("Result")));
+        ids.swapItemsAt(0, 1);
+        return draws::joinIds(ids);
+    };
+    if (how == QLatin1String("result"))
+        set(QStringLiteral("000003"), "Result", result(QStringLiteral("000003")));
+    else if (how == QLatin1String("result, sealed again"))
+        set(QStringLiteral("000003"), "Result", result(QStringLiteral("000003")), true);
+    else if (how == QLatin1String("pool"))
+        set(QStringLiteral("000001"), "Pool",
+            draws::joinIds(
+                draws::splitIds(stored.lookup(QStringLiteral("Id"), QStringLiteral("000001"), QStringLiteral("Pool")))
+                    .mid(1)));
+    else if (how == QLatin1String("seed"))
+        set(QStringLiteral("000006"), "Seed", draws::seedHex(testing::seedNo(99)));
+    else if (how == QLatin1String("link"))
+        set(QStringLiteral("000005"), "Prev_hash", QString(64, QLatin1Char('f')));
+    else if (how == QLatin1String("middle deleted"))
+        db.exec(QStringLiteral("DELETE FROM draw_record WHERE \"Id\" = '000003'"));
+    else if (how == QLatin1String("table dropped"))
+        db.exec(QStringLiteral("DROP TABLE draw_record"));
+    else if (how == QLatin1String("older"))
+        version_fixture::setFileVersion(database, QString());
+    else if (how == QLatin1String("missing"))
+        QFile::remove(database);
+}
+
+// The lines of stdout, each trimmed.
+QStringList linesOf(const QString& out) {
+    QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& line : lines)
+        line = line.trimmed();
+    return lines;
+}
+
 } // namespace
 
 class TestAdmin : public QObject {
@@ -130,6 +242,9 @@ private Q_SLOTS:
     void restore();
     void importRegister_data();
     void importRegister();
+    void verifyDraws_data();
+    void verifyDraws();
+    void verifyDrawsOfTheSample();
 };
 
 void TestAdmin::usage_data() {
@@ -139,9 +254,12 @@ void TestAdmin::usage_data() {
     const QString usage = S("用法：quorva-admin <命令> [选项]");
     QTest::newRow("--help lists every command")
         << QStringList{"--help"} << 0
-        << QStringList{usage, "quorva-admin check --db FILE", "quorva-admin backup --db FILE --to COPY",
+        << QStringList{usage,
+                       "quorva-admin check --db FILE",
+                       "quorva-admin backup --db FILE --to COPY",
                        "quorva-admin restore --db FILE --from COPY",
-                       "quorva-admin import --db FILE --sheet BOOK [--yes] [--operator NAME]"};
+                       "quorva-admin import --db FILE --sheet BOOK [--yes] [--operator NAME]",
+                       "quorva-admin verify-draws --db FILE [--project ID]"};
     QTest::newRow("a command's --help")
         << QStringList{"import", "--help"} << 0
         << QStringList{S("用法：quorva-admin import --db FILE --sheet BOOK [--yes] [--operator NAME]"),
@@ -408,6 +526,149 @@ void TestAdmin::importRegister() {
         QCOMPARE(fresh.expertMsg.row(r).value(29), creator);
     // Only the register changed.
     QCOMPARE(fresh.loginPwd.count(), 3);
+}
+
+void TestAdmin::verifyDraws_data() {
+    QTest::addColumn<QString>("tampering"); // of the six records of recordDraws()
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<QStringList>("notSaid");
+
+    const QString mismatch = S("与核验结果不一致");
+    QTest::newRow("sound") << "sound" << QStringList{} << 0
+                           << QStringList{S("000001  项目0001  随机抽取  2026-12-13 10:00:00  一致"),
+                                          S("000002  项目0002  随机抽取  2026-12-13 10:00:00  一致"),
+                                          S("000004  项目0002  删除  "),
+                                          S("000005  项目0002  递补  "),
+                                          S("000006  项目0001  滚动按停  2026-12-13 10:00:00  一致"),
+                                          S("共核验 6 条抽取记录，不一致 0 条。")}
+                           << QStringList{S("不一致：")};
+    QTest::newRow("a result changed")
+        << "result" << QStringList{} << 1
+        << QStringList{S("000003  项目0002  随机抽取  2026-12-13 10:00:00  不一致：记录内容与其散列值不符（记录被修改过）；"
+                         "按种子重算的结果为 "),
+                       S("000004  项目0002  删除  "), S("共核验 6 条抽取记录，不一致 1 条。"),
+                       S("抽取记录 000003 ") + mismatch}
+        << QStringList{};
+    QTest::newRow("a result changed and the record sealed again")
+        << "result, sealed again" << QStringList{} << 1
+        << QStringList{S("000003  项目0002  随机抽取  2026-12-13 10:00:00  不一致：按种子重算的结果为 "),
+                       S("与前一条记录的链接不符（前一条记录被修改或删除过）"), S("共核验 6 条抽取记录，不一致 2 条。"),
+                       S("抽取记录 000003、000004 ") + mismatch}
+        << QStringList{S("记录内容与其散列值不符")};
+    QTest::newRow("a candidate taken out of the pool")
+        << "pool" << QStringList{} << 1
+        << QStringList{S("000001  项目0001  随机抽取  2026-12-13 10:00:00  不一致：记录内容与其散列值不符（记录被修改过）；"
+                         "候选名单与其散列值不符（候选名单被修改过）"),
+                       S("不一致 1 条。")}
+        << QStringList{};
+    QTest::newRow("another seed") << "seed" << QStringList{} << 1
+                                  << QStringList{S("000006  项目0001  滚动按停  2026-12-13 10:00:00  不一致："
+                                                   "记录内容与其散列值不符（记录被修改过）；按种子重算的结果为 "),
+                                                 S("不一致 1 条。")}
+                                  << QStringList{};
+    QTest::newRow("a broken link") << "link" << QStringList{} << 1
+                                   << QStringList{S("000005  项目0002  递补  "),
+                                                  S("不一致：记录内容与其散列值不符（记录被修改过）；"
+                                                    "与前一条记录的链接不符（前一条记录被修改或删除过）"),
+                                                  S("不一致 1 条。")}
+                                   << QStringList{};
+    // The fill after it names the draw its alternate came from, now gone.
+    QTest::newRow("a middle record deleted")
+        << "middle deleted" << QStringList{} << 1
+        << QStringList{S("不一致：与前一条记录 000002 之间缺少记录；与前一条记录的链接不符"),
+                       S("不一致：递补所依据的抽取记录 000003 不存在"), S("共核验 5 条抽取记录，不一致 2 条。"),
+                       S("抽取记录 000004、000005 ") + mismatch}
+        << QStringList{S("000003  ")};
+    QTest::newRow("one project") << "sound" << QStringList{"--project", "2"} << 0
+                                 << QStringList{S("000002  项目0002"), S("000003  项目0002"), S("000004  项目0002"),
+                                                S("000005  项目0002"), S("共核验 4 条抽取记录，不一致 0 条。")}
+                                 << QStringList{S("项目0001")};
+    QTest::newRow("one project, a record of another changed")
+        << "pool" << QStringList{"--project", "0002"} << 0 << QStringList{S("共核验 4 条抽取记录，不一致 0 条。")}
+        << QStringList{S("项目0001"), S("不一致：")};
+    QTest::newRow("one project, whose record follows a deleted one")
+        << "middle deleted" << QStringList{"--project", "0002"} << 1
+        << QStringList{S("000004  项目0002  删除  "), S("与前一条记录 000002 之间缺少记录"),
+                       S("共核验 3 条抽取记录，不一致 2 条。")}
+        << QStringList{S("项目0001")};
+    QTest::newRow("a project without records")
+        << "sound" << QStringList{"--project", "9"} << 0
+        << QStringList{S("没有项目 0009 的抽取记录。"), S("共核验 0 条抽取记录，不一致 0 条。")}
+        << QStringList{S("项目0")};
+    QTest::newRow("an older file, left as it is")
+        << "older" << QStringList{} << 0 << QStringList{S("共核验 0 条抽取记录，不一致 0 条。")} << QStringList{};
+    QTest::newRow("no such file") << "missing" << QStringList{} << 1 << QStringList{S("数据库文件“ProSys.mdb”不存在！")}
+                                  << QStringList{S("共核验")};
+    QTest::newRow("the records' table dropped")
+        << "table dropped" << QStringList{} << 1
+        << QStringList{S("文件“ProSys.mdb”缺少数据表 draw_record，抽取记录无法核验。")} << QStringList{S("共核验")};
+    QTest::newRow("a project that is not a number")
+        << "sound" << QStringList{"--project", S("三")} << 2
+        << QStringList{S("选项 --project 后面应是项目编号（数字），而不是“三”。"),
+                       S("用法：quorva-admin verify-draws --db FILE [--project ID]")}
+        << QStringList{S("共核验")};
+    QTest::newRow("a project number with a sign")
+        << "sound" << QStringList{"--project", "-2"} << 2 << QStringList{S("而不是“-2”。")} << QStringList{};
+    QTest::newRow("an option the command does not have")
+        << "sound" << QStringList{"--yes"} << 2 << QStringList{S("命令 verify-draws 没有选项“yes”。")}
+        << QStringList{S("共核验")};
+}
+
+// The check prints a line per record asked for and never changes the file;
+// any record that does not agree makes it exit 1.
+void TestAdmin::verifyDraws() {
+    QFETCH(QString, tampering);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, said);
+    QFETCH(QStringList, notSaid);
+    Office office(QStringLiteral("ProSys.mdb"), 20, 2);
+    recordDraws(office);
+    if (QTest::currentTestFailed())
+        return;
+    tamperWith(office.database, tampering);
+    const QByteArray before = fileBytes(office.database);
+    const QStringList filesBefore = office.filesBeside();
+    const Run run = admin(QStringList{"verify-draws", "--db", office.database} + options);
+    expectRun(run, exitCode, said);
+    for (const QString& text : notSaid)
+        QVERIFY2(!run.out.contains(text) && !run.err.contains(text),
+                 qPrintable(text + QStringLiteral("\nin\n") + run.out));
+    QCOMPARE(fileBytes(office.database), before);
+    QCOMPARE(office.filesBeside(), filesBefore);
+    if (exitCode == 2 || run.out.isEmpty())
+        return;
+    // One line per record shown, then the count.
+    const QStringList lines = linesOf(run.out);
+    QVERIFY(!lines.isEmpty());
+    const qsizetype shown = lines.filter(QRegularExpression(QStringLiteral("^\\d{6}  "))).size();
+    QVERIFY2(lines.last().startsWith(S("共核验 %1 条抽取记录").arg(shown)), qPrintable(run.out));
+}
+
+void TestAdmin::verifyDrawsOfTheSample() {
+    // The demo database, as quorva-sample writes it, checks out record by record.
+    QTemporaryDir folder;
+    QProcess sample;
+    sample.start(QStringLiteral(SAMPLE_PROGRAM), {"--out", folder.path(), "--experts", "400", "--projects", "16",
+                                                  "--seed", "3", "--password", "demo123"});
+    QVERIFY(sample.waitForFinished(120000));
+    QCOMPARE(sample.exitCode(), 0);
+    const QString database = data::AppPaths(folder.path()).database();
+    qsizetype records = 0;
+    {
+        data::Database db(database, data::databaseKey());
+        records = data::rowCount(db, data::tables::drawRecord);
+    }
+    QVERIFY(records > 10);
+    const Run run = admin({"verify-draws", "--db", database});
+    expectRun(run, 0, {S("共核验 %1 条抽取记录，不一致 0 条。").arg(records)});
+    const QStringList lines = linesOf(run.out);
+    QCOMPARE(lines.size(), records + 1);
+    for (const QString& kind : {S("随机抽取"), S("滚动按停"), S("手工抽取"), S("删除"), S("递补"), S("建项")})
+        QVERIFY2(!lines.filter(S("  %1  ").arg(kind)).isEmpty(), qPrintable(kind));
+    QCOMPARE(lines.filter(S("  一致")).size(), records);
 }
 
 QTEST_MAIN(TestAdmin)

@@ -3,14 +3,19 @@
 #include "TestApp.h"
 #include "data/Passwords.h"
 #include "data/ValueHelpers.h"
+#include "rules/DrawCheck.h"
+#include "rules/DrawRules.h"
 
 #include <QSet>
 
 namespace {
-// Every cached row of every table, in order, except the hashes (salted).
+// Every cached row of every table, in order, except the password hashes
+// (salted); the draw records' hashes are kept, as they must repeat too.
 QStringList dump(data::DataStore& s) {
     QStringList out;
-    for (const data::TableDef* t : data::tables::all()) {
+    std::vector<const data::TableDef*> tables = data::tables::all();
+    tables.insert(tables.end(), data::tables::added().begin(), data::tables::added().end());
+    for (const data::TableDef* t : tables) {
         const data::CachedTable& c = s.cacheOf(*t);
         for (qsizetype r = 0; r < c.count(); ++r) {
             QStringList row = c.row(r);
@@ -28,6 +33,8 @@ class TestSample : public QObject {
 private Q_SLOTS:
     void sameSeedSameData();
     void accountsAndSpread();
+    void drawsByTheRules_data();
+    void drawsByTheRules();
 };
 
 void TestSample::sameSeedSameData() {
@@ -87,12 +94,79 @@ void TestSample::accountsAndSpread() {
     QCOMPARE(degrees.size(), int(s.resourceDegree.count() - 1));
     QCOMPARE(titles.size(), int(s.resourceZhicheng.count() - 1));
     QCOMPARE(industries.size(), int(s.resourceIndustry.count() - 1));
-    // Drawn experts: link rows and a log row per draw.
+    // Drawn experts: link rows and a log row per draw; the one expert
+    // removed from his seat keeps the log row of his draw.
     QVERIFY(s.linkProAppraise.count() > 20);
-    qsizetype drawn = 0;
-    for (qsizetype r = 0; r < s.linkExpertSeldel.count(); ++r)
+    qsizetype drawn = 0, removed = 0;
+    for (qsizetype r = 0; r < s.linkExpertSeldel.count(); ++r) {
         drawn += s.linkExpertSeldel.value(r, QStringLiteral("SelDel")) == QStringLiteral("被抽取");
-    QCOMPARE(drawn, s.linkProAppraise.count());
+        removed += s.linkExpertSeldel.value(r, QStringLiteral("SelDel")) == QStringLiteral("被删除");
+    }
+    QCOMPARE(removed, 1);
+    QCOMPARE(drawn, s.linkProAppraise.count() + removed);
+}
+
+void TestSample::drawsByTheRules_data() {
+    QTest::addColumn<qsizetype>("experts");
+    QTest::addColumn<qsizetype>("projects");
+    QTest::addColumn<bool>("everyStep"); // false: too few experts for some steps
+    // A small register is drawn from whole; a large one by specialty.
+    QTest::newRow("small register") << qsizetype(150) << qsizetype(14) << true;
+    QTest::newRow("large register") << qsizetype(2500) << qsizetype(8) << true;
+    // Fewer candidates than seats: all are seated, no alternate is left to
+    // fill a seat, and a roll may find nobody.
+    QTest::newRow("a handful of experts") << qsizetype(4) << qsizetype(8) << false;
+}
+
+// The records agree with themselves and with the project rows: every kind of
+// step appears, each project's link rows are the experts its records seat,
+// and the log rows and records carry the sample's dates.
+void TestSample::drawsByTheRules() {
+    QFETCH(qsizetype, experts);
+    QFETCH(qsizetype, projects);
+    QFETCH(bool, everyStep);
+    QTemporaryDir dir;
+    sample::Options o;
+    o.experts = experts;
+    o.projects = projects;
+    o.seed = 11;
+    sample::writeSample(data::AppPaths(dir.path()).database(), o);
+    data::DataStore s{data::AppPaths(dir.path())};
+    s.LoadAll();
+
+    for (const rules::draws::RecordCheck& check : rules::draws::checkRecords(s.drawRecord))
+        QVERIFY2(check.ok(), qPrintable(check.id + QLatin1Char(' ') + check.text()));
+    QSet<QString> steps, times;
+    for (const rules::draws::DrawRecord& r : rules::draws::allRecords(s)) {
+        steps << rules::draws::kindText(r.kind) + r.outcome;
+        times << r.time;
+    }
+    QVERIFY(steps.contains(QStringLiteral("随机抽取已确认")));
+    if (everyStep)
+        for (const QString& step : QStringList{"随机抽取已放弃", "删除已确认", "递补已确认", "滚动按停已确认",
+                                               "手工抽取已确认", "建项已确认"})
+            QVERIFY2(steps.contains(step), qPrintable(step));
+    for (qsizetype r = 0; r < s.linkExpertSeldel.count(); ++r)
+        QVERIFY2(times.contains(s.linkExpertSeldel.value(r, QStringLiteral("Time"))),
+                 qPrintable(s.linkExpertSeldel.row(r).join(QLatin1Char('|'))));
+    QVERIFY(*std::max_element(times.begin(), times.end()) < QStringLiteral("2027"));
+
+    for (qsizetype p = 0; p < s.projectMsg.count(); ++p) {
+        const QString id = s.projectMsg.value(p, QStringLiteral("Id"));
+        QSet<QString> seated;
+        for (const rules::draws::DrawRecord& r : rules::draws::projectRecords(s, {id, {}, {}, {}})) {
+            if (r.outcome != rules::draws::kConfirmed || r.kind == rules::draws::DrawKind::Saved)
+                continue;
+            for (const QString& expert : r.chosen)
+                r.kind == rules::draws::DrawKind::Removal ? void(seated.remove(expert)) : void(seated.insert(expert));
+        }
+        QSet<QString> linked;
+        for (qsizetype l = 0; l < s.linkProAppraise.count(); ++l)
+            if (s.linkProAppraise.value(l, QStringLiteral("pro_Id")) == id)
+                linked << s.linkProAppraise.value(l, QStringLiteral("User_Id"));
+        QCOMPARE(linked, seated);
+        QCOMPARE(s.projectMsg.value(p, QStringLiteral("NewStatus")) == QStringLiteral("完成"), !linked.isEmpty());
+    }
 }
 
 QTEST_MAIN(TestSample)

@@ -16,6 +16,8 @@
 using namespace projects;
 using namespace rules::projects;
 using Icon = shell::Prompter::Icon;
+using testing::chiSquare;
+using testing::kChi19;
 
 namespace {
 // Twelve experts: eleven enabled ones over the conditions, one disabled one
@@ -79,21 +81,6 @@ struct Drawing {
     QStringList listed() const { return keys(screen->candidates()); }
     void tick(int i) { child<QCheckBox>(screen, QStringLiteral("chk(%1)").arg(i))->setChecked(true); }
 };
-
-// Chi-square of observed counts against equal expected counts.
-double chiSquare(const std::vector<qint64>& counts) {
-    double total = 0;
-    for (qint64 c : counts)
-        total += double(c);
-    const double expected = total / double(counts.size());
-    double chi = 0;
-    for (qint64 c : counts)
-        chi += (double(c) - expected) * (double(c) - expected) / expected;
-    return chi;
-}
-// The 0.999 quantile of chi-square with 19 degrees of freedom: a fair draw
-// exceeds it once in a thousand seeds.
-constexpr double kChi19 = 43.82;
 } // namespace
 
 class TestDrawing : public QObject {

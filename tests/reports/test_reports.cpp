@@ -64,16 +64,6 @@ ProjectReportInput projectInput(int experts) {
                               QStringLiteral("021-1234%1").arg(k), QStringLiteral("1390000%1").arg(k)});
     return in;
 }
-
-// Share of non-white pixels in a rectangle of the image.
-double inkIn(const QImage& img, const QRect& r) {
-    qsizetype dark = 0, all = 0;
-    for (int y = r.top(); y <= r.bottom() && y < img.height(); ++y)
-        for (int x = r.left(); x <= r.right() && x < img.width(); ++x, ++all)
-            if (qGray(img.pixel(x, y)) < 200)
-                ++dark;
-    return all ? double(dark) / double(all) : 0;
-}
 } // namespace
 
 class TestReports : public QObject {

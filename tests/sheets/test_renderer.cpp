@@ -249,6 +249,25 @@ private Q_SLOTS:
         QCOMPARE(c > 0, inRight);
     }
 
+    // Wrapped text stays in its cell: a word wider than the cell is broken
+    // where it reaches the edge and goes on on the next line.
+    void wrappedTextBreaksAWordWiderThanItsCell() {
+        Sheet s;
+        CellFormat f;
+        f.wrapText = true;
+        f.vAlign = VAlign::Top;
+        s.setValue(0, 1, QString(8, QLatin1Char('W')));
+        s.setFormat(0, 1, f);
+        s.setRowHeight(0, 60);
+        s.setValue(4, 0, QStringLiteral("."));
+        s.setValue(4, 3, QStringLiteral("."));
+        const QImage img = SheetRenderer(s).renderPage(0, 96);
+        // B1 is x 131..195, y 72..152 (see above); its first line ends near y 95.
+        QVERIFY(darkPixels(img, QRect(133, 73, 60, 18)) > 20);
+        QVERIFY(darkPixels(img, QRect(133, 97, 60, 18)) > 20);
+        QCOMPARE(darkPixels(img, QRect(197, 73, 60, 78)), 0);
+    }
+
     void mergedCellsAreOneBox() {
         Sheet s;
         CellFormat boxed;

@@ -144,3 +144,12 @@ QColor textColorOf(QObject* root, const QString& name) {
     auto* l = child<QLabel>(root, name);
     return l ? lists::labelColor(l) : QColor();
 }
+
+double inkIn(const QImage& img, const QRect& r) {
+    qsizetype dark = 0, all = 0;
+    for (int y = r.top(); y <= r.bottom() && y < img.height(); ++y)
+        for (int x = r.left(); x <= r.right() && x < img.width(); ++x, ++all)
+            if (qGray(img.pixel(x, y)) < 200)
+                ++dark;
+    return all ? double(dark) / double(all) : 0;
+}

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -88,4 +89,7 @@ void clickOn(QWidget* w);
 void clickNamed(QObject* root, const QString& name);
 void typeInto(QObject* root, const QString& name, const QString& text); // replaces the text
 QString labelText(QObject* root, const QString& name);
+
+// Share of inked pixels (grey below 200) in a rectangle of a rendered page.
+double inkIn(const QImage& img, const QRect& r);
 QColor textColorOf(QObject* root, const QString& name);

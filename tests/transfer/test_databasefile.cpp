@@ -130,26 +130,45 @@ void TestDatabaseFile::backupWhileAnotherProgramWrites() {
     const QString database = app.paths.database();
     std::atomic<bool> stop{false};
     std::atomic<int> commits{0};
+    std::atomic<int> waits{0};
     std::thread writer([&] {
         data::Database db(database, data::databaseKey());
         for (int i = 0; !stop; ++i) {
-            db.begin();
-            for (int k = 0; k < 20; ++k)
-                db.prepare(QStringLiteral("INSERT INTO expert_msg (Id, Name) VALUES (?, ?)"))
-                    .bind(1, QStringLiteral("9%1").arg(i * 20 + k, 5, 10, QLatin1Char('0')))
-                    .bind(2, QString(300, QChar(u'写')))
-                    .run();
-            db.commit();
-            ++commits;
+            // A commit that waited too long for the copy's read lock is
+            // rolled back and made again: the writer is another program.
+            try {
+                db.begin();
+                for (int k = 0; k < 20; ++k)
+                    db.prepare(QStringLiteral("INSERT INTO expert_msg (Id, Name) VALUES (?, ?)"))
+                        .bind(1, QStringLiteral("9%1").arg(i * 20 + k, 5, 10, QLatin1Char('0')))
+                        .bind(2, QString(300, QChar(u'写')))
+                        .run();
+                db.commit();
+                ++commits;
+            } catch (const data::DbError&) {
+                db.rollback();
+                ++waits;
+            }
         }
+    });
+    // The writer ends whatever a check below says, so a failing check is
+    // reported instead of ending the program.
+    auto joinWriter = qScopeGuard([&] {
+        stop = true;
+        writer.join();
     });
     for (int n = 0; n < 6; ++n) {
         const QString target = app.folder() + QStringLiteral("/backup%1.mdb").arg(n);
-        backupDatabase(database, data::databaseKey(), target);
-        data::Database copy(target, data::databaseKey());
-        QCOMPARE(data::integrityProblem(copy), QString());
-        QCOMPARE((expertCount(target) - 300) % 20, 0);
+        try {
+            backupDatabase(database, data::databaseKey(), target);
+            data::Database copy(target, data::databaseKey());
+            QCOMPARE(data::integrityProblem(copy), QString());
+            QCOMPARE((expertCount(target) - 300) % 20, 0);
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
     }
+    joinWriter.dismiss();
     stop = true;
     writer.join();
     QVERIFY(commits > 0);

@@ -1,12 +1,17 @@
 #include "AdminCommands.h"
 
 #include "data/DataStore.h"
+#include "data/Integrity.h"
 #include "data/Migrations.h"
+#include "rules/DrawCheck.h"
+#include "rules/DrawRules.h"
 #include "rules/TransferRules.h"
 #include "transfer/DatabaseFile.h"
 #include "transfer/TransferFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <optional>
@@ -135,6 +140,101 @@ int importRegister(const QCommandLineParser& args) {
     return report(rules::transfer::uploadRegister(store, read.value()), QStringLiteral("上传初始专家数据处理完成！"));
 }
 
+// ---- verify-draws -----------------------------------------------------------
+
+const QString kProject = QStringLiteral("project");
+
+// A project number as given (3 or 0003) written as project Ids are; empty
+// when it is not a number.
+QString projectIdOf(const QString& given) {
+    QString id = given.trimmed();
+    if (id.isEmpty() || std::any_of(id.begin(), id.end(), [](QChar c) { return c < u'0' || c > u'9'; }))
+        return QString();
+    const int width = data::tables::projectMsg.idWidth;
+    while (id.size() > width && id.startsWith(QLatin1Char('0')))
+        id.remove(0, 1);
+    return id.rightJustified(width, QLatin1Char('0'));
+}
+
+QString projectProblem(const QString& given) {
+    return projectIdOf(given).isEmpty()
+               ? QStringLiteral("选项 --project 后面应是项目编号（数字），而不是“%1”。").arg(given)
+               : QString();
+}
+
+// The draw records of the sound database at `database`, as the file holds
+// them: read without changing the file, so an older file is not brought up
+// to date and simply has none yet. Nothing, after saying why, when they
+// cannot be read.
+std::optional<data::CachedTable> storedRecords(const QString& database) {
+    const std::optional<transfer::DatabaseContents> contents = inspected(database);
+    if (!contents)
+        return std::nullopt;
+    const data::TableDef& table = data::tables::drawRecord;
+    try {
+        data::Database db(database, data::databaseKey());
+        if (data::hasTable(db, table))
+            return data::readTable(db, table);
+        if (contents->version < data::newestVersion())
+            return data::CachedTable(table);
+        complain(QStringLiteral("文件“%1”缺少数据表 %2，抽取记录无法核验。")
+                     .arg(QFileInfo(database).fileName(), table.name));
+    } catch (const data::DbError& e) {
+        complain(QStringLiteral("文件“%1”中的抽取记录无法读取：%2")
+                     .arg(QFileInfo(database).fileName(), e.detail().isEmpty() ? e.message() : e.detail()));
+    }
+    return std::nullopt;
+}
+
+// "000012  项目0003  随机抽取  2026-12-13 10:00:00  一致", with the values
+// as stored; a record that does not agree names what differs.
+QString checkLine(const QStringList& stored, const rules::draws::RecordCheck& check) {
+    const data::TableDef& t = data::tables::drawRecord;
+    auto value = [&](const char* field) { return stored.value(t.fieldIndex(QLatin1String(field))).trimmed(); };
+    const QString project = value("pro_Id");
+    return QStringList{
+        value("Id"), project.isEmpty() ? QStringLiteral("未保存的项目") : QStringLiteral("项目") + project,
+        value("Kind"), value("Time"), check.ok() ? check.text() : QStringLiteral("不一致：") + check.text()}
+        .join(QStringLiteral("  "));
+}
+
+// Checks every record, since each one's link needs the one before it, and
+// prints the records asked for: all, or those of one project.
+int verifyDraws(const QCommandLineParser& args) {
+    const std::optional<data::CachedTable> stored = storedRecords(args.value(kDatabase.name));
+    if (!stored)
+        return kRefused;
+    const std::vector<rules::draws::RecordCheck> checks = rules::draws::checkRecords(*stored);
+
+    const QString projectId = args.isSet(kProject) ? projectIdOf(args.value(kProject)) : QString();
+    QSet<QString> ofProject;
+    if (!projectId.isEmpty()) {
+        data::DataStore store(data::AppPaths::ofDatabase(args.value(kDatabase.name)));
+        store.drawRecord = *stored;
+        for (const rules::draws::DrawRecord& r : rules::draws::projectRecords(store, {projectId, {}, {}, {}}))
+            ofProject.insert(r.id);
+    }
+    qsizetype checked = 0;
+    QStringList inconsistent;
+    for (qsizetype row = 0; row < stored->count(); ++row) {
+        const rules::draws::RecordCheck& check = checks[size_t(row)];
+        if (!projectId.isEmpty() && !ofProject.contains(check.id))
+            continue;
+        ++checked;
+        if (!check.ok())
+            inconsistent << check.id;
+        say(checkLine(stored->row(row), check));
+    }
+    if (!projectId.isEmpty() && checked == 0)
+        say(QStringLiteral("没有项目 %1 的抽取记录。").arg(projectId));
+    say(QStringLiteral("共核验 %1 条抽取记录，不一致 %2 条。").arg(checked).arg(inconsistent.size()));
+    if (inconsistent.isEmpty())
+        return kDone;
+    complain(QStringLiteral("抽取记录 %1 与核验结果不一致：记录被修改、删除过，或者不是本系统写入的。")
+                 .arg(inconsistent.join(QStringLiteral("、"))));
+    return kRefused;
+}
+
 } // namespace
 
 const std::vector<Command>& adminCommands() {
@@ -160,6 +260,14 @@ const std::vector<Command>& adminCommands() {
           {QStringLiteral("operator"), QStringLiteral("NAME"),
            QStringLiteral("记为导入专家的操作员（默认：当前系统用户的登录名）")}},
          importRegister},
+        {QStringLiteral("verify-draws"),
+         QStringLiteral("核验抽取记录：每条记录的散列值和记录链、候选名单、按种子重算的抽取结果，每条记录一行；"
+                        "有不一致的记录时退出码为 1"),
+         {kDatabase,
+          {kProject, QStringLiteral("ID"),
+           QStringLiteral("只列出该项目的抽取记录（项目编号，如 3 或 0003）；该项目没有抽取记录时如实说明，退出码为 0"),
+           false, projectProblem}},
+         verifyDraws},
     };
     return commands;
 }

@@ -145,9 +145,14 @@ int runCommandLine(const QString& program, const std::vector<Command>& commands,
     if (!parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("多余的参数：%1").arg(parser.positionalArguments().join(QLatin1Char(' '))),
                           commandHelp);
-    for (const Option& option : command->options)
+    for (const Option& option : command->options) {
         if (option.required && parser.value(option.name).isEmpty())
             return usageError(QStringLiteral("缺少选项 %1。").arg(synopsisOf(option)), commandHelp);
+        const QString problem =
+            option.problemOf && parser.isSet(option.name) ? option.problemOf(parser.value(option.name)) : QString();
+        if (!problem.isEmpty())
+            return usageError(problem, commandHelp);
+    }
     return command->run(parser);
 }
 

@@ -20,6 +20,9 @@ struct Option {
     QString valueName; // empty for a switch
     QString description;
     bool required = false;
+    // What is wrong with a value given to the option, in the words of a
+    // usage mistake; empty when it will do. None: every value will do.
+    std::function<QString(const QString&)> problemOf{};
 };
 
 struct Command {

@@ -1,6 +1,9 @@
 #include "sample/SampleData.h"
 
+#include "sample/SampleDraws.h"
+
 #include "data/AppPaths.h"
+#include "data/DataStore.h"
 #include "data/NewDatabase.h"
 #include "data/Passwords.h"
 #include "data/Schema.h"
@@ -221,12 +224,17 @@ void writeSample(const QString& dbPath, const Options& o) {
         b.addExpert(pick(kSurnames) + pick(kGiven), f);
     }
 
-    qsizetype logs = 0;
+    struct Planned {
+        ProjectDraws draws;
+        bool archived = false;
+    };
+    std::vector<Planned> planned;
     const QDateTime start(QDate(2026, 1, 5), QTime(9, 0));
     for (qsizetype p = 0; p < o.projects; ++p) {
         const qsizetype drawn = o.experts ? qMin<qsizetype>(o.experts, between(0, 5) == 0 ? 0 : between(3, 7)) : 0;
         const QString status =
             p % 9 == 4 ? QStringLiteral("已撤项") : (p % 7 == 3 ? QStringLiteral("已归档") : QStringLiteral("进行中"));
+        const QString client = QStringLiteral("市公共资源交易中心");
         const QString id =
             b.addProject(QStringLiteral("%1年第%2批设备采购项目").arg(2026).arg(p + 1),
                          {{QStringLiteral("biaoduan_name"), QStringLiteral("第%1标段").arg(p % 3 + 1)},
@@ -234,31 +242,59 @@ void writeSample(const QString& dbPath, const Options& o) {
                           {QStringLiteral("creator"), pm},
                           {QStringLiteral("Manager"), QStringLiteral("张明")},
                           {QStringLiteral("department_id"), bids},
-                          {QStringLiteral("client_name"), QStringLiteral("市公共资源交易中心")},
+                          {QStringLiteral("client_name"), client},
                           {QStringLiteral("Status"), status},
                           {QStringLiteral("NewStatus"), drawn ? QStringLiteral("完成") : QStringLiteral("未完成")}});
-        std::vector<qsizetype> chosen;
-        while (qsizetype(chosen.size()) < drawn) {
-            const qsizetype e = qsizetype(rng() % quint32(o.experts)) + 1;
-            if (std::find(chosen.begin(), chosen.end(), e) == chosen.end())
-                chosen.push_back(e);
-        }
-        std::sort(chosen.begin(), chosen.end());
-        for (qsizetype e : chosen) {
-            const QString expertId = PositionCode(e, 6);
-            Fields link;
-            if (status == QStringLiteral("已归档")) {
-                link.insert(QStringLiteral("appraise_Id"), PositionCode(between(1, 5), 2));
-                link.insert(QStringLiteral("Appraise_Msg"), QStringLiteral("评标认真，意见中肯。"));
-            }
-            b.addLink(id, expertId, link);
-            b.addLog(expertId, storedTime(start.addDays(p * 3).addSecs(60 * ++logs)), QStringLiteral("被抽取"));
-        }
-        if (drawn && p % 4 == 1)
-            b.addLog(PositionCode(qsizetype(rng() % quint32(o.experts)) + 1, 6),
-                     storedTime(start.addDays(p * 3).addSecs(60 * ++logs)), QStringLiteral("被删除"));
+        if (!drawn)
+            continue;
+        ProjectDraws d;
+        d.projectId = id;
+        d.number = p + 1;
+        d.client = client;
+        d.seats = drawn;
+        d.alternates = 1 + p % 2;
+        // A large register is drawn from as offices do: one specialty, and
+        // in the largest one province, so a record's pool stays a list a
+        // person can read.
+        if (o.experts > 2000)
+            d.conditions.industry = PositionCode(1 + p % industries, 4);
+        if (o.experts > 20000)
+            d.conditions.province = PositionCode(1 + p % 30, 2);
+        // The first projects show every way a seat is taken; the others a
+        // plain draw.
+        const DrawStory stories[] = {DrawStory::Discarded, DrawStory::RemovedAndFilled, DrawStory::LastByRoll,
+                                     DrawStory::LastByHand, DrawStory::DraftThenSaved};
+        const size_t made = planned.size();
+        d.story = made < std::size(stories) ? stories[made] : DrawStory::Plain;
+        d.when = start.addDays(p * 3).addSecs(3600);
+        planned.push_back({d, status == QStringLiteral("已归档")});
     }
     b.finish();
+
+    // The draws, by the rules, in project order; then each project's link
+    // rows: the experts seated on it. A project that found no candidate
+    // (a tiny register, everyone drawn lately) has none.
+    data::DataStore store(AppPaths::ofDatabase(dbPath));
+    store.LoadAll();
+    const rules::Actor actor{pm, rules::Role::ProjectManager};
+    for (const Planned& p : planned) {
+        const rules::DrawnList seated = drawProject(store, actor, p.draws, o.seed);
+        {
+            Work work(store);
+            if (seated.empty())
+                work.update(tables::projectMsg, {{QStringLiteral("Id"), p.draws.projectId}},
+                            {{QStringLiteral("NewStatus"), QStringLiteral("未完成")}});
+            for (const rules::DrawnExpert& e : seated) {
+                const bool graded = p.archived;
+                work.insert(tables::linkProAppraise,
+                            {p.draws.projectId, e.id, QStringLiteral("正选"),
+                             graded ? PositionCode(between(1, 5), 2) : QStringLiteral(" "),
+                             graded ? QStringLiteral("评标认真，意见中肯。") : QStringLiteral(" ")});
+            }
+            work.commit();
+        }
+        store.LoadLinkProAppraise();
+    }
 }
 
 } // namespace sample

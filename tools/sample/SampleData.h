@@ -63,7 +63,10 @@ struct Options {
 
 // The demo and benchmark database: departments, staff, the accounts admin,
 // pm and leader (password as given), experts over all lookup codes (some
-// disabled, some temporary), projects with drawn experts, links and log rows.
+// disabled, some temporary), and projects with experts drawn by the draw
+// rules: their log rows, sealed draw records (a discarded draw, a removal
+// with its seat filled from an alternate, a roll, a manual pick and a draw
+// claimed by a project's saving among them) and link rows.
 void writeSample(const QString& dbPath, const Options& options);
 
 } // namespace sample

@@ -1,0 +1,557 @@
+// The draw records of a project: the view opened from the project details
+// and from the two project editors, the check of every record as the file
+// holds it (records edited, resealed or deleted behind the program's back),
+// the print preview and the exported workbook.
+#include "DrawSeeds.h"
+#include "TestApp.h"
+#include "data/Database.h"
+#include "projects/FrmDrawRecords.h"
+#include "projects/FrmProList.h"
+#include "projects/ProjectsScreens.h"
+#include "rules/DrawCheck.h"
+#include "rules/DrawRecordReport.h"
+#include "rules/ProjectRules.h"
+#include "sheets/SheetRenderer.h"
+#include "sheets/XlsxReader.h"
+
+#include <QFontMetricsF>
+#include <QPointer>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <cmath>
+
+using namespace projects;
+using namespace rules::draws;
+using Icon = shell::Prompter::Icon;
+
+namespace {
+const QStringList kNames{"赵一", "钱二", "孙三", "李四", "周五", "吴六", "郑七", "王八"}; // 000001 .. 000008
+const QString kProject = QStringLiteral("滨江大桥");
+const QString kEdited = QStringLiteral("记录内容与其散列值不符（记录被修改过）");
+const QString kLink = QStringLiteral("与前一条记录的链接不符（前一条记录被修改或删除过）");
+
+// The standard users, eight experts and the unfinished project 0001 of the
+// client 市交通局, as the project manager; draws take seeds 4711, 4712, ...
+struct Records {
+    TestApp app;
+    DrawTarget target{QStringLiteral("0001"), {}, QStringLiteral("市交通局"), {}};
+
+    // What the chain of draw() holds.
+    QStringList firstResult, firstSeedResult, secondResult, manualPool;
+    QString firstSeed;
+
+    Records() {
+        auto b = app.builder();
+        TestApp::addStandardUsers(*b);
+        for (const QString& name : kNames)
+            b->addExpert(name);
+        b->addProject(kProject, {{"client_name", "市交通局"}, {"NewStatus", "未完成"}});
+        b->addProject(QStringLiteral("空项目"));
+        b->finish();
+        app.start(QStringLiteral("0002"));
+        app.session().seeds = testing::seedsFrom(4711);
+        registerProjectsScreens(app.host());
+    }
+
+    static rules::Actor actor(const QString& account = QStringLiteral("0002")) {
+        return {account, rules::Role::ProjectManager};
+    }
+    PendingDraw prepare(DrawKind kind, qint64 wanted = 0, qint64 alternates = 0, const rules::Actor& by = actor(),
+                        const DrawTarget* other = nullptr) {
+        DrawRequest request;
+        request.kind = kind;
+        request.wanted = wanted;
+        request.alternates = alternates;
+        return prepareDraw(app.store(), by, other ? *other : target, {}, request, app.session().seeds);
+    }
+    rules::DrawnList expertsAt(const PendingDraw& d, const std::vector<qsizetype>& rows) {
+        rules::DrawnList out;
+        for (qsizetype r : rows)
+            out.push_back(rules::DrawnExpert::of(app.store(), d.experts.row(r)));
+        return out;
+    }
+    static void must(const rules::Outcome& o) {
+        if (!o.ok()) {
+            QTest::qFail(qPrintable(QStringLiteral("rule refused: ") + o.text()), __FILE__, __LINE__);
+            throw MissingControl();
+        }
+    }
+
+    // 000001 a random draw of two seats and two alternates, discarded;
+    // 000002 the same draw again, its seats confirmed; 000003 a manual pick
+    // of the first candidate; 000004 a seat of 000002 filled from its first
+    // alternate.
+    void chain() {
+        PendingDraw first = prepare(DrawKind::Random, 2, 2);
+        must(discardDraw(app.store(), first));
+        firstResult = first.record.result;
+        firstSeed = first.record.seed;
+        PendingDraw second = prepare(DrawKind::Random, 2, 2);
+        rules::DrawnList seated = expertsAt(second, second.seatRows);
+        must(confirmDraw(app.store(), second, seated));
+        secondResult = second.record.result;
+        PendingDraw manual = prepare(DrawKind::Manual);
+        must(confirmDraw(app.store(), manual, expertsAt(manual, {manual.pool.rows.front()})));
+        manualPool = manual.record.pool;
+        must(fillFromAlternate(app.store(), actor(), target, seated).outcome());
+    }
+
+    // Changes one value of a stored record in the file (or deletes the
+    // record), as someone with the file and its key could; `reseal` also
+    // puts the hash of the changed values in its place.
+    void tamper(const QString& id, const QString& field, const QString& value, bool reseal) {
+        {
+            data::Database db(app.paths.database(), data::databaseKey());
+            if (field == QStringLiteral("DELETE")) {
+                db.prepare(QStringLiteral("DELETE FROM draw_record WHERE Id = ?1")).bind(1, id).run();
+                return;
+            }
+            db.prepare(QStringLiteral("UPDATE draw_record SET \"%1\" = ?1 WHERE Id = ?2").arg(field))
+                .bind(1, value)
+                .bind(2, id)
+                .run();
+        }
+        if (!reseal)
+            return;
+        data::DataStore fresh(app.paths);
+        fresh.LoadDrawRecord();
+        const QString hash = hashOfValues(fresh.drawRecord.row(fresh.drawRecord.find(QStringLiteral("Id"), id)));
+        data::Database db(app.paths.database(), data::databaseKey());
+        db.prepare(QStringLiteral("UPDATE draw_record SET Hash = ?1 WHERE Id = ?2")).bind(1, hash).bind(2, id).run();
+    }
+
+    // The details of `projectId`, opened from the project list.
+    shell::Screen* openDetails(const QString& projectId = QStringLiteral("0001")) {
+        auto* list = static_cast<FrmProList*>(app.host().open(QStringLiteral("frmProList"), shell::NavState::ProList));
+        const lists::WorkingList& rows = list->projects()->list();
+        qsizetype row = -1;
+        for (qsizetype r = 0; r < rows.count(); ++r)
+            if (rows.key(r) == projectId)
+                row = r;
+        if (row < 0 || row >= lists::PagedList::kPageSize)
+            failMissing(QStringLiteral("project ") + projectId, "row");
+        clickNamed(list, QStringLiteral("labOP_1(%1)").arg(row));
+        return app.host().current();
+    }
+    FrmDrawRecords* openFromDetails(const QString& projectId = QStringLiteral("0001")) {
+        return openFrom(openDetails(projectId));
+    }
+    FrmDrawRecords* openFromModification() {
+        app.session().chosenProjectId = target.projectId;
+        return openFrom(app.host().open(QStringLiteral("frmProListUpd"), shell::NavState::ProListModify));
+    }
+    // Clicks "抽取记录" on `screen`: the view it opens.
+    static FrmDrawRecords* openFrom(QWidget* screen) {
+        const auto before = screen->findChildren<FrmDrawRecords*>();
+        clickNamed(screen, QStringLiteral("cmdDrawRecords"));
+        const auto after = screen->findChildren<FrmDrawRecords*>();
+        for (FrmDrawRecords* v : after)
+            if (!before.contains(v))
+                return v;
+        failMissing(QStringLiteral("frmDrawRecords"), "FrmDrawRecords");
+    }
+};
+
+QString nameOf(const QString& expertId) { return kNames.value(expertId.toInt() - 1, expertId); }
+QString namesOf(const QStringList& ids) {
+    QStringList names;
+    for (const QString& id : ids)
+        names << nameOf(id);
+    return names.join(QStringLiteral("、"));
+}
+
+QTableWidget* tableOf(FrmDrawRecords* view) { return child<QTableWidget>(view, QStringLiteral("grdRecords")); }
+QStringList rowOf(FrmDrawRecords* view, int row) {
+    QStringList cells;
+    QTableWidget* t = tableOf(view);
+    for (int c = 0; c < t->columnCount(); ++c)
+        cells << (t->item(row, c) ? t->item(row, c)->text() : QStringLiteral("<none>"));
+    return cells;
+}
+QColor checkColor(FrmDrawRecords* view, int row) { return tableOf(view)->item(row, ColCheck)->foreground().color(); }
+
+// Closes the view by its button: it is gone once deferred deletes ran.
+void closeView(FrmDrawRecords* view) {
+    QPointer<FrmDrawRecords> alive(view);
+    clickNamed(view, QStringLiteral("cmdClose"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(alive.isNull());
+}
+} // namespace
+
+class TestDrawRecords : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyKindListed_data();
+    void everyKindListed();
+    void newProjectDraftThenSaved();
+    void tamperedFile_data();
+    void tamperedFile();
+    void projectWithoutRecords();
+    void unreadableFileKeepsWhatWasRead();
+    void previewRendersTheRecords();
+    void exportReadsBack();
+    void workbookPagesAndWrappedRows();
+};
+
+void TestDrawRecords::everyKindListed_data() {
+    QTest::addColumn<bool>("fromDetails");
+    QTest::newRow("project details") << true;
+    QTest::newRow("modification editor") << false;
+}
+
+void TestDrawRecords::everyKindListed() {
+    QFETCH(bool, fromDetails);
+    Records f;
+    PendingDraw random = f.prepare(DrawKind::Random, 2, 2);
+    rules::DrawnList seated = f.expertsAt(random, random.seatRows);
+    Records::must(confirmDraw(f.app.store(), random, seated));
+    PendingDraw discarded = f.prepare(DrawKind::Random, 1, 0);
+    Records::must(discardDraw(f.app.store(), discarded));
+    PendingDraw roll = f.prepare(DrawKind::Roll);
+    for (int i = 0; i < 3; ++i)
+        rollTick(roll);
+    rollStop(roll);
+    Records::must(confirmDraw(f.app.store(), roll, f.expertsAt(roll, roll.seatRows)));
+    // An account without a staff row is shown as the account.
+    PendingDraw manual = f.prepare(DrawKind::Manual, 0, 0, Records::actor(QStringLiteral("0099")));
+    Records::must(confirmDraw(f.app.store(), manual, f.expertsAt(manual, {manual.pool.rows.back()})));
+    const QString removed = seated.front().id;
+    Records::must(removeDrawn(f.app.store(), Records::actor(), f.target, seated, 0, QStringLiteral("专家谢绝参加")));
+    Records::must(fillFromAlternate(f.app.store(), Records::actor(), f.target, seated).outcome());
+    // A draw for another project is not listed.
+    const DrawTarget other{QStringLiteral("0002"), {}, {}, {}};
+    PendingDraw elsewhere = f.prepare(DrawKind::Random, 1, 0, Records::actor(), &other);
+    Records::must(confirmDraw(f.app.store(), elsewhere, f.expertsAt(elsewhere, elsewhere.seatRows)));
+
+    FrmDrawRecords* view = fromDetails ? f.openFromDetails() : f.openFromModification();
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->windowModality(), Qt::WindowModal);
+    QCOMPARE(view->windowTitle(), QStringLiteral("抽取记录"));
+    QCOMPARE(labelText(view, QStringLiteral("labProject")), QStringLiteral("项目名称：") + kProject);
+    QCOMPARE(tableOf(view)->rowCount(), 6);
+    QCOMPARE(labelText(view, QStringLiteral("labSummary")), QStringLiteral("共 6 条记录，一致 6 条，不一致 0 条"));
+
+    const QString avoidance =
+        QStringLiteral("本项目已选：排除 0 人；回避单位（市交通局）：排除 0 人；近期已抽取：不限");
+    const QStringList r = random.record.result;
+    const QString stopped = roll.record.stopped;
+    const QString picked = manual.record.chosen.value(0);
+    const QList<QStringList> expected{
+        {"000001", "经理乙", "随机抽取", "无", avoidance, "8",
+         namesOf(r.mid(0, 2)) + QStringLiteral("；备选：") + namesOf(r.mid(2)), namesOf(r.mid(0, 2)), "已确认"},
+        {"000002", "经理乙", "随机抽取", "无", avoidance, "8", namesOf(discarded.record.result), "", "已放弃"},
+        {"000003", "经理乙", "滚动按停", "无", avoidance, "8", nameOf(stopped), nameOf(stopped), "已确认"},
+        {"000004", "0099", "手工抽取", "无", avoidance, "8", nameOf(picked), nameOf(picked), "已确认"},
+        {"000005", "经理乙", "删除：专家谢绝参加", "", "", "", "", nameOf(removed), "已确认"},
+        {"000006", "经理乙", "递补：抽取记录 000001 的第 1 名备选", "", "", "", nameOf(r.at(2)), nameOf(r.at(2)),
+         "已确认"}};
+    for (int row = 0; row < 6; ++row) {
+        const QStringList cells = rowOf(view, row);
+        QStringList shown = cells;
+        shown.removeAt(ColTime);
+        shown.removeLast(); // the check
+        QCOMPARE(shown, expected.at(row));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+                     .match(cells.at(ColTime))
+                     .hasMatch(),
+                 qPrintable(cells.at(ColTime)));
+        QCOMPARE(cells.at(ColCheck), QStringLiteral("一致"));
+        QCOMPARE(checkColor(view, row), QColor(Qt::black));
+    }
+    QVERIFY(f.app.prompter.shown.isEmpty());
+    closeView(view);
+}
+
+void TestDrawRecords::newProjectDraftThenSaved() {
+    Records f;
+    shell::Screen* editor = f.app.host().open(QStringLiteral("frmNewPro"), shell::NavState::NewPro);
+    typeInto(editor, QStringLiteral("txtDis(0)"), QStringLiteral("新建项目"));
+    const DrawTarget draft{{}, f.app.session().targetNew.draft, {}, {}};
+    PendingDraw d = f.prepare(DrawKind::Random, 1, 1, Records::actor(), &draft);
+    Records::must(confirmDraw(f.app.store(), d, f.expertsAt(d, d.seatRows)));
+
+    // Unsaved, the project's records are those of its token.
+    FrmDrawRecords* view = Records::openFrom(editor);
+    QCOMPARE(labelText(view, QStringLiteral("labProject")), QStringLiteral("项目名称：新建项目"));
+    QCOMPARE(tableOf(view)->rowCount(), 1);
+    QCOMPARE(rowOf(view, 0).value(ColKind), QStringLiteral("随机抽取"));
+    QCOMPARE(rowOf(view, 0).value(ColCheck), QStringLiteral("一致"));
+    closeView(view);
+
+    // Saved, the draws move with it; the screen draws for a new token.
+    clickNamed(editor, QStringLiteral("cmdSave"));
+    QCOMPARE(f.app.prompter.lastText(), QStringLiteral("增加成功。"));
+    view = Records::openFrom(editor);
+    QCOMPARE(tableOf(view)->rowCount(), 0);
+    closeView(view);
+    view = f.openFromDetails(QStringLiteral("0003"));
+    QCOMPARE(labelText(view, QStringLiteral("labProject")), QStringLiteral("项目名称：新建项目"));
+    QCOMPARE(tableOf(view)->rowCount(), 2);
+    QCOMPARE(rowOf(view, 0).value(ColId), QStringLiteral("000001"));
+    const QStringList saved = rowOf(view, 1);
+    QCOMPARE(saved.value(ColId), QStringLiteral("000002"));
+    QCOMPARE(saved.value(ColKind), QStringLiteral("建项"));
+    QCOMPARE(saved.value(ColPool), QString());
+    QCOMPARE(saved.value(ColResult), QString());
+    QCOMPARE(saved.value(ColCheck), QStringLiteral("一致"));
+    QCOMPARE(labelText(view, QStringLiteral("labSummary")), QStringLiteral("共 2 条记录，一致 2 条，不一致 0 条"));
+}
+
+void TestDrawRecords::tamperedFile_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("field"); // DELETE deletes the record
+    QTest::addColumn<QString>("value"); // {S1}: the seed of 000001, {R2x}: 000002 with its alternates swapped, {P-}
+    QTest::addColumn<bool>("reseal");
+    QTest::addColumn<QStringList>("shown"); // the records listed
+    QTest::addColumn<QStringList>("checks"); // {R1} {R2} {R2x} {A1}: results and first alternate of 000002
+    QTest::addColumn<QString>("summary");
+    const QString ok = QStringLiteral("一致");
+    const QStringList all{"000001", "000002", "000003", "000004"};
+    const QString replay = QStringLiteral("按种子重算的结果为 %1，记录的结果为 %2");
+    const QString fill = QStringLiteral("递补的专家 {A1} 不是抽取记录 000002 的第 1 名备选");
+    QTest::newRow("alternates reordered")
+        << "000002"
+        << "Result"
+        << "{R2x}" << false << all << QStringList{ok, kEdited + "；" + replay.arg("{R2}", "{R2x}"), ok, fill}
+        << "共 4 条记录，一致 2 条，不一致 2 条";
+    QTest::newRow("reordered and resealed")
+        << "000002"
+        << "Result"
+        << "{R2x}" << true << all << QStringList{ok, replay.arg("{R2}", "{R2x}"), kLink, fill}
+        << "共 4 条记录，一致 1 条，不一致 3 条";
+    QTest::newRow("seed of another draw")
+        << "000002"
+        << "Seed"
+        << "{S1}" << false << all << QStringList{ok, kEdited + "；" + replay.arg("{R1}", "{R2}"), ok, ok}
+        << "共 4 条记录，一致 3 条，不一致 1 条";
+    QTest::newRow("candidate taken out of the pool")
+        << "000003"
+        << "Pool"
+        << "{P-}" << false << all
+        << QStringList{ok, ok, kEdited + QStringLiteral("；候选名单与其散列值不符（候选名单被修改过）"), ok}
+        << "共 4 条记录，一致 3 条，不一致 1 条";
+    QTest::newRow("discard made a confirmation")
+        << "000001"
+        << "Outcome"
+        << "已确认" << false << all << QStringList{kEdited, ok, ok, ok} << "共 4 条记录，一致 3 条，不一致 1 条";
+    QTest::newRow("middle record deleted")
+        << "000002"
+        << "DELETE"
+        << "" << false << QStringList{"000001", "000003", "000004"}
+        << QStringList{ok, QStringLiteral("与前一条记录 000001 之间缺少记录；") + kLink,
+                       QStringLiteral("递补所依据的抽取记录 000002 不存在")}
+        << "共 3 条记录，一致 1 条，不一致 2 条";
+    QTest::newRow("first record deleted")
+        << "000001"
+        << "DELETE"
+        << "" << false << QStringList{"000002", "000003", "000004"}
+        << QStringList{QStringLiteral("记录链不是从第 1 条开始（前面的记录被删除了）；") + kLink, ok, ok}
+        << "共 3 条记录，一致 2 条，不一致 1 条";
+}
+
+void TestDrawRecords::tamperedFile() {
+    QFETCH(QString, id);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(bool, reseal);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, checks);
+    QFETCH(QString, summary);
+    Records f;
+    f.chain();
+    QStringList swapped = f.secondResult;
+    swapped.swapItemsAt(2, 3);
+    QVERIFY(f.firstResult != f.secondResult);
+    const auto expand = [&](QString text) {
+        return text.replace(QStringLiteral("{R1}"), joinIds(f.firstResult))
+            .replace(QStringLiteral("{R2x}"), joinIds(swapped))
+            .replace(QStringLiteral("{R2}"), joinIds(f.secondResult))
+            .replace(QStringLiteral("{A1}"), f.secondResult.at(2))
+            .replace(QStringLiteral("{S1}"), f.firstSeed)
+            .replace(QStringLiteral("{P-}"), joinIds(f.manualPool.mid(0, f.manualPool.size() - 1)));
+    };
+    // The program has read the records before they were changed; the view
+    // reads them again when it opens.
+    shell::Screen* details = f.openDetails();
+    FrmDrawRecords* before = Records::openFrom(details);
+    QCOMPARE(labelText(before, QStringLiteral("labSummary")), QStringLiteral("共 4 条记录，一致 4 条，不一致 0 条"));
+    closeView(before);
+
+    f.tamper(id, field, expand(value), reseal);
+    FrmDrawRecords* view = Records::openFrom(details);
+    QTableWidget* t = tableOf(view);
+    QCOMPARE(t->rowCount(), shown.size());
+    for (int row = 0; row < shown.size(); ++row) {
+        QCOMPARE(t->item(row, ColId)->text(), shown.at(row));
+        const QString check = expand(checks.at(row));
+        QCOMPARE(t->item(row, ColCheck)->text(), check);
+        QCOMPARE(checkColor(view, row), check == QStringLiteral("一致") ? QColor(Qt::black) : QColor(255, 0, 0));
+    }
+    if (field == QStringLiteral("Outcome"))
+        QCOMPARE(t->item(0, ColOutcome)->text(), QStringLiteral("已确认"));
+    QCOMPARE(labelText(view, QStringLiteral("labSummary")), summary);
+    QVERIFY(f.app.prompter.shown.isEmpty());
+}
+
+void TestDrawRecords::projectWithoutRecords() {
+    Records f;
+    f.chain();
+    FrmDrawRecords* view = f.openFromDetails(QStringLiteral("0002"));
+    QCOMPARE(labelText(view, QStringLiteral("labProject")), QStringLiteral("项目名称：空项目"));
+    QCOMPARE(tableOf(view)->rowCount(), 0);
+    QCOMPARE(labelText(view, QStringLiteral("labSummary")), QStringLiteral("共 0 条记录，一致 0 条，不一致 0 条"));
+    for (const char* button : {"cmdPreview", "cmdExcel"}) {
+        clickNamed(view, QString::fromLatin1(button));
+        QCOMPARE(f.app.prompter.shown.size(), 1);
+        QCOMPARE(f.app.prompter.lastText(), QStringLiteral("该项目还没有抽取记录。"));
+        QCOMPARE(f.app.prompter.lastIcon(), Icon::Information);
+        f.app.prompter.clear();
+    }
+}
+
+void TestDrawRecords::unreadableFileKeepsWhatWasRead() {
+    Records f;
+    f.chain();
+    shell::Screen* details = f.openDetails();
+    {
+        data::Database db(f.app.paths.database(), data::databaseKey());
+        db.exec(QStringLiteral("DROP TABLE draw_record"));
+    }
+    FrmDrawRecords* view = Records::openFrom(details);
+    QCOMPARE(f.app.prompter.shown.size(), 1);
+    QCOMPARE(f.app.prompter.lastIcon(), Icon::Critical);
+    QVERIFY(!f.app.prompter.lastText().isEmpty());
+    // The records read before stay listed, with their checks.
+    QCOMPARE(tableOf(view)->rowCount(), 4);
+    QCOMPARE(labelText(view, QStringLiteral("labSummary")), QStringLiteral("共 4 条记录，一致 4 条，不一致 0 条"));
+}
+
+void TestDrawRecords::previewRendersTheRecords() {
+    Records f;
+    f.chain();
+    FrmDrawRecords* view = f.openFromDetails();
+    clickNamed(view, QStringLiteral("cmdPreview"));
+    QCOMPARE(f.app.prompter.last().kind, ScriptedPrompter::Kind::Preview);
+    QCOMPARE(f.app.prompter.last().caption, QStringLiteral("打印预览 - 滨江大桥 抽取记录"));
+    QCOMPARE(f.app.prompter.lastLayout.orientation(), QPageLayout::Landscape);
+    // The preview paints on a printer; a PDF printer shows what it printed.
+    const QString pdf = f.app.paths.file(QStringLiteral("preview.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    f.app.prompter.lastPaint(&printer);
+    QVERIFY(QFileInfo(pdf).size() > 1000);
+    QCOMPARE(f.app.prompter.shown.size(), 1); // nothing failed
+
+    // The page: title and table carry ink, every column on it.
+    const sheets::Workbook book = buildDrawRecordWorkbook(kProject, view->records());
+    const sheets::SheetRenderer renderer(*book.sheetAt(0));
+    QCOMPARE(renderer.pageCount(), 1);
+    QCOMPARE(renderer.pageInfo(0).lastCol, kRecordColumns - 1);
+    const QImage page = renderer.renderPage(0, 72);
+    QVERIFY(inkIn(page, QRect(page.width() / 3, 50, page.width() / 3, 40)) > 0.005);
+    QVERIFY(inkIn(page, QRect(30, 80, page.width() - 60, 150)) > 0.01);
+}
+
+void TestDrawRecords::exportReadsBack() {
+    Records f;
+    f.chain();
+    f.tamper(QStringLiteral("000003"), QStringLiteral("Pool"), QStringLiteral("000001"), false);
+    FrmDrawRecords* view = f.openFromDetails();
+    f.app.prompter.text(QStringLiteral("抽取记录"));
+    clickNamed(view, QStringLiteral("cmdExcel"));
+    const QString path = f.app.paths.file(QStringLiteral("抽取记录.xlsx"));
+    QCOMPARE(f.app.prompter.lastText(), path + QStringLiteral("文件生成成功。"));
+    QCOMPARE(f.app.prompter.lastIcon(), Icon::Information);
+    auto book = sheets::openXlsx(path);
+    QVERIFY2(book.ok(), qPrintable(book.error()));
+    const sheets::Sheet* s = book->sheetAt(0);
+    QCOMPARE(s->value(0, 0), QStringLiteral("滨江大桥 抽取记录"));
+    QCOMPARE(s->value(1, 0), QStringLiteral("共 4 条记录，一致 3 条，不一致 1 条"));
+    for (int c = 0; c < kRecordColumns; ++c)
+        QCOMPARE(s->value(kRecordHeadingRow, c), recordHeadings().at(c));
+    QVERIFY(s->pageSetup().printTitleRows == (sheets::RowSpan{kRecordHeadingRow, kRecordHeadingRow}));
+    QCOMPARE(s->pageSetup().orientation, sheets::Orientation::Landscape);
+    // One row per record, as the view shows it.
+    QTableWidget* t = tableOf(view);
+    for (int row = 0; row < 4; ++row) {
+        for (int c = 0; c < kRecordColumns; ++c)
+            QCOMPARE(s->value(kRecordFirstRow + row, c), t->item(row, c)->text());
+        QVERIFY(s->format(kRecordFirstRow + row, ColConditions).wrapText);
+        const QColor colour = s->format(kRecordFirstRow + row, ColCheck).fontColor;
+        QCOMPARE(colour.isValid() && colour == QColor(255, 0, 0), row == 2);
+    }
+    QCOMPARE(s->value(kRecordFirstRow + 4, 0), QString());
+    QCOMPARE(s->rowCount(), kRecordFirstRow + 4);
+}
+
+void TestDrawRecords::workbookPagesAndWrappedRows() {
+    // Sixty records with the longest texts a record shows.
+    ProjectRecords records;
+    for (int k = 1; k <= 60; ++k) {
+        RecordRow row;
+        row.cells =
+            QStringList{QStringLiteral("%1").arg(k, 6, 10, QLatin1Char('0')),
+                        QStringLiteral("2026-03-01 09:%1:00").arg(k % 60, 2, 10, QLatin1Char('0')),
+                        QStringLiteral("经理乙"),
+                        k % 3 ? QStringLiteral("随机抽取") : QStringLiteral("递补：抽取记录 000012 的第 3 名备选"),
+                        QStringLiteral("专家类别：技术专家（0001）；参评类别：工程类（0002）；参评专业：桥梁与隧道"
+                                       "（0003）；省份：四川省（23）；专家性质：正式；专家星级：至少3星"),
+                        QStringLiteral("本项目已选：排除 3 人；回避单位（市交通局、蜀道建设集团有限公司、"
+                                       "川交路桥有限责任公司）：排除 12 人；近 30 天内已抽取：排除 4 人"),
+                        QStringLiteral("117"),
+                        QStringLiteral("赵一、钱二、孙三、李四、周五；备选：吴六、郑七、王八"),
+                        QStringLiteral("赵一、钱二、孙三、李四、周五"),
+                        QStringLiteral("已确认"),
+                        k % 4 ? QStringLiteral("一致")
+                              : kEdited
+                                    + QStringLiteral("；按种子重算的结果为 000119,000061,000015,000101，记录的结果为 "
+                                                     "000172,000145,000081,000033；选定的专家 000119,000061,000015 "
+                                                     "不在抽取结果中；")
+                                    + kLink};
+        row.consistent = k % 4 != 0;
+        records.rows.push_back(row);
+    }
+    const sheets::Workbook book = buildDrawRecordWorkbook(kProject, records);
+    const sheets::Sheet& sheet = *book.sheetAt(0);
+    const sheets::SheetRenderer renderer(sheet);
+    QVERIFY(renderer.pageCount() > 1);
+    for (int p = 0; p < renderer.pageCount(); ++p) {
+        const sheets::PageInfo info = renderer.pageInfo(p);
+        QCOMPARE(info.firstCol, 0); // one page wide
+        QCOMPARE(info.lastCol, kRecordColumns - 1);
+        QCOMPARE(info.repeatsTitleRows, p > 0);
+    }
+    QCOMPARE(renderer.pageInfo(renderer.pageCount() - 1).lastRow, kRecordFirstRow + 59);
+
+    // Every wrapped text fits the height of its row, as the renderer lays it
+    // out (at word boundaries, or anywhere in a word wider than the cell): in
+    // points, less the cell's padding.
+    QFont font;
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC")});
+    font.setPointSizeF(sheet.format(kRecordFirstRow, ColConditions).fontSize);
+    QImage device(10, 10, QImage::Format_RGB32);
+    device.setDotsPerMeterX(2835); // 72 dpi: a pixel is a point
+    device.setDotsPerMeterY(2835);
+    const QFontMetricsF metrics(font, &device);
+    for (int row = kRecordFirstRow; row < kRecordFirstRow + 4; ++row)
+        for (int c = 0; c < kRecordColumns; ++c) {
+            const double width = std::round(sheet.columnWidth(c) * 7 + 5) * 0.75 - 3;
+            const double height = sheets::wrappedTextHeight(sheet.value(row, c), font, width, &device) + 2;
+            QVERIFY2(
+                height <= sheet.rowHeight(row),
+                qPrintable(
+                    QStringLiteral("row %1 column %2: %3 > %4").arg(row).arg(c).arg(height).arg(sheet.rowHeight(row))));
+        }
+    // A row of short texts stays one line high.
+    ProjectRecords one;
+    one.rows.push_back({QStringList{"000001", "", "经理乙", "建项", "", "", "", "", "", "已确认", "一致"}, true});
+    const double single = buildDrawRecordWorkbook(kProject, one).sheetAt(0)->rowHeight(kRecordFirstRow);
+    QVERIFY(single >= metrics.lineSpacing() + 2);
+    QVERIFY(single < 2 * metrics.lineSpacing());
+}
+
+QTEST_MAIN(TestDrawRecords)
+#include "test_draw_records.moc"

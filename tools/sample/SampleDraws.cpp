@@ -1,0 +1,144 @@
+#include "sample/SampleDraws.h"
+
+#include "data/ValueHelpers.h"
+#include "rules/DrawRules.h"
+
+#include <QCryptographicHash>
+#include <cstring>
+
+namespace sample {
+
+using namespace rules::draws;
+
+Seed drawSeed(quint32 seed, qsizetype project, int n) {
+    const QByteArray digest = QCryptographicHash::hash(
+        QStringLiteral("quorva-sample/%1/%2/%3").arg(seed).arg(project).arg(n).toUtf8(), QCryptographicHash::Sha256);
+    Seed out{};
+    std::memcpy(out.data(), digest.constData(), out.size());
+    return out;
+}
+
+namespace {
+
+// Recent-days avoidance of every demo draw.
+const int kRecentDays = 30;
+
+// The rules stamp removals, fills, savings and log rows with the clock; the
+// demo's history is dated. What a step wrote after `logs` log rows and
+// `records` draw records takes the time `when`, and each of those records is
+// sealed again behind the one before it, so the chain stays whole.
+void dateSince(data::DataStore& store, qsizetype logs, qsizetype records, const QDateTime& when) {
+    const QString time = data::storedTime(when);
+    const data::TableDef& table = data::tables::drawRecord;
+    const int hashAt = table.fieldIndex(QStringLiteral("Hash"));
+    {
+        data::Work work(store);
+        const data::CachedTable& log = store.linkExpertSeldel;
+        for (qsizetype r = logs; r < log.count(); ++r)
+            work.update(data::tables::linkExpertSeldel, {{QStringLiteral("Id"), log.value(r, QStringLiteral("Id"))}},
+                        {{QStringLiteral("Time"), time}});
+        const data::CachedTable& stored = store.drawRecord;
+        QString previous = records > 0 ? stored.at(records - 1, hashAt) : chainStart();
+        for (qsizetype r = records; r < stored.count(); ++r) {
+            DrawRecord record = DrawRecord::fromValues(stored.row(r));
+            record.time = time;
+            record.prevHash = previous;
+            record.hash = record.computeHash();
+            work.update(table, {{QStringLiteral("Id"), record.id}},
+                        {{QStringLiteral("Time"), record.time},
+                         {QStringLiteral("Prev_hash"), record.prevHash},
+                         {QStringLiteral("Hash"), record.hash}});
+            previous = record.hash;
+        }
+        work.commit();
+    }
+    store.LoadLinkExpertSeldel();
+    store.LoadDrawRecord();
+}
+
+// Runs one step of the rules, then dates what it wrote.
+void step(data::DataStore& store, const QDateTime& when, const std::function<rules::Outcome()>& run) {
+    const qsizetype logs = store.linkExpertSeldel.count();
+    const qsizetype records = store.drawRecord.count();
+    const rules::Outcome done = run();
+    if (!done.ok())
+        throw data::DbError(done.message(), done.detail());
+    dateSince(store, logs, records, when);
+}
+
+QStringList idsOf(const rules::DrawnList& drawn) {
+    QStringList ids;
+    for (const rules::DrawnExpert& e : drawn)
+        ids << e.id;
+    return ids;
+}
+
+} // namespace
+
+rules::DrawnList drawProject(data::DataStore& store, const rules::Actor& actor, const ProjectDraws& project,
+                             quint32 seed) {
+    int drawn = 0;
+    const SeedSource seeds = [&] { return drawSeed(seed, project.number, drawn++); };
+    QDateTime when = project.when;
+    auto later = [&] { return when = when.addSecs(120); };
+
+    DrawStory story = project.story;
+    if ((story == DrawStory::LastByRoll || story == DrawStory::LastByHand) && project.seats < 2)
+        story = DrawStory::Plain;
+    const QString draft =
+        story == DrawStory::DraftThenSaved ? seedHex(drawSeed(seed, project.number, -1)).left(32) : QString();
+    const DrawTarget target{draft.isEmpty() ? project.projectId : QString(), draft, project.client, {}};
+
+    rules::DrawnList seated;
+    // Confirms the rows of `draw` the operator took.
+    auto confirm = [&](PendingDraw& draw, const std::vector<qsizetype>& rows) {
+        rules::DrawnList picked;
+        for (qsizetype row : rows)
+            picked.push_back(rules::DrawnExpert::of(store, draw.experts.row(row)));
+        if (picked.empty())
+            return;
+        step(store, when, [&] { return confirmDraw(store, draw, picked); });
+        seated.insert(seated.end(), picked.begin(), picked.end());
+    };
+    auto prepare = [&](DrawKind kind, qint64 seats) {
+        const DrawRequest request{kind, project.conditions, kRecentDays, seats, project.alternates};
+        return prepareDraw(store, actor, target, idsOf(seated), request, seeds, when);
+    };
+
+    if (story == DrawStory::Discarded) {
+        PendingDraw discarded = prepare(DrawKind::Random, project.seats);
+        step(store, when, [&] { return discardDraw(store, discarded); });
+        later();
+    }
+    const bool lastApart = story == DrawStory::LastByRoll || story == DrawStory::LastByHand;
+    PendingDraw random = prepare(DrawKind::Random, lastApart ? project.seats - 1 : project.seats);
+    confirm(random, random.seatRows);
+
+    if (story == DrawStory::RemovedAndFilled && nextAlternate(store, target, seated)) {
+        step(store, later(), [&] { return removeDrawn(store, actor, target, seated, 0, removalReasons().first()); });
+        step(store, later(), [&] { return fillFromAlternate(store, actor, target, seated).outcome(); });
+    } else if (story == DrawStory::LastByRoll) {
+        later();
+        PendingDraw roll = prepare(DrawKind::Roll, 1);
+        for (qsizetype tick = 0; tick < 5 + project.number % 7; ++tick)
+            rollTick(roll);
+        if (rollStop(roll) >= 0)
+            confirm(roll, roll.seatRows);
+    } else if (story == DrawStory::LastByHand) {
+        later();
+        PendingDraw manual = prepare(DrawKind::Manual, 0);
+        if (!manual.seatRows.empty())
+            confirm(manual, {manual.seatRows[size_t(project.number * 7) % manual.seatRows.size()]});
+    } else if (story == DrawStory::DraftThenSaved) {
+        step(store, later(), [&] {
+            data::Work work(store);
+            recordSaved(work, store, actor.account, draft, project.projectId);
+            work.commit();
+            store.LoadDrawRecord();
+            return rules::Outcome::done();
+        });
+    }
+    return seated;
+}
+
+} // namespace sample

@@ -1,0 +1,47 @@
+#pragma once
+// The draws of the demo database, made by the draw rules the screens use.
+// Seeds come from the sample's own seed and times from its calendar, so one
+// seed always writes the same records, sealed in one consistent chain.
+
+#include "data/DataStore.h"
+#include "rules/Actor.h"
+#include "rules/DrawStream.h"
+#include "rules/DrawnExpert.h"
+#include "rules/ProjectDrawing.h"
+
+#include <QDateTime>
+
+namespace sample {
+
+// The seed of the `n`th draw for project number `project` in a sample
+// written with `seed`.
+rules::draws::Seed drawSeed(quint32 seed, qsizetype project, int n);
+
+// How a project's experts came to it.
+enum class DrawStory {
+    Plain, // one random draw with alternates, confirmed
+    Discarded, // a random draw discarded, then another confirmed
+    RemovedAndFilled, // the first seated expert removed, his seat filled by the first alternate
+    LastByRoll, // all seats but the last drawn at random, the last by a stopped roll
+    LastByHand, // all seats but the last drawn at random, the last picked by hand
+    DraftThenSaved, // drawn while the project was not saved, then claimed by its saving
+};
+
+struct ProjectDraws {
+    QString projectId{};
+    qsizetype number = 0; // 1 for the first project
+    QString client{};
+    qint64 seats = 0;
+    qint64 alternates = 0;
+    rules::projects::DrawConditions conditions{};
+    DrawStory story = DrawStory::Plain;
+    QDateTime when{}; // of the first draw; each later step two minutes on
+};
+
+// Draws the project's experts into `store` (log rows and draw records) and
+// gives them in the order drawn; the caller writes them as its link rows.
+// Throws data::DbError when a step cannot be written.
+rules::DrawnList drawProject(data::DataStore& store, const rules::Actor& actor, const ProjectDraws& project,
+                             quint32 seed);
+
+} // namespace sample
