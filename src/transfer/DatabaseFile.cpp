@@ -1,5 +1,6 @@
 #include "transfer/DatabaseFile.h"
 
+#include "data/AppPaths.h"
 #include "data/Database.h"
 #include "data/Integrity.h"
 #include "data/Migrations.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 namespace transfer {
 
@@ -36,6 +38,34 @@ int checkOpened(data::Database& db, const QString& path) {
     if (!problem.isEmpty())
         throw FileError(QStringLiteral("文件“%1”已损坏（%2），不能使用。").arg(nameOf(path), problem));
     return version;
+}
+
+// A free name in `folder` for the database a replacement replaces.
+QString keptPath(const QString& folder, const QDateTime& now) {
+    const QString stamp = now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    QString keptAs = folder + QStringLiteral("/ProSys_更新前备份_%1.mdb").arg(stamp);
+    for (int i = 2; QFileInfo::exists(keptAs); ++i)
+        keptAs = folder + QStringLiteral("/ProSys_更新前备份_%1_%2.mdb").arg(stamp).arg(i);
+    return keptAs;
+}
+
+// Writes the register of `from` as a new encrypted file at `target`, never
+// seen half written: into a temporary file beside it, compared row by row,
+// checked as a replacement is, and renamed over it. A failure leaves no file.
+std::vector<data::TableDigest> writeRegisterFile(data::Database& from, const QString& key, const QString& target) {
+    const QString incoming = temporaryBeside(target);
+    auto dropIncoming = qScopeGuard([&] { QFile::remove(incoming); });
+    std::vector<data::TableDigest> digests;
+    {
+        data::Database file(incoming, key, true);
+        digests = data::copyRegister(from, file);
+    }
+    checkDatabaseFile(incoming, key);
+    renameOver(incoming, target);
+    dropIncoming.dismiss();
+    // A journal left beside an older file of that name belongs to the old file.
+    QFile::remove(journalOf(target));
+    return digests;
 }
 
 } // namespace
@@ -87,6 +117,11 @@ void backupDatabase(const QString& database, const QString& key, const QString& 
     QFile::remove(journalOf(target));
 }
 
+void backupServer(const QString& url, const QString& key, const QString& target) {
+    data::Database server = data::Database::server(url);
+    writeRegisterFile(server, key, target);
+}
+
 Replacement replaceDatabase(const QString& database, const QString& key, const QString& chosen, const QDateTime& now) {
     if (sameFile(database, chosen))
         return {};
@@ -115,10 +150,7 @@ Replacement replaceDatabase(const QString& database, const QString& key, const Q
         settle(database, key);
     } catch (const data::DbError&) {
     }
-    const QString stamp = now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
-    QString keptAs = folder + QStringLiteral("/ProSys_更新前备份_%1.mdb").arg(stamp);
-    for (int i = 2; QFileInfo::exists(keptAs); ++i)
-        keptAs = folder + QStringLiteral("/ProSys_更新前备份_%1_%2.mdb").arg(stamp).arg(i);
+    const QString keptAs = keptPath(folder, now);
     durableCopy(database, keptAs);
     // A journal that could not be settled belongs to the current file and must
     // not meet the new one. It is moved aside (not deleted) just before the new
@@ -142,6 +174,48 @@ Replacement replaceDatabase(const QString& database, const QString& key, const Q
     if (hadJournal)
         QFile::remove(journalAside);
     return {true, keptAs};
+}
+
+Replacement replaceServer(const QString& url, const QString& key, const QString& chosen, const QString& keepIn,
+                          const QDateTime& now) {
+    checkDatabaseFile(chosen, key);
+    // The chosen file is read from a copy, brought to the newest version
+    // there when it is older; the file itself stays as it was.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throw FileError(QStringLiteral("无法在临时文件夹中复制所选的专家数据库。"));
+    const QString incoming = scratch.filePath(data::AppPaths::databaseName());
+    writeCopy(chosen, incoming);
+    checkDatabaseFile(incoming, key);
+    try {
+        data::migrateDatabase(incoming, key, data::migrations(), data::MigrationBackup::None);
+    } catch (const data::DbError& e) {
+        throw FileError(e.message());
+    }
+
+    const QString keptAs = keptPath(keepIn, now);
+    backupServer(url, key, keptAs);
+    auto dropKept = qScopeGuard([&] { QFile::remove(keptAs); });
+    data::Database file(incoming, key);
+    data::Database server = data::Database::server(url);
+    data::replaceRegister(file, server);
+    dropKept.dismiss();
+    return {true, keptAs};
+}
+
+std::vector<data::TableDigest> transferRegister(const QString& from, bool fromServer, const QString& to,
+                                                bool toServer, const QString& key) {
+    if (!fromServer)
+        checkDatabaseFile(from, key);
+    if (!fromServer && !toServer && sameFile(from, to))
+        throw FileError(QStringLiteral("不能把专家数据库转移到它自己。"));
+    if (!toServer && QFileInfo::exists(to))
+        throw FileError(QStringLiteral("文件“%1”已经存在：专家数据库只能转移到新的文件中。").arg(nameOf(to)));
+    data::Database source = fromServer ? data::Database::server(from) : data::Database(from, key);
+    if (!toServer)
+        return writeRegisterFile(source, key, to);
+    data::Database target = data::Database::server(to);
+    return data::copyRegister(source, target);
 }
 
 } // namespace transfer

@@ -3,6 +3,7 @@
 // window.
 
 #include "data/FileCopy.h"
+#include "data/RegisterCopy.h"
 
 #include <QDateTime>
 #include <QString>
@@ -52,5 +53,31 @@ struct Replacement {
 // Throws FileError; the database is then unchanged.
 Replacement replaceDatabase(const QString& database, const QString& key, const QString& chosen,
                             const QDateTime& now = QDateTime::currentDateTime());
+
+// ---- The register on a PostgreSQL server -----------------------------------
+// The same operations when the store is on a server (`url`, a connection
+// string or service). They throw FileError for a file that cannot be used or
+// written, and DbError when the server fails; the server is then unchanged.
+
+// Writes the register on the server, read in one snapshot, as an encrypted
+// file with `key` at `target`: written beside it under a temporary name,
+// compared row by row, checked as a replacement is, and renamed over it.
+void backupServer(const QString& url, const QString& key, const QString& target);
+
+// Replaces the register on the server by the file `chosen` after checking it:
+// an older file is brought to the newest version on a temporary copy (the
+// file itself is never changed); the register the server held is kept first
+// as ProSys_更新前备份_<time>.mdb in `keepIn`; then every table's rows are
+// replaced in one transaction on the server, committed only when they read
+// back as the file holds them. A failure removes that copy again.
+Replacement replaceServer(const QString& url, const QString& key, const QString& chosen, const QString& keepIn,
+                          const QDateTime& now = QDateTime::currentDateTime());
+
+// Copies the register at `from` to `to`, each a database file or a server
+// (`fromServer`, `toServer`); `to` must be empty: a file that does not exist
+// yet, or a server database without tables. A failure leaves no file behind
+// and the server unchanged. The digests of the copy are returned.
+std::vector<data::TableDigest> transferRegister(const QString& from, bool fromServer, const QString& to,
+                                                bool toServer, const QString& key);
 
 } // namespace transfer

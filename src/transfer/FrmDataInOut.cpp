@@ -244,7 +244,7 @@ void FrmDataInOut::cmdUpExp_Click() {
 // ---- Backup and replacement of the database -------------------------------
 
 void FrmDataInOut::cmdDBBak_Click() {
-    if (!show(checkBackup(store().paths())))
+    if (!show(checkBackup(store())))
         return;
     const QString suggested =
         QStringLiteral("ProSys_备份_%1.mdb").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
@@ -259,7 +259,7 @@ void FrmDataInOut::cmdDBBak_Click() {
 }
 
 void FrmDataInOut::cmdDBUpd_Click() {
-    if (!show(checkReplacement(store().paths())))
+    if (!show(checkReplacement(store())))
         return;
     const QString chosen =
         prompter().openFile(QStringLiteral("打开"), QDir::homePath(), QStringLiteral("专家数据库 (*.mdb)"));

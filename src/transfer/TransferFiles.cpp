@@ -23,6 +23,21 @@ rules::Outcome fileWork(const std::function<rules::Outcome()>& work, const QStri
         }
     });
 }
+// The same for the register on a server: a failure of the server is told
+// with `failureText` too, except a conflict, which is tried again.
+rules::Outcome serverWork(const std::function<rules::Outcome()>& work, const QString& failureText) {
+    return fileWork(
+        [&] {
+            try {
+                return work();
+            } catch (const data::DbError& e) {
+                if (e.kind() == data::DbError::Kind::Conflict)
+                    throw;
+                return rules::Outcome::failed(failureText.arg(e.message()), e.detail());
+            }
+        },
+        failureText);
+}
 // The database's file name as the messages show it: ProSys.mdb for the
 // program, the file given for a command-line tool.
 QString databaseName(const data::AppPaths& paths) { return QFileInfo(paths.database()).fileName(); }
@@ -52,6 +67,10 @@ rules::Outcome downloadTemplate(const data::AppPaths& paths, const QString& targ
         QStringLiteral("Error: %1  请先关闭模板文件及导入表。"));
 }
 
+rules::Outcome checkBackup(const data::DataStore& store) {
+    return store.onServer() ? rules::Outcome::done() : checkBackup(store.paths());
+}
+
 rules::Outcome checkBackup(const data::AppPaths& paths) {
     if (!QFileInfo::exists(paths.database()))
         return rules::Outcome::forbidden(QStringLiteral("专家数据库“%1”不存在！").arg(databaseName(paths)));
@@ -59,6 +78,14 @@ rules::Outcome checkBackup(const data::AppPaths& paths) {
 }
 
 rules::Outcome backupTo(const data::DataStore& store, const QString& target) {
+    if (store.onServer())
+        return serverWork(
+            [&] {
+                backupServer(store.serverUrl(), store.key(), target);
+                return rules::Outcome::done(
+                    QStringLiteral("专家数据库备份成功！\n已备份到：%1").arg(shownPath(target)));
+            },
+            QStringLiteral("Error: %1"));
     const QString database = store.paths().database();
     if (sameFile(database, target))
         return rules::Outcome::forbidden(QStringLiteral("不能把专家数据库备份到它自己，请换一个文件名或文件夹。"));
@@ -68,6 +95,10 @@ rules::Outcome backupTo(const data::DataStore& store, const QString& target) {
             return rules::Outcome::done(QStringLiteral("专家数据库备份成功！\n已备份到：%1").arg(shownPath(target)));
         },
         QStringLiteral("Error: %1  请先关闭专家数据库。"));
+}
+
+rules::Outcome checkReplacement(const data::DataStore& store) {
+    return store.onServer() ? rules::Outcome::done() : checkReplacement(store.paths());
 }
 
 rules::Outcome checkReplacement(const data::AppPaths& paths) {
@@ -90,6 +121,15 @@ rules::Outcome checkReplacementFile(const data::DataStore& store, const QString&
 }
 
 rules::Outcome replaceWith(const data::DataStore& store, const QString& chosen) {
+    if (store.onServer())
+        return serverWork(
+            [&] {
+                const Replacement done =
+                    replaceServer(store.serverUrl(), store.key(), chosen, store.paths().folder());
+                return rules::Outcome::done(
+                    QStringLiteral("更新专家库处理完成！\n原来的专家库已保存为：%1").arg(shownPath(done.keptAs)));
+            },
+            QStringLiteral("Error: %1\n现在的专家库没有改变。"));
     return fileWork(
         [&] {
             const Replacement done = replaceDatabase(store.paths().database(), store.key(), chosen);

@@ -21,17 +21,23 @@ rules::Outcome downloadTemplate(const data::AppPaths& paths, const QString& targ
 
 // Forbidden when there is no database to back up.
 rules::Outcome checkBackup(const data::AppPaths& paths);
-// A consistent copy of the database at `target` (never onto the database itself).
+// The same for the store: a register on a server is always there.
+rules::Outcome checkBackup(const data::DataStore& store);
+// A consistent copy of the database at `target` (never onto the database
+// itself); of the register on the server when the store is there.
 rules::Outcome backupTo(const data::DataStore& store, const QString& target);
 
 // Forbidden when there is no database to replace.
 rules::Outcome checkReplacement(const data::AppPaths& paths);
+rules::Outcome checkReplacement(const data::DataStore& store);
 // Whether `chosen` may replace the database: refused when it is the database
 // itself, forbidden with the reason when it is no database of this system.
 rules::Outcome checkReplacementFile(const data::DataStore& store, const QString& chosen);
 // Replaces the database by a copy of `chosen`; done with the text that says
 // where the replaced database was kept, failed when a file could not be
-// written (the database is then unchanged).
+// written (the database is then unchanged). On a server the register's rows
+// are replaced in one transaction, the old register kept as a file in the
+// application folder.
 rules::Outcome replaceWith(const data::DataStore& store, const QString& chosen);
 
 } // namespace transfer
