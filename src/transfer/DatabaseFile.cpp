@@ -79,17 +79,36 @@ void checkDatabaseFile(const QString& path, const QString& key) {
     }
 }
 
+namespace {
+DatabaseContents contentsOf(data::Database& db, int version) {
+    DatabaseContents contents;
+    contents.version = version;
+    for (const data::TableDef* table : data::tables::all())
+        contents.rows.emplace_back(table->name, data::rowCount(db, *table));
+    return contents;
+}
+} // namespace
+
 DatabaseContents inspectDatabaseFile(const QString& path, const QString& key) {
     try {
         data::Database db(path, key);
-        DatabaseContents contents;
-        contents.version = checkOpened(db, path);
-        for (const data::TableDef* table : data::tables::all())
-            contents.rows.emplace_back(table->name, data::rowCount(db, *table));
-        return contents;
+        return contentsOf(db, checkOpened(db, path));
     } catch (const data::DbError& e) {
         throw FileError(e.message());
     }
+}
+
+DatabaseContents inspectServer(const QString& url) {
+    data::Database db = data::Database::server(url);
+    // One snapshot, so the counts belong together.
+    db.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    const int version = data::knownVersion(db);
+    QString problem;
+    if (!data::hasSchema(db, &problem))
+        throw FileError(QStringLiteral("服务器上的数据库不是本系统的专家数据库（%1）。").arg(problem));
+    DatabaseContents contents = contentsOf(db, version);
+    db.exec(QStringLiteral("ROLLBACK"));
+    return contents;
 }
 
 void backupDatabase(const QString& database, const QString& key, const QString& target) {

@@ -32,6 +32,10 @@ struct DatabaseContents {
 // Checks the file as checkDatabaseFile does and tells what it holds. Throws
 // FileError as checkDatabaseFile does.
 DatabaseContents inspectDatabaseFile(const QString& path, const QString& key);
+// What the register on the server at `url` holds, read in one snapshot.
+// Throws FileError when the database there is not of this system (an empty
+// one among them), DbError when the server fails.
+DatabaseContents inspectServer(const QString& url);
 
 // Copies the database at `database` to `target` as a consistent file: the
 // database is opened and closed first, so that a piece of work interrupted

@@ -3,12 +3,16 @@
 #include "data/DataStore.h"
 #include "data/Integrity.h"
 #include "data/Migrations.h"
+#include "data/NewDatabase.h"
+#include "data/RegisterCopy.h"
+#include "data/ServerUrl.h"
 #include "rules/DrawCheck.h"
 #include "rules/DrawRules.h"
 #include "rules/TransferRules.h"
 #include "transfer/DatabaseFile.h"
 #include "transfer/TransferFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -40,32 +44,89 @@ QString loginName() {
     return QString();
 }
 
-const Option kDatabase{QStringLiteral("db"), QStringLiteral("FILE"), QStringLiteral("专家数据库文件（ProSys.mdb）"),
-                       true};
+const Option kDatabase{QStringLiteral("db"), QStringLiteral("DATABASE"),
+                       QStringLiteral("专家数据库：文件（ProSys.mdb），或 PostgreSQL 服务器的连接字符串或服务名"), true};
 
-data::DataStore storeOf(const QCommandLineParser& args) {
-    return data::DataStore(data::AppPaths::ofDatabase(args.value(kDatabase.name)));
+// Where a --db, --from or --to value points: a database file, or a server
+// by its connection string or service.
+struct Location {
+    QString value;
+    bool server = false;
+    // How the messages name it: the file's path, or the server's label (never a password).
+    QString shown() const { return server ? data::serverLabel(value) : transfer::shownPath(value); }
+};
+
+// An existing file is a file; otherwise a value holding "=" or starting with
+// "postgres" is a server's connection string or service ("service=quorva",
+// "postgresql://host/db", "host=... dbname=..."); anything else is a file.
+Location locationOf(const QString& value) {
+    if (QFileInfo::exists(value))
+        return {value, false};
+    return {value, value.contains(QLatin1Char('=')) || value.startsWith(QLatin1String("postgres"))};
 }
 
-// What the sound database at `database` holds; nothing, after saying why,
+// Why the server's connection string cannot be used, as the tool says it; the
+// value itself is never repeated, since it may hold a password.
+QString serverRefusal(const Location& location) {
+    if (!location.server)
+        return {};
+    if (data::serverUrlHasPassword(location.value))
+        return QStringLiteral("连接字符串中不能含有密码，请把密码写在 PostgreSQL 的密码文件（~/.pgpass）中。");
+    const QString problem = data::serverUrlProblem(location.value);
+    if (!problem.isEmpty())
+        return QStringLiteral("连接字符串无法识别：%1").arg(problem);
+    return {};
+}
+
+// The location of an option's value; nothing, after saying why, when it is
+// a connection string that cannot be used.
+std::optional<Location> locationOption(const QCommandLineParser& args, const QString& option) {
+    const Location location = locationOf(args.value(option));
+    const QString refusal = serverRefusal(location);
+    if (refusal.isEmpty())
+        return location;
+    complain(refusal);
+    return std::nullopt;
+}
+
+// The store of a database: a file with its folder, or a server, whose
+// replaced register is kept in the current folder.
+data::DataStore storeOf(const Location& location) {
+    if (location.server)
+        return data::DataStore(data::AppPaths(QDir::currentPath()), data::databaseKey(), location.value);
+    return data::DataStore(data::AppPaths::ofDatabase(location.value));
+}
+
+// The engine's words for a server that failed, on the lines after its message.
+QString serverFailure(const data::DbError& e) {
+    return e.detail().isEmpty() ? e.message() : e.message() + QLatin1Char('\n') + e.detail().trimmed();
+}
+
+// What the sound database at `location` holds; nothing, after saying why,
 // when it is not sound.
-std::optional<transfer::DatabaseContents> inspected(const QString& database) {
+std::optional<transfer::DatabaseContents> inspected(const Location& location) {
     try {
-        return transfer::inspectDatabaseFile(database, data::databaseKey());
+        if (location.server)
+            return transfer::inspectServer(location.value);
+        return transfer::inspectDatabaseFile(location.value, data::databaseKey());
     } catch (const transfer::FileError& e) {
         complain(e.message());
-        return std::nullopt;
+    } catch (const data::DbError& e) {
+        complain(serverFailure(e));
     }
+    return std::nullopt;
 }
 
 // ---- check ------------------------------------------------------------------
 
 int check(const QCommandLineParser& args) {
-    const QString database = args.value(kDatabase.name);
-    const std::optional<transfer::DatabaseContents> contents = inspected(database);
+    const std::optional<Location> database = locationOption(args, kDatabase.name);
+    if (!database)
+        return kRefused;
+    const std::optional<transfer::DatabaseContents> contents = inspected(*database);
     if (!contents)
         return kRefused;
-    say(QStringLiteral("专家数据库：%1").arg(transfer::shownPath(database)));
+    say(QStringLiteral("专家数据库：%1").arg(database->shown()));
     const int newest = data::newestVersion();
     say(contents->version < newest
             ? QStringLiteral("版本：%1（程序下次打开它时升级到版本 %2）").arg(contents->version).arg(newest)
@@ -83,21 +144,40 @@ int check(const QCommandLineParser& args) {
 // ---- backup and restore -----------------------------------------------------
 
 int backup(const QCommandLineParser& args) {
-    const data::DataStore store = storeOf(args);
+    const std::optional<Location> database = locationOption(args, kDatabase.name);
+    if (!database)
+        return kRefused;
+    const data::DataStore store = storeOf(*database);
     const QString target = args.value(QStringLiteral("to"));
     return report(inTurn(
-        {[&] { return transfer::checkBackup(store.paths()); }, [&] { return transfer::backupTo(store, target); }}));
+        {[&] { return transfer::checkBackup(store); }, [&] { return transfer::backupTo(store, target); }}));
 }
 
 int restore(const QCommandLineParser& args) {
-    const data::DataStore store = storeOf(args);
+    const std::optional<Location> database = locationOption(args, kDatabase.name);
+    if (!database)
+        return kRefused;
+    const data::DataStore store = storeOf(*database);
     const QString chosen = args.value(QStringLiteral("from"));
-    return report(inTurn({[&] { return transfer::checkReplacement(store.paths()); },
+    return report(inTurn({[&] { return transfer::checkReplacement(store); },
                           [&] { return transfer::checkReplacementFile(store, chosen); },
                           [&] { return transfer::replaceWith(store, chosen); }}));
 }
 
 // ---- import -----------------------------------------------------------------
+
+// A copy of the database as a file at `copy`: of the file, or of the
+// register on the server, read in one snapshot.
+bool copyOf(const Location& database, const QString& copy) {
+    if (!database.server)
+        return QFile::copy(database.value, copy);
+    try {
+        transfer::transferRegister(database.value, true, copy, false, data::databaseKey());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 // What an import does to the register, as the command prints it before it
 // imports (or, without --yes, instead). More counts from the import rule
@@ -105,7 +185,10 @@ int restore(const QCommandLineParser& args) {
 int importRegister(const QCommandLineParser& args) {
     // The register is only written into a sound file; the check also counts
     // the experts the import replaces, without changing the file.
-    const std::optional<transfer::DatabaseContents> contents = inspected(args.value(kDatabase.name));
+    const std::optional<Location> database = locationOption(args, kDatabase.name);
+    if (!database)
+        return kRefused;
+    const std::optional<transfer::DatabaseContents> contents = inspected(*database);
     if (!contents)
         return kRefused;
     const QString operatorName =
@@ -122,11 +205,11 @@ int importRegister(const QCommandLineParser& args) {
     const bool upload = args.isSet(QStringLiteral("yes"));
     QTemporaryDir scratch;
     const QString copy = scratch.filePath(data::AppPaths::databaseName());
-    if (!upload && (!scratch.isValid() || !QFile::copy(args.value(kDatabase.name), copy))) {
+    if (!upload && (!scratch.isValid() || !copyOf(*database, copy))) {
         complain(QStringLiteral("无法在临时文件夹中复制专家数据库。"));
         return kRefused;
     }
-    data::DataStore store = upload ? storeOf(args) : data::DataStore(data::AppPaths::ofDatabase(copy));
+    data::DataStore store = upload ? storeOf(*database) : data::DataStore(data::AppPaths::ofDatabase(copy));
     const rules::Result<rules::transfer::RegisterChange> change = rules::transfer::previewUpload(store, read.value());
     if (!change.ok())
         return report(change.outcome());
@@ -166,22 +249,23 @@ QString projectProblem(const QString& given) {
 // them: read without changing the file, so an older file is not brought up
 // to date and simply has none yet. Nothing, after saying why, when they
 // cannot be read.
-std::optional<data::CachedTable> storedRecords(const QString& database) {
+std::optional<data::CachedTable> storedRecords(const Location& database) {
     const std::optional<transfer::DatabaseContents> contents = inspected(database);
     if (!contents)
         return std::nullopt;
     const data::TableDef& table = data::tables::drawRecord;
+    const QString named = database.server ? QStringLiteral("服务器上的数据库“%1”").arg(database.shown())
+                                          : QStringLiteral("文件“%1”").arg(QFileInfo(database.value).fileName());
     try {
-        data::Database db(database, data::databaseKey());
+        data::Database db = database.server ? data::Database::server(database.value)
+                                            : data::Database(database.value, data::databaseKey());
         if (data::hasTable(db, table))
             return data::readTable(db, table);
         if (contents->version < data::newestVersion())
             return data::CachedTable(table);
-        complain(QStringLiteral("文件“%1”缺少数据表 %2，抽取记录无法核验。")
-                     .arg(QFileInfo(database).fileName(), table.name));
+        complain(QStringLiteral("%1缺少数据表 %2，抽取记录无法核验。").arg(named, table.name));
     } catch (const data::DbError& e) {
-        complain(QStringLiteral("文件“%1”中的抽取记录无法读取：%2")
-                     .arg(QFileInfo(database).fileName(), e.detail().isEmpty() ? e.message() : e.detail()));
+        complain(QStringLiteral("%1中的抽取记录无法读取：%2").arg(named, e.detail().isEmpty() ? e.message() : e.detail()));
     }
     return std::nullopt;
 }
@@ -201,7 +285,10 @@ QString checkLine(const QStringList& stored, const rules::draws::RecordCheck& ch
 // Checks every record, since each one's link needs the one before it, and
 // prints the records asked for: all, or those of one project.
 int verifyDraws(const QCommandLineParser& args) {
-    const std::optional<data::CachedTable> stored = storedRecords(args.value(kDatabase.name));
+    const std::optional<Location> database = locationOption(args, kDatabase.name);
+    if (!database)
+        return kRefused;
+    const std::optional<data::CachedTable> stored = storedRecords(*database);
     if (!stored)
         return kRefused;
     const std::vector<rules::draws::RecordCheck> checks = rules::draws::checkRecords(*stored);
@@ -209,7 +296,7 @@ int verifyDraws(const QCommandLineParser& args) {
     const QString projectId = args.isSet(kProject) ? projectIdOf(args.value(kProject)) : QString();
     QSet<QString> ofProject;
     if (!projectId.isEmpty()) {
-        data::DataStore store(data::AppPaths::ofDatabase(args.value(kDatabase.name)));
+        data::DataStore store = storeOf(*database);
         store.drawRecord = *stored;
         for (const rules::draws::DrawRecord& r : rules::draws::projectRecords(store, {projectId, {}, {}, {}}))
             ofProject.insert(r.id);
@@ -235,6 +322,44 @@ int verifyDraws(const QCommandLineParser& args) {
     return kRefused;
 }
 
+// ---- transfer ---------------------------------------------------------------
+
+// Copies the register to an empty target and prints what agreed: each
+// table's rows, then the totals.
+int transferCommand(const QCommandLineParser& args) {
+    const std::optional<Location> from = locationOption(args, QStringLiteral("from"));
+    if (!from)
+        return kRefused;
+    const std::optional<Location> to = locationOption(args, QStringLiteral("to"));
+    if (!to)
+        return kRefused;
+    std::vector<data::TableDigest> digests;
+    try {
+        if (to->server && !data::serverIsEmpty(to->value)) {
+            complain(QStringLiteral("服务器上的数据库“%1”不是空的：专家数据库只能转移到空的数据库中，它没有改变。")
+                         .arg(to->shown()));
+            return kRefused;
+        }
+        digests = transfer::transferRegister(from->value, from->server, to->value, to->server, data::databaseKey());
+    } catch (const transfer::FileError& e) {
+        complain(e.message());
+        return kRefused;
+    } catch (const data::DbError& e) {
+        complain(serverFailure(e));
+        return kRefused;
+    }
+    qsizetype width = 0;
+    qsizetype total = 0;
+    for (const data::TableDigest& d : digests)
+        width = std::max(width, d.table.size());
+    for (const data::TableDigest& d : digests) {
+        say(QStringLiteral("  %1 %2 行  一致").arg(d.table.leftJustified(width + 2)).arg(d.rows, 8));
+        total += d.rows;
+    }
+    say(QStringLiteral("转移完成：%1 张数据表，共 %2 行，散列值一致。").arg(digests.size()).arg(total));
+    return kDone;
+}
+
 } // namespace
 
 const std::vector<Command>& adminCommands() {
@@ -249,7 +374,9 @@ const std::vector<Command>& adminCommands() {
          backup},
         {QStringLiteral("restore"),
          QStringLiteral("更新专家库：用检查过的备份代替专家数据库，原来的专家库保存在它旁边"),
-         {kDatabase, {QStringLiteral("from"), QStringLiteral("COPY"), QStringLiteral("以前备份的专家数据库"), true}},
+         {kDatabase,
+          {QStringLiteral("from"), QStringLiteral("COPY"),
+           QStringLiteral("以前备份的专家数据库（专家数据库在服务器上时，原来的专家库保存在当前文件夹）"), true}},
          restore},
         {QStringLiteral("import"),
          QStringLiteral("上传初始专家数据：用专家数据导入表代替专家库中的全部专家；不加 --yes 时只显示将要做的改变"),
@@ -268,6 +395,13 @@ const std::vector<Command>& adminCommands() {
            QStringLiteral("只列出该项目的抽取记录（项目编号，如 3 或 0003）；该项目没有抽取记录时如实说明，退出码为 0"),
            false, projectProblem}},
          verifyDraws},
+        {QStringLiteral("transfer"),
+         QStringLiteral("转移专家数据库：把全部数据表复制到空的目标（不存在的文件，或服务器上空的数据库），"
+                        "逐表比较行数和散列值，一致才保存；失败时目标不变"),
+         {{QStringLiteral("from"), QStringLiteral("SOURCE"), QStringLiteral("原专家数据库：文件，或连接字符串、服务名"),
+           true},
+          {QStringLiteral("to"), QStringLiteral("TARGET"), QStringLiteral("目标：新文件，或连接字符串、服务名"), true}},
+         transferCommand},
     };
     return commands;
 }

@@ -174,12 +174,14 @@ const QStringList kFields{QStringLiteral("结构设计"),   QStringLiteral("道�
                           QStringLiteral("财务管理"),   QStringLiteral("合同法")};
 } // namespace
 
-void writeSample(const QString& dbPath, const Options& o) {
+void writeSample(const QString& dbPath, const Options& o, const QString& serverUrl) {
     std::mt19937 rng(o.seed);
     auto pick = [&](const QStringList& list) { return list.at(qsizetype(rng() % quint32(list.size()))); };
     auto between = [&](int lo, int hi) { return lo + int(rng() % quint32(hi - lo + 1)); };
 
-    Builder b(dbPath);
+    const std::unique_ptr<Builder> made =
+        serverUrl.isEmpty() ? std::make_unique<Builder>(dbPath) : Builder::onServer(serverUrl);
+    Builder& b = *made;
     const QString office =
         b.addDepartment(QStringLiteral("综合办公室"), {{QStringLiteral("Manage"), QStringLiteral("王主任")}});
     const QString bids =
@@ -274,7 +276,7 @@ void writeSample(const QString& dbPath, const Options& o) {
     // The draws, by the rules, in project order; then each project's link
     // rows: the experts seated on it. A project that found no candidate
     // (a tiny register, everyone drawn lately) has none.
-    data::DataStore store(AppPaths::ofDatabase(dbPath));
+    data::DataStore store(serverUrl.isEmpty() ? AppPaths::ofDatabase(dbPath) : AppPaths(), databaseKey(), serverUrl);
     store.LoadAll();
     const rules::Actor actor{pm, rules::Role::ProjectManager};
     for (const Planned& p : planned) {

@@ -66,7 +66,8 @@ struct Options {
 // disabled, some temporary), and projects with experts drawn by the draw
 // rules: their log rows, sealed draw records (a discarded draw, a removal
 // with its seat filled from an alternate, a roll, a manual pick and a draw
-// claimed by a project's saving among them) and link rows.
-void writeSample(const QString& dbPath, const Options& options);
+// claimed by a project's saving among them) and link rows. With `serverUrl`
+// the register fills that empty database on a server instead of the file.
+void writeSample(const QString& dbPath, const Options& options, const QString& serverUrl = {});
 
 } // namespace sample

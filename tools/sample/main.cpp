@@ -1,8 +1,11 @@
-// quorva-sample: writes DIR/ProSys.mdb with deterministic demo data.
+// quorva-sample: writes DIR/ProSys.mdb, or fills an empty database on a
+// PostgreSQL server, with deterministic demo data.
 #include "sample/SampleData.h"
 
 #include "data/AppPaths.h"
 #include "data/Database.h"
+#include "data/NewDatabase.h"
+#include "data/ServerUrl.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -13,7 +16,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Writes DIR/ProSys.mdb with demo data for tests, demos and benchmarks."));
+        QStringLiteral("Writes DIR/ProSys.mdb, or fills the empty database of --db-url on a PostgreSQL server, "
+                       "with demo data for tests, demos and benchmarks."));
     parser.addHelpOption();
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Target folder."), QStringLiteral("DIR"));
     const QCommandLineOption experts(QStringLiteral("experts"), QStringLiteral("Number of experts."),
@@ -24,10 +28,15 @@ int main(int argc, char** argv) {
                                   QStringLiteral("1"));
     const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Password of admin, pm and leader."),
                                       QStringLiteral("P"));
-    parser.addOptions({out, experts, projects, seed, password});
+    const QCommandLineOption dbUrl(QStringLiteral("db-url"),
+                                   QStringLiteral("Connection string or service of an empty server database, "
+                                                  "filled instead of a file (no password in it: use ~/.pgpass)."),
+                                   QStringLiteral("URL"));
+    parser.addOptions({out, experts, projects, seed, password, dbUrl});
     parser.process(app);
-    if (!parser.isSet(out) || !parser.isSet(password)) {
-        std::fprintf(stderr, "quorva-sample: --out DIR and --password P are required\n");
+    const QString url = parser.value(dbUrl);
+    if (parser.isSet(out) == parser.isSet(dbUrl) || !parser.isSet(password)) {
+        std::fprintf(stderr, "quorva-sample: --out DIR or --db-url URL, and --password P, are required\n");
         return 2;
     }
     sample::Options o;
@@ -35,14 +44,21 @@ int main(int argc, char** argv) {
     o.projects = parser.value(projects).toLongLong();
     o.seed = parser.value(seed).toUInt();
     o.password = parser.value(password);
-    QDir().mkpath(parser.value(out));
-    const QString path = data::AppPaths(parser.value(out)).database();
+    const QString path = url.isEmpty() ? data::AppPaths(parser.value(out)).database() : QString();
+    if (url.isEmpty())
+        QDir().mkpath(parser.value(out));
     try {
-        sample::writeSample(path, o);
+        if (!url.isEmpty() && !data::serverIsEmpty(url)) {
+            std::fprintf(stderr, "quorva-sample: the server database already holds tables; give an empty one\n");
+            return 1;
+        }
+        sample::writeSample(path, o, url);
     } catch (const data::DbError& e) {
         std::fprintf(stderr, "quorva-sample: %s\n", e.what());
         return 1;
     }
-    std::printf("%s: %lld experts, %lld projects\n", qPrintable(path), (long long)o.experts, (long long)o.projects);
+    const QString written = url.isEmpty() ? path : data::serverLabel(url);
+    std::printf("%s: %lld experts, %lld projects\n", qPrintable(written), (long long)o.experts,
+                (long long)o.projects);
     return 0;
 }
