@@ -88,7 +88,7 @@ void TestApp::addStandardUsers(sample::Builder& b) {
 }
 
 void TestApp::start(const QString& account) {
-    m_store = std::make_unique<data::DataStore>(paths);
+    m_store = std::make_unique<data::DataStore>(paths, data::databaseKey(), serverUrl);
     m_store->LoadAll();
     m_session = std::make_unique<shell::Session>(*m_store, prompter);
     m_session->endProgram = [this] { programEnded = true; };

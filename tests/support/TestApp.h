@@ -45,6 +45,9 @@ public:
 
     QTemporaryDir dir;
     data::AppPaths paths;
+    // When set before start(), the store reads the register on this server
+    // (the application folder stays for everything else).
+    QString serverUrl;
 
 private:
     std::unique_ptr<data::DataStore> m_store;
