@@ -3,10 +3,14 @@
 // failures with their exit codes and the texts the screens show; a refused
 // or failed command leaves the database byte-identical.
 #include "DrawSeeds.h"
+#include "PgCluster.h"
 #include "TestApp.h"
 #include "VersionFixture.h"
 #include "data/Integrity.h"
 #include "data/Migrations.h"
+#include "data/NewDatabase.h"
+#include "data/RegisterCopy.h"
+#include "data/ServerUrl.h"
 #include "rules/DrawRules.h"
 #include "transfer/TransferFiles.h"
 
@@ -245,6 +249,13 @@ private Q_SLOTS:
     void verifyDraws_data();
     void verifyDraws();
     void verifyDrawsOfTheSample();
+    void onAServer_data();
+    void onAServer();
+    void transferRoundTrip();
+    void transferRefused_data();
+    void transferRefused();
+    void passwordNeverTaken_data();
+    void passwordNeverTaken();
 };
 
 void TestAdmin::usage_data() {
@@ -669,6 +680,173 @@ void TestAdmin::verifyDrawsOfTheSample() {
     for (const QString& kind : {S("随机抽取"), S("滚动按停"), S("手工抽取"), S("删除"), S("递补"), S("建项")})
         QVERIFY2(!lines.filter(S("  %1  ").arg(kind)).isEmpty(), qPrintable(kind));
     QCOMPARE(lines.filter(S("  一致")).size(), records);
+}
+
+// ---- a register on a PostgreSQL server ------------------------------------------
+
+namespace {
+
+// A database on the test cluster filled by quorva-sample --db-url.
+QString sampleOnServer(PgCluster* cluster) {
+    const QString url = cluster->freshDatabase();
+    QProcess sample;
+    sample.start(QStringLiteral(SAMPLE_PROGRAM), {"--db-url", url, "--experts", "60", "--projects", "8", "--seed",
+                                                  "4", "--password", "demo123"});
+    if (!sample.waitForFinished(120000) || sample.exitCode() != 0)
+        qWarning() << sample.readAllStandardError();
+    return url;
+}
+
+std::vector<data::TableDigest> digestsOf(const QString& fileOrUrl, bool server) {
+    data::Database db = server ? data::Database::server(fileOrUrl) : data::Database(fileOrUrl, data::databaseKey());
+    return data::digestOf(db);
+}
+
+QString summaryOf(const std::vector<data::TableDigest>& digests) {
+    qsizetype rows = 0;
+    for (const data::TableDigest& d : digests)
+        rows += d.rows;
+    return S("转移完成：%1 张数据表，共 %2 行，散列值一致。").arg(digests.size()).arg(rows);
+}
+
+} // namespace
+
+void TestAdmin::onAServer_data() {
+    QTest::addColumn<QStringList>("arguments"); // {url} the server, {copy} a file beside the office
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("check") << QStringList{"check", "--db", "{url}"}
+                           << QStringList{S("专家数据库：{label}"), S("版本：{version}"), S("login_pwd 3 行"),
+                                          S("expert_msg 60 行"), S("检查完毕：专家数据库完好。")};
+    QTest::newRow("verify-draws") << QStringList{"verify-draws", "--db", "{url}"}
+                                  << QStringList{S("不一致 0 条。"), S("随机抽取")};
+    QTest::newRow("verify-draws of a project")
+        << QStringList{"verify-draws", "--db", "{url}", "--project", "1"} << QStringList{S("项目0001")};
+    QTest::newRow("backup") << QStringList{"backup", "--db", "{url}", "--to", "{copy}"}
+                            << QStringList{S("专家数据库备份成功！"), S("已备份到：{copy}")};
+}
+
+// Every command reads the register on the server as it reads the file; a
+// backup is a sound file holding exactly the server's rows.
+void TestAdmin::onAServer() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, said);
+    QUORVA_NEED_SERVER(cluster);
+    const QString url = sampleOnServer(cluster);
+    const auto before = digestsOf(url, true);
+    Office office(QStringLiteral("ProSys.mdb"), 0);
+    for (QString& a : arguments)
+        a.replace(QStringLiteral("{url}"), url);
+    for (QString& t : said)
+        t.replace(QStringLiteral("{label}"), data::serverLabel(url));
+    const Run run = admin(office.arguments(arguments));
+    expectRun(run, 0, office.texts(said));
+    QVERIFY(digestsOf(url, true) == before);
+    if (arguments.first() == QLatin1String("backup")) {
+        QVERIFY(run.out.contains(S("专家数据库备份成功！")));
+        expectRun(admin({"check", "--db", office.copy()}), 0, {S("检查完毕：专家数据库完好。")});
+        QVERIFY(digestsOf(office.copy(), false) == before);
+    }
+}
+
+// The file goes to an empty server and comes back as a new file with the
+// same rows in every table.
+void TestAdmin::transferRoundTrip() {
+    QUORVA_NEED_SERVER(cluster);
+    Office office(QStringLiteral("ProSys.mdb"), 50, 3);
+    recordDraws(office);
+    const auto original = digestsOf(office.database, false);
+    const QString url = cluster->freshDatabase();
+    const Run there = admin({"transfer", "--from", office.database, "--to", url});
+    expectRun(there, 0, {S("expert_msg"), S("draw_record"), summaryOf(original)});
+    QCOMPARE(linesOf(there.out).filter(S("一致")).size(), qsizetype(original.size()) + 1);
+    QVERIFY(digestsOf(url, true) == original);
+
+    const QString back = office.elsewhere.filePath(S("回来.mdb"));
+    expectRun(admin({"transfer", "--from", url, "--to", back}), 0, {summaryOf(original)});
+    QVERIFY(digestsOf(back, false) == original);
+    data::Database a(office.database, data::databaseKey());
+    data::Database b(back, data::databaseKey());
+    for (const data::TableDef* t : data::tables::all())
+        QCOMPARE(data::readTable(b, *t).row(0), data::readTable(a, *t).row(0));
+    QCOMPARE(data::readTable(b, data::tables::drawRecord).count(), 6);
+    QCOMPARE(QDir(office.elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{S("回来.mdb")});
+}
+
+void TestAdmin::transferRefused_data() {
+    QTest::addColumn<QString>("from"); // "file", "server", "broken server" (a column renamed)
+    QTest::addColumn<QString>("to"); // "new file", "file", "server", "empty server"
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a server holding a register")
+        << "file" << "server" << S("不是空的：专家数据库只能转移到空的数据库中，它没有改变。");
+    QTest::newRow("an existing file") << "server"
+                                      << "file" << S("已经存在：专家数据库只能转移到新的文件中。");
+    QTest::newRow("a source that fails half way") << "broken server"
+                                                  << "new file" << S("Bidders");
+    QTest::newRow("a damaged source file") << "damaged file"
+                                           << "empty server" << S("已损坏");
+}
+
+// A refused or failed transfer leaves the target as it was: no file behind,
+// nothing on the server.
+void TestAdmin::transferRefused() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, told);
+    QUORVA_NEED_SERVER(cluster);
+    Office office(QStringLiteral("ProSys.mdb"), 300);
+    const QString url = sampleOnServer(cluster);
+    if (from == QLatin1String("broken server"))
+        data::Database::server(url).exec(
+            QStringLiteral("ALTER TABLE project_bidder RENAME COLUMN \"Bidders\" TO \"Other\""));
+    if (from == QLatin1String("damaged file"))
+        office.spoil(QStringLiteral("damaged"));
+    const QString empty = cluster->freshDatabase();
+    const QString source = from.endsWith(QLatin1String("file")) ? office.database : url;
+    const QString target = to == QLatin1String("server")         ? url
+                           : to == QLatin1String("empty server") ? empty
+                           : to == QLatin1String("file")         ? office.database
+                                                                 : office.copy();
+    const QByteArray fileBefore = fileBytes(office.database);
+    const auto serverBefore = from == QLatin1String("broken server") ? decltype(digestsOf(url, true)){}
+                                                                     : digestsOf(url, true);
+    const Run run = admin({"transfer", "--from", source, "--to", target});
+    expectRun(run, 1, {told});
+    QCOMPARE(fileBytes(office.database), fileBefore);
+    if (from != QLatin1String("broken server"))
+        QVERIFY(digestsOf(url, true) == serverBefore);
+    QVERIFY(data::serverIsEmpty(empty));
+    QCOMPARE(QDir(office.elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(office.filesBeside(), QStringList{"ProSys.mdb"});
+}
+
+void TestAdmin::passwordNeverTaken_data() {
+    QTest::addColumn<QStringList>("arguments"); // {pw} a connection string holding a password
+    QTest::newRow("check") << QStringList{"check", "--db", "{pw}"};
+    QTest::newRow("backup") << QStringList{"backup", "--db", "{pw}", "--to", "{copy}"};
+    QTest::newRow("restore") << QStringList{"restore", "--db", "{pw}", "--from", "{db}"};
+    QTest::newRow("verify-draws") << QStringList{"verify-draws", "--db", "{pw}"};
+    QTest::newRow("transfer to") << QStringList{"transfer", "--from", "{db}", "--to", "{pw}"};
+    QTest::newRow("transfer from, as a URI") << QStringList{"transfer", "--from", "{uri}", "--to", "{copy}"};
+}
+
+// A connection string holding a password is refused before anything is
+// opened, and the password is never repeated.
+void TestAdmin::passwordNeverTaken() {
+    QFETCH(QStringList, arguments);
+    QUORVA_NEED_SERVER(cluster);
+    const QString url = cluster->freshDatabase();
+    Office office(QStringLiteral("ProSys.mdb"), 3);
+    const QByteArray before = fileBytes(office.database);
+    const QString secret = QStringLiteral("Geheim-4711");
+    for (QString& a : arguments)
+        a.replace(QStringLiteral("{pw}"), url + QStringLiteral(" password=") + secret)
+            .replace(QStringLiteral("{uri}"), QStringLiteral("postgresql://quorva:%1@localhost/quorva").arg(secret));
+    const Run run = admin(office.arguments(arguments));
+    expectRun(run, 1, {S("连接字符串中不能含有密码，请把密码写在 PostgreSQL 的密码文件（~/.pgpass）中。")});
+    QVERIFY(!(run.out + run.err).contains(secret));
+    QCOMPARE(fileBytes(office.database), before);
+    QVERIFY(data::serverIsEmpty(url));
+    QCOMPARE(QDir(office.elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(TestAdmin)

@@ -44,7 +44,7 @@ QString loginName() {
     return QString();
 }
 
-const Option kDatabase{QStringLiteral("db"), QStringLiteral("DATABASE"),
+const Option kDatabase{QStringLiteral("db"), QStringLiteral("FILE"),
                        QStringLiteral("专家数据库：文件（ProSys.mdb），或 PostgreSQL 服务器的连接字符串或服务名"), true};
 
 // Where a --db, --from or --to value points: a database file, or a server
