@@ -222,8 +222,8 @@ Replacement replaceServer(const QString& url, const QString& key, const QString&
     return {true, keptAs};
 }
 
-std::vector<data::TableDigest> transferRegister(const QString& from, bool fromServer, const QString& to,
-                                                bool toServer, const QString& key) {
+std::vector<data::TableDigest> transferRegister(const QString& from, bool fromServer, const QString& to, bool toServer,
+                                                const QString& key) {
     if (!fromServer)
         checkDatabaseFile(from, key);
     if (!fromServer && !toServer && sameFile(from, to))

@@ -81,7 +81,7 @@ Replacement replaceServer(const QString& url, const QString& key, const QString&
 // (`fromServer`, `toServer`); `to` must be empty: a file that does not exist
 // yet, or a server database without tables. A failure leaves no file behind
 // and the server unchanged. The digests of the copy are returned.
-std::vector<data::TableDigest> transferRegister(const QString& from, bool fromServer, const QString& to,
-                                                bool toServer, const QString& key);
+std::vector<data::TableDigest> transferRegister(const QString& from, bool fromServer, const QString& to, bool toServer,
+                                                const QString& key);
 
 } // namespace transfer

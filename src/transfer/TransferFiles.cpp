@@ -124,8 +124,7 @@ rules::Outcome replaceWith(const data::DataStore& store, const QString& chosen) 
     if (store.onServer())
         return serverWork(
             [&] {
-                const Replacement done =
-                    replaceServer(store.serverUrl(), store.key(), chosen, store.paths().folder());
+                const Replacement done = replaceServer(store.serverUrl(), store.key(), chosen, store.paths().folder());
                 return rules::Outcome::done(
                     QStringLiteral("更新专家库处理完成！\n原来的专家库已保存为：%1").arg(shownPath(done.keptAs)));
             },

@@ -690,8 +690,8 @@ namespace {
 QString sampleOnServer(PgCluster* cluster) {
     const QString url = cluster->freshDatabase();
     QProcess sample;
-    sample.start(QStringLiteral(SAMPLE_PROGRAM), {"--db-url", url, "--experts", "60", "--projects", "8", "--seed",
-                                                  "4", "--password", "demo123"});
+    sample.start(QStringLiteral(SAMPLE_PROGRAM),
+                 {"--db-url", url, "--experts", "60", "--projects", "8", "--seed", "4", "--password", "demo123"});
     if (!sample.waitForFinished(120000) || sample.exitCode() != 0)
         qWarning() << sample.readAllStandardError();
     return url;
@@ -777,7 +777,8 @@ void TestAdmin::transferRefused_data() {
     QTest::addColumn<QString>("to"); // "new file", "file", "server", "empty server"
     QTest::addColumn<QString>("told");
     QTest::newRow("a server holding a register")
-        << "file" << "server" << S("不是空的：专家数据库只能转移到空的数据库中，它没有改变。");
+        << "file"
+        << "server" << S("不是空的：专家数据库只能转移到空的数据库中，它没有改变。");
     QTest::newRow("an existing file") << "server"
                                       << "file" << S("已经存在：专家数据库只能转移到新的文件中。");
     QTest::newRow("a source that fails half way") << "broken server"
@@ -807,8 +808,8 @@ void TestAdmin::transferRefused() {
                            : to == QLatin1String("file")         ? office.database
                                                                  : office.copy();
     const QByteArray fileBefore = fileBytes(office.database);
-    const auto serverBefore = from == QLatin1String("broken server") ? decltype(digestsOf(url, true)){}
-                                                                     : digestsOf(url, true);
+    const auto serverBefore =
+        from == QLatin1String("broken server") ? decltype(digestsOf(url, true)){} : digestsOf(url, true);
     const Run run = admin({"transfer", "--from", source, "--to", target});
     expectRun(run, 1, {told});
     QCOMPARE(fileBytes(office.database), fileBefore);

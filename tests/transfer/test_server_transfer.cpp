@@ -205,7 +205,8 @@ void TestRegisterCopy::digestsAgreeAcrossEnginesOnTies() {
     app.builder()->finish();
     const QString url = cluster->freshDatabase();
     sample::Builder::onServer(url)->finish();
-    const QStringList rows[] = {{"0001", "000001", "正选", "b", "Zeta"}, {"0001", "000001", "正选", "a", "alpha"},
+    const QStringList rows[] = {{"0001", "000001", "正选", "b", "Zeta"},
+                                {"0001", "000001", "正选", "a", "alpha"},
                                 {"0001", "000001", "正选", "a", "Alpha"}};
     data::Database file(app.paths.database(), kKey);
     data::Database server = data::Database::server(url);

@@ -45,7 +45,8 @@ QString loginName() {
 }
 
 const Option kDatabase{QStringLiteral("db"), QStringLiteral("FILE"),
-                       QStringLiteral("专家数据库：文件（ProSys.mdb），或 PostgreSQL 服务器的连接字符串或服务名"), true};
+                       QStringLiteral("专家数据库：文件（ProSys.mdb），或 PostgreSQL 服务器的连接字符串或服务名"),
+                       true};
 
 // Where a --db, --from or --to value points: a database file, or a server
 // by its connection string or service.
@@ -149,8 +150,8 @@ int backup(const QCommandLineParser& args) {
         return kRefused;
     const data::DataStore store = storeOf(*database);
     const QString target = args.value(QStringLiteral("to"));
-    return report(inTurn(
-        {[&] { return transfer::checkBackup(store); }, [&] { return transfer::backupTo(store, target); }}));
+    return report(
+        inTurn({[&] { return transfer::checkBackup(store); }, [&] { return transfer::backupTo(store, target); }}));
 }
 
 int restore(const QCommandLineParser& args) {
@@ -265,7 +266,8 @@ std::optional<data::CachedTable> storedRecords(const Location& database) {
             return data::CachedTable(table);
         complain(QStringLiteral("%1缺少数据表 %2，抽取记录无法核验。").arg(named, table.name));
     } catch (const data::DbError& e) {
-        complain(QStringLiteral("%1中的抽取记录无法读取：%2").arg(named, e.detail().isEmpty() ? e.message() : e.detail()));
+        complain(
+            QStringLiteral("%1中的抽取记录无法读取：%2").arg(named, e.detail().isEmpty() ? e.message() : e.detail()));
     }
     return std::nullopt;
 }

@@ -48,12 +48,14 @@ QString usageOf(const QString& program, const std::vector<Command>& commands) {
         lines << kIndent + synopsisOf(program, command);
         lines << kIndent + kIndent + command.description;
     }
-    lines << QString() << QStringLiteral("“%1 <命令> --help”列出该命令的选项。").arg(program)
-          << QStringLiteral("专家数据库的密码取自设置 QUORVA_DB_KEY。")
-          << QStringLiteral("--db FILE 及 transfer 的 SOURCE、TARGET：已经存在的文件是数据库文件；否则含有“=”或以“postgres”开头的值是 "
-                            "PostgreSQL 服务器的连接字符串或服务名（如 service=quorva、postgresql://主机/quorva），"
-                            "其余的是数据库文件。连接字符串中不能含有密码：密码写在 ~/.pgpass 中。")
-          << QStringLiteral("退出码：0 完成；1 操作被拒绝或失败；2 命令或选项有误。");
+    lines
+        << QString() << QStringLiteral("“%1 <命令> --help”列出该命令的选项。").arg(program)
+        << QStringLiteral("专家数据库的密码取自设置 QUORVA_DB_KEY。")
+        << QStringLiteral(
+               "--db FILE 及 transfer 的 SOURCE、TARGET：已经存在的文件是数据库文件；否则含有“=”或以“postgres”开头的值是 "
+               "PostgreSQL 服务器的连接字符串或服务名（如 service=quorva、postgresql://主机/quorva），"
+               "其余的是数据库文件。连接字符串中不能含有密码：密码写在 ~/.pgpass 中。")
+        << QStringLiteral("退出码：0 完成；1 操作被拒绝或失败；2 命令或选项有误。");
     return lines.join(QLatin1Char('\n'));
 }
 

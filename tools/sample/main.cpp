@@ -58,7 +58,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString written = url.isEmpty() ? path : data::serverLabel(url);
-    std::printf("%s: %lld experts, %lld projects\n", qPrintable(written), (long long)o.experts,
-                (long long)o.projects);
+    std::printf("%s: %lld experts, %lld projects\n", qPrintable(written), (long long)o.experts, (long long)o.projects);
     return 0;
 }
