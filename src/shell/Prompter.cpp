@@ -55,6 +55,7 @@ std::optional<QString> QtPrompter::choose(const QString& prompt, const QString& 
     dlg.setLabelText(prompt);
     dlg.setComboBoxItems(items);
     dlg.setComboBoxEditable(true);
+    dlg.setMinimumWidth(360);
     dlg.setOkButtonText(QStringLiteral("确定"));
     dlg.setCancelButtonText(QStringLiteral("取消"));
     if (dlg.exec() != QDialog::Accepted)
