@@ -45,6 +45,8 @@ DbError::Kind kindOf(int code) {
     case DbError::Kind::Full:
         throw DbError(QStringLiteral("磁盘已满，无法写入专家数据库。"), detail, kind);
     case DbError::Kind::Other:
+    case DbError::Kind::Conflict: // the file engine reports neither
+    case DbError::Kind::Lost:
         break;
     }
     if (detail.startsWith(kNoTable))
