@@ -74,29 +74,31 @@ RowInserter Work::inserter(const TableDef& table) {
 
 void Work::insert(const TableDef& table, const QStringList& values) { inserter(table).add(values); }
 
-qsizetype Work::update(const TableDef& table, const Criteria& where, const Criteria& set) {
+// "f1 = ?, f2 = ?" for the fields set, their values (fitted to the fields)
+// appended to `binds`.
+QString Work::assignments(const TableDef& table, const Criteria& set, QStringList& binds) {
     touch(table);
     QStringList assigns;
-    QStringList binds;
     for (const auto& [field, value] : set) {
         assigns << checkedField(table, field) + QStringLiteral(" = ?");
         binds << fitToLimit(storableText(value), table.fields[size_t(table.fieldIndex(field))].byteLimit);
     }
-    const QString sql = QStringLiteral("UPDATE \"%1\" SET %2").arg(table.name, assigns.join(QStringLiteral(", ")))
-                        + whereClause(table, where, binds);
+    return assigns.join(QStringLiteral(", "));
+}
+
+qsizetype Work::update(const TableDef& table, const Criteria& where, const Criteria& set) {
+    QStringList binds;
+    const QString assigned = assignments(table, set, binds);
+    const QString sql =
+        QStringLiteral("UPDATE \"%1\" SET %2").arg(table.name, assigned) + whereClause(table, where, binds);
     m_db.prepare(sql).bindAll(binds).run();
     return m_db.changes();
 }
 
 EditResult Work::updateExpecting(const TableDef& table, const QString& id, const Criteria& expected,
                                  const Criteria& set) {
-    touch(table);
-    QStringList assigns;
     QStringList binds;
-    for (const auto& [field, value] : set) {
-        assigns << checkedField(table, field) + QStringLiteral(" = ?");
-        binds << fitToLimit(storableText(value), table.fields[size_t(table.fieldIndex(field))].byteLimit);
-    }
+    const QString assigned = assignments(table, set, binds);
     QStringList conditions{QStringLiteral("\"Id\" = ?")};
     binds << id;
     for (const auto& [field, value] : expected) {
@@ -104,7 +106,7 @@ EditResult Work::updateExpecting(const TableDef& table, const QString& id, const
         binds << value;
     }
     m_db.prepare(QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3")
-                     .arg(table.name, assigns.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND "))))
+                     .arg(table.name, assigned, conditions.join(QStringLiteral(" AND "))))
         .bindAll(binds)
         .run();
     if (m_db.changes() > 0)

@@ -84,6 +84,7 @@ public:
 
 private:
     void touch(const TableDef& table);
+    QString assignments(const TableDef& table, const Criteria& set, QStringList& binds);
     const DataStore& m_store;
     Database m_db;
     QStringList m_touched; // tables written, announced on the server at commit

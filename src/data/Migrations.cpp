@@ -66,6 +66,32 @@ QString backupPathFor(const QString& path, int version) {
     return candidate;
 }
 
+namespace {
+// Runs every migration of `list` above `from` and records the newest version,
+// inside the caller's transaction. A failure throws DbError with `failure`
+// filled with the step ("版本 N（…）") and the reason as its detail.
+void applyPending(Database& db, int from, const std::vector<Migration>& list,
+                  const std::function<QString(const QString& step)>& failure) {
+    const int newest = newestVersion(list);
+    QString step = QStringLiteral("版本 %1").arg(newest);
+    try {
+        for (const Migration& m : list) {
+            if (m.to <= from)
+                continue;
+            step = QStringLiteral("版本 %1（%2）").arg(m.to).arg(m.description);
+            m.apply(db);
+        }
+        step = QStringLiteral("版本 %1").arg(newest);
+        writeVersion(db, newest);
+    } catch (const std::exception& e) {
+        const auto* dbError = dynamic_cast<const DbError*>(&e);
+        const QString detail = dbError ? (dbError->message() + QLatin1Char(' ') + dbError->detail()).trimmed()
+                                       : QString::fromUtf8(e.what());
+        throw DbError(failure(step), detail, dbError ? dbError->kind() : DbError::Kind::Other);
+    }
+}
+} // namespace
+
 MigrationResult migrateDatabase(const QString& path, const QString& key, const std::vector<Migration>& list,
                                 MigrationBackup backup) {
     const int newest = newestVersion(list);
@@ -106,23 +132,10 @@ MigrationResult migrateDatabase(const QString& path, const QString& key, const s
         result.to = newest;
         return result;
     }
-    QString step = QStringLiteral("版本 %1").arg(newest);
-    try {
-        for (const Migration& m : list) {
-            if (m.to <= result.from)
-                continue;
-            step = QStringLiteral("版本 %1（%2）").arg(m.to).arg(m.description);
-            m.apply(db);
-        }
-        step = QStringLiteral("版本 %1").arg(newest);
-        writeVersion(db, newest);
-        tx.commit();
-    } catch (const std::exception& e) {
-        const auto* dbError = dynamic_cast<const DbError*>(&e);
-        const QString detail = dbError ? (dbError->message() + QLatin1Char(' ') + dbError->detail()).trimmed()
-                                       : QString::fromUtf8(e.what());
-        throw DbError(QStringLiteral("数据库文件“%1”升级到%2时失败，文件没有改变。").arg(fileName, step), detail);
-    }
+    applyPending(db, result.from, list, [&](const QString& step) {
+        return QStringLiteral("数据库文件“%1”升级到%2时失败，文件没有改变。").arg(fileName, step);
+    });
+    tx.commit();
     dropBackup.dismiss();
     result.to = newest;
     return result;
@@ -150,20 +163,10 @@ MigrationResult migrateServer(const QString& url, const std::vector<Migration>& 
         result.to = newest;
         return result;
     }
-    QString step = QStringLiteral("版本 %1").arg(newest);
-    try {
-        for (const Migration& m : list) {
-            if (m.to <= result.from)
-                continue;
-            step = QStringLiteral("版本 %1（%2）").arg(m.to).arg(m.description);
-            m.apply(db);
-        }
-        writeVersion(db, newest);
-        tx.commit();
-    } catch (const DbError& e) {
-        throw DbError(QStringLiteral("服务器上的专家数据库升级到%1时失败，数据库没有改变。").arg(step),
-                      (e.message() + QLatin1Char(' ') + e.detail()).trimmed(), e.kind());
-    }
+    applyPending(db, result.from, list, [](const QString& step) {
+        return QStringLiteral("服务器上的专家数据库升级到%1时失败，数据库没有改变。").arg(step);
+    });
+    tx.commit();
     result.to = newest;
     return result;
 }
