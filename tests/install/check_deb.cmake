@@ -2,12 +2,7 @@
 # Packs the built binaries with cpack -G DEB and reads the package back with
 # dpkg-deb: its control fields and the files it installs.
 
-function(expect_contains text what)
-    string(FIND "${text}" "${what}" at)
-    if(at EQUAL -1)
-        message(FATAL_ERROR "expected \"${what}\" in:\n${text}")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 
 file(REMOVE_RECURSE ${WORK})
 execute_process(COMMAND cpack -G DEB -B ${WORK} --config ${BUILD_DIR}/CPackConfig.cmake WORKING_DIRECTORY ${BUILD_DIR}
@@ -37,9 +32,7 @@ execute_process(COMMAND dpkg-deb --contents ${debs} RESULT_VARIABLE rc OUTPUT_VA
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "dpkg-deb --contents cannot read ${debs}")
 endif()
-foreach(f bin/quorva bin/quorva-admin bin/quorva-sample share/quorva/ProExpert_Plate.xlsx
-          share/quorva/ExpertMsg_Plate.xlsx share/applications/quorva.desktop
-          share/icons/hicolor/scalable/apps/quorva.svg)
+foreach(f IN LISTS INSTALLED_FILES)
     expect_contains("${contents}" " ./usr/${f}\n")
 endforeach()
 file(REMOVE_RECURSE ${WORK})

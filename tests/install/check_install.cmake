@@ -4,15 +4,10 @@
 # user's data folder and the templates must come from the installed share
 # folder. The build folder's own program must keep everything beside itself.
 
+include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
+
 function(fail)
     message(FATAL_ERROR ${ARGN})
-endfunction()
-
-function(expect_contains text what)
-    string(FIND "${text}" "${what}" at)
-    if(at EQUAL -1)
-        fail("expected \"${what}\" in:\n${text}")
-    endif()
 endfunction()
 
 # run_check(<program> <data home> <expected exit code> <out var>)
@@ -36,9 +31,7 @@ if(NOT rc EQUAL 0)
 endif()
 
 # The installed files; the template builder is a build tool and stays out.
-foreach(f bin/quorva bin/quorva-admin bin/quorva-sample share/quorva/ProExpert_Plate.xlsx
-          share/quorva/ExpertMsg_Plate.xlsx share/applications/quorva.desktop
-          share/icons/hicolor/scalable/apps/quorva.svg)
+foreach(f IN LISTS INSTALLED_FILES)
     if(NOT EXISTS ${root}/usr/${f})
         fail("not installed: /usr/${f}")
     endif()
