@@ -1,6 +1,7 @@
 // Quorva: starts at the login screen; after a login the main window holds
 // every function screen.
 #include "AppScreens.h"
+#include "InstallCheck.h"
 
 #include "data/AppPaths.h"
 #include "data/DataStore.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Quorva"));
     QApplication::setApplicationName(QStringLiteral("Quorva"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVA_VERSION));
+    if (const auto checked = install::checkInstallRequested(QApplication::arguments()))
+        return *checked;
     shell::installQtTranslations(app);
     shell::applyAppLook(app);
 
