@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer t;
     t.start();
-    const sheets::Workbook book = rules::reports::buildLogWorkbook(shell::logTable(log), false);
+    const sheets::Workbook book = rules::reports::buildLogWorkbook(shell::logTable(log));
     const qint64 build = t.elapsed();
     const auto saved = sheets::saveXlsx(book, dir.filePath(QStringLiteral("log.xlsx")));
     std::printf("log export, 10,000 rows: %lld ms (build %lld ms)%s\n", qint64(t.elapsed()), build,
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         project.ok() && sheets::saveXlsx(project.value(), dir.filePath(QStringLiteral("p.xlsx"))).ok();
     std::printf("project report, 30 experts: %lld ms%s\n", qint64(t.elapsed()), projectSaved ? "" : " FAILED");
 
-    const sheets::Workbook printable = rules::reports::buildLogWorkbook(shell::logTable(log), true);
+    const sheets::Workbook printable = rules::reports::buildLogWorkbook(shell::logTable(log));
     t.restart();
     const sheets::SheetRenderer renderer(*printable.sheetAt(0));
     const qint64 layout = t.elapsed();

@@ -73,8 +73,7 @@ bool RunProjectReport(Session& session, ReportMode mode, const QString& outputPa
 }
 
 bool RunLogReport(Session& session, ReportMode mode, const QString& outputPath, const lists::WorkingList& log) {
-    return RunWorkbookReport(session, mode, outputPath,
-                             rules::reports::buildLogWorkbook(logTable(log), mode == ReportMode::Preview),
+    return RunWorkbookReport(session, mode, outputPath, rules::reports::buildLogWorkbook(logTable(log)),
                              QStringLiteral("打印预览 - 专家详细日志表"));
 }
 

@@ -130,7 +130,7 @@ void TestReports::logPreviewPagesAndTitle() {
     QVERIFY(QFileInfo(pdf).size() > 1000);
 
     // 100 rows on A4 landscape: 31 lines fit a page, the headings repeat.
-    const sheets::Workbook book = buildLogWorkbook(shell::logTable(logList(100)), true);
+    const sheets::Workbook book = buildLogWorkbook(shell::logTable(logList(100)));
     const sheets::SheetRenderer renderer(*book.sheetAt(0));
     QCOMPARE(renderer.pageCount(), 4);
     QCOMPARE(renderer.pageInfo(3).lastRow, 102);
