@@ -22,12 +22,22 @@ bool RunWorkbookReport(Session& session, ReportMode mode, const QString& outputP
                                                                                  : QPageLayout::Portrait,
                              QMarginsF());
     auto failure = std::make_shared<QString>();
-    const bool shown = session.prompter.printPreview(caption, layout, [workbook, failure](QPrinter* printer) {
-        const sheets::SheetRenderer renderer(*workbook->sheetAt(0));
-        const sheets::Result<void> printed = renderer.print(printer);
-        if (!printed)
-            *failure = printed.error();
-    });
+    // The preview paints the pages it shows from one layout of the sheet; the
+    // renderer keeps the workbook it reads alive with it.
+    auto renderer = std::shared_ptr<const sheets::SheetRenderer>(
+        new sheets::SheetRenderer(*workbook->sheetAt(0)), [workbook](const sheets::SheetRenderer* r) { delete r; });
+    PreviewPages pages{renderer->pageCount(), [renderer](QPainter& p, int page, const QRectF& target) {
+                           renderer->paintPage(p, page, target);
+                       }};
+    const bool shown = session.prompter.printPreview(
+        caption, layout,
+        [workbook, failure](QPrinter* printer) {
+            const sheets::SheetRenderer renderer(*workbook->sheetAt(0));
+            const sheets::Result<void> printed = renderer.print(printer);
+            if (!printed)
+                *failure = printed.error();
+        },
+        pages);
     if (!shown || !failure->isEmpty())
         return session.prompter.show(
             rules::reports::reportFailure(rules::reports::ReportFailure::Printer, QString(),
