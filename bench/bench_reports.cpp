@@ -3,6 +3,7 @@
 #include "rules/ReportWorkbooks.h"
 #include "sheets/SheetRenderer.h"
 #include "sheets/XlsxWriter.h"
+#include "shell/PagePreview.h"
 #include "shell/ReportView.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer t;
     t.start();
-    const sheets::Workbook book = rules::reports::buildLogWorkbook(shell::logTable(log), false);
+    const sheets::Workbook book = rules::reports::buildLogWorkbook(shell::logTable(log));
     const qint64 build = t.elapsed();
     const auto saved = sheets::saveXlsx(book, dir.filePath(QStringLiteral("log.xlsx")));
     std::printf("log export, 10,000 rows: %lld ms (build %lld ms)%s\n", qint64(t.elapsed()), build,
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
         project.ok() && sheets::saveXlsx(project.value(), dir.filePath(QStringLiteral("p.xlsx"))).ok();
     std::printf("project report, 30 experts: %lld ms%s\n", qint64(t.elapsed()), projectSaved ? "" : " FAILED");
 
-    const sheets::Workbook printable = rules::reports::buildLogWorkbook(shell::logTable(log), true);
+    const sheets::Workbook printable = rules::reports::buildLogWorkbook(shell::logTable(log));
     t.restart();
     const sheets::SheetRenderer renderer(*printable.sheetAt(0));
     const qint64 layout = t.elapsed();
@@ -56,5 +57,22 @@ int main(int argc, char** argv) {
     const auto printed = renderer.print(&printer);
     std::printf("preview of the 10,000-row log: %d pages, layout %lld ms, painting all pages %lld ms%s\n",
                 renderer.pageCount(), layout, qint64(t.elapsed()), printed.ok() ? "" : " FAILED");
+
+    // The preview of the same log, opened until its first page is on the screen.
+    t.restart();
+    const sheets::SheetRenderer shown(*printable.sheetAt(0));
+    qint64 firstPage = -1;
+    const QPageLayout pageLayout(sheets::SheetRenderer::pageSizeForPaperCode(9), QPageLayout::Landscape, QMarginsF());
+    shell::PreviewPages pages{shown.pageCount(), [&](QPainter& p, int page, const QRectF& target) {
+                                  shown.paintPage(p, page, target);
+                                  if (firstPage < 0)
+                                      firstPage = t.elapsed();
+                              }};
+    shell::PagePreviewDialog dialog(pageLayout, pages, [&shown](QPrinter* p) { shown.print(p); });
+    dialog.resize(1000, 700);
+    dialog.show();
+    while (firstPage < 0 && t.elapsed() < 60000)
+        QCoreApplication::processEvents();
+    std::printf("preview_first_page_ms: %lld ms (%d pages)\n", firstPage, shown.pageCount());
     return 0;
 }

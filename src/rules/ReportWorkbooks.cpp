@@ -46,15 +46,15 @@ Outcome reportFailure(ReportFailure failure, const QString& subject, const QStri
     return Outcome::failed(reportFailureText(failure, subject, reason));
 }
 
-sheets::Workbook buildLogWorkbook(const LogTable& log, bool forPrinting) {
+sheets::Workbook buildLogWorkbook(const LogTable& log) {
     sheets::Workbook book;
     sheets::Sheet& sheet = book.addSheet(QStringLiteral("专家详细日志"));
     const int n = int(log.count);
-    if (forPrinting) {
-        sheet.pageSetup().orientation = sheets::Orientation::Landscape;
-        sheet.pageSetup().margins.left = 0.393700787401575;
-        sheet.pageSetup().margins.right = 0.393700787401575;
-    }
+    // The saved workbook prints as the preview shows it: landscape A4 with 1 cm side margins.
+    sheet.pageSetup().orientation = sheets::Orientation::Landscape;
+    sheet.pageSetup().paperSize = 9;
+    sheet.pageSetup().margins.left = 0.393700787401575;
+    sheet.pageSetup().margins.right = 0.393700787401575;
     // Long logs print their headings on every page.
     sheet.pageSetup().printTitleRows = sheets::RowSpan{2, 2};
     const double widths[] = {6, 12, 6, 12, 24, 12, 6, 6, 19.38, 9.63};

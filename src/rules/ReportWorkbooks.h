@@ -37,8 +37,9 @@ Result<sheets::Workbook> projectWorkbook(const data::AppPaths& paths, const Proj
 
 // The workbooks the reports print or save, built without any dialog.
 // The log workbook: title in E1, headings in row 3, one row per log row from
-// row 4; `forPrinting` sets landscape and 1 cm side margins.
-sheets::Workbook buildLogWorkbook(const LogTable& log, bool forPrinting);
+// row 4; landscape A4 with 1 cm side margins, the headings repeated on every
+// page, whether it is previewed or saved.
+sheets::Workbook buildLogWorkbook(const LogTable& log);
 // The project workbook from the template: the expert table resized to the
 // drawn experts (rows 15 on), the project cells filled.
 sheets::Result<sheets::Workbook> buildProjectWorkbook(const QString& templatePath, const ProjectReportInput& input);

@@ -1,5 +1,7 @@
 #include "shell/Prompter.h"
 
+#include "shell/PagePreview.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -85,18 +87,25 @@ QRect previewGeometry(const QRect& window, const QRect& available) {
 }
 
 bool QtPrompter::printPreview(const QString& caption, const QPageLayout& layout,
-                              const std::function<void(QPrinter*)>& paint) {
-    QPrinter printer(QPrinter::HighResolution);
-    if (QPrinterInfo::availablePrinters().isEmpty())
-        printer.setOutputFormat(QPrinter::PdfFormat); // preview still works without a printer
-    printer.setPageLayout(layout);
+                              const std::function<void(QPrinter*)>& paint, const PreviewPages& pages) {
     QWidget* parent = owner();
-    QPrintPreviewDialog dlg(&printer, parent);
-    dlg.setWindowTitle(caption);
     // As large as the program's window at most, and over it.
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
     const QRect window = parent ? parent->window()->frameGeometry() : available;
+    if (pages.isValid()) {
+        PagePreviewDialog dlg(layout, pages, paint, parent);
+        dlg.setWindowTitle(caption);
+        dlg.setGeometry(previewGeometry(window, available));
+        dlg.exec();
+        return true;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        printer.setOutputFormat(QPrinter::PdfFormat); // preview still works without a printer
+    printer.setPageLayout(layout);
+    QPrintPreviewDialog dlg(&printer, parent);
+    dlg.setWindowTitle(caption);
     dlg.setGeometry(previewGeometry(window, available));
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [&paint](QPrinter* p) { paint(p); });
     dlg.exec();

@@ -6,14 +6,25 @@
 
 #include <QPageLayout>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 #include <functional>
 #include <optional>
 
+class QPainter;
 class QPrinter;
 class QWidget;
 
 namespace shell {
+
+// Pages a preview paints one at a time, as they come into view.
+struct PreviewPages {
+    int count = 0;
+    // Paints page `page` (0-based), paper edge to paper edge, into `target`.
+    std::function<void(QPainter&, int page, const QRectF& target)> paint;
+
+    bool isValid() const { return count > 0 && bool(paint); }
+};
 
 inline const QString kCaption = QStringLiteral("Quorva");
 
@@ -36,9 +47,11 @@ public:
     virtual QString saveFile(const QString& caption, const QString& folder, const QString& filter,
                              const QString& suggested) = 0;
     // A modal print preview; `paint` draws every page on the printer it is given.
+    // With `pages` the preview paints each page only as it comes into view, so
+    // a long report opens at once; printing still goes through `paint`.
     // Returns false when no preview could be shown (no printer available).
     virtual bool printPreview(const QString& caption, const QPageLayout& layout,
-                              const std::function<void(QPrinter*)>& paint) = 0;
+                              const std::function<void(QPrinter*)>& paint, const PreviewPages& pages = {}) = 0;
 
     void information(const QString& text, const QString& caption = kCaption) {
         message(Icon::Information, text, caption);
@@ -72,8 +85,8 @@ public:
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter,
                      const QString& suggested) override;
-    bool printPreview(const QString& caption, const QPageLayout& layout,
-                      const std::function<void(QPrinter*)>& paint) override;
+    bool printPreview(const QString& caption, const QPageLayout& layout, const std::function<void(QPrinter*)>& paint,
+                      const PreviewPages& pages = {}) override;
 };
 
 } // namespace shell

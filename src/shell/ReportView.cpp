@@ -22,12 +22,22 @@ bool RunWorkbookReport(Session& session, ReportMode mode, const QString& outputP
                                                                                  : QPageLayout::Portrait,
                              QMarginsF());
     auto failure = std::make_shared<QString>();
-    const bool shown = session.prompter.printPreview(caption, layout, [workbook, failure](QPrinter* printer) {
-        const sheets::SheetRenderer renderer(*workbook->sheetAt(0));
-        const sheets::Result<void> printed = renderer.print(printer);
-        if (!printed)
-            *failure = printed.error();
-    });
+    // The preview paints the pages it shows from one layout of the sheet; the
+    // renderer keeps the workbook it reads alive with it.
+    auto renderer = std::shared_ptr<const sheets::SheetRenderer>(
+        new sheets::SheetRenderer(*workbook->sheetAt(0)), [workbook](const sheets::SheetRenderer* r) { delete r; });
+    PreviewPages pages{renderer->pageCount(), [renderer](QPainter& p, int page, const QRectF& target) {
+                           renderer->paintPage(p, page, target);
+                       }};
+    const bool shown = session.prompter.printPreview(
+        caption, layout,
+        [workbook, failure](QPrinter* printer) {
+            const sheets::SheetRenderer renderer(*workbook->sheetAt(0));
+            const sheets::Result<void> printed = renderer.print(printer);
+            if (!printed)
+                *failure = printed.error();
+        },
+        pages);
     if (!shown || !failure->isEmpty())
         return session.prompter.show(
             rules::reports::reportFailure(rules::reports::ReportFailure::Printer, QString(),
@@ -73,8 +83,7 @@ bool RunProjectReport(Session& session, ReportMode mode, const QString& outputPa
 }
 
 bool RunLogReport(Session& session, ReportMode mode, const QString& outputPath, const lists::WorkingList& log) {
-    return RunWorkbookReport(session, mode, outputPath,
-                             rules::reports::buildLogWorkbook(logTable(log), mode == ReportMode::Preview),
+    return RunWorkbookReport(session, mode, outputPath, rules::reports::buildLogWorkbook(logTable(log)),
                              QStringLiteral("打印预览 - 专家详细日志表"));
 }
 

@@ -5,12 +5,18 @@
 #include "sheets/CellRef.h"
 #include "sheets/SheetRenderer.h"
 #include "sheets/XlsxReader.h"
+#include "shell/PagePreview.h"
 #include "shell/ReportView.h"
 
+#include <QAction>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSpinBox>
+#include <QTest>
 
 using namespace rules::reports;
 using sheets::cellRef;
@@ -71,6 +77,7 @@ class TestReports : public QObject {
 private Q_SLOTS:
     void logExportReadsBack();
     void logPreviewPagesAndTitle();
+    void longLogPreviewPaintsPagesInView();
     void projectReport_data();
     void projectReport();
     void projectPreviewRendersNamesAndLeavesTemplate();
@@ -80,6 +87,76 @@ private Q_SLOTS:
     void failuresLeaveNothing_data();
     void failuresLeaveNothing();
 };
+
+// A long log's preview paints the pages in view, not the hundred behind them;
+// the pages it skipped are painted when reached, and printing still paints
+// every page.
+void TestReports::longLogPreviewPaintsPagesInView() {
+    TestApp app;
+    app.builder()->finish();
+    app.start();
+    QVERIFY(RunLogReport(app.session(), ReportMode::Preview, QString(), logList(3100)));
+    QCOMPARE(app.prompter.last().kind, ScriptedPrompter::Kind::Preview);
+    const shell::PreviewPages pages = app.prompter.lastPages;
+    const int n = pages.count;
+    QVERIFY2(n > 90, qPrintable(QString::number(n)));
+
+    QList<int> painted;
+    QSizeF paintedSize;
+    shell::PreviewPages counted{pages.count, [&](QPainter& p, int page, const QRectF& target) {
+                                    painted << page;
+                                    paintedSize = target.size();
+                                    pages.paint(p, page, target);
+                                }};
+    shell::PagePreviewDialog dialog(app.prompter.lastLayout, counted, app.prompter.lastPaint);
+    dialog.resize(900, 700);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCoreApplication::processEvents();
+    QVERIFY(!painted.isEmpty());
+    QVERIFY2(painted.size() <= 3 && *std::max_element(painted.begin(), painted.end()) <= 2,
+             qPrintable(QStringLiteral("painted %1 pages").arg(painted.size())));
+    // Landscape pages are shown wider than they are high, filling the width.
+    QVERIFY2(paintedSize.width() > paintedSize.height() * 1.3,
+             qPrintable(QStringLiteral("%1 x %2").arg(paintedSize.width()).arg(paintedSize.height())));
+    shell::PageView* view = dialog.view();
+    QVERIFY(paintedSize.width() > view->viewport()->width() * 0.9);
+
+    auto* pageBox = dialog.findChild<QSpinBox*>(QStringLiteral("previewPageNumber"));
+    QVERIFY(pageBox);
+    QCOMPARE(pageBox->value(), 1);
+    painted.clear();
+    dialog.findChild<QAction*>(QStringLiteral("previewLastPage"))->trigger();
+    QCoreApplication::processEvents();
+    QCOMPARE(view->currentPage(), n - 1);
+    QCOMPARE(pageBox->value(), n);
+    QVERIFY(painted.contains(n - 1));
+    QVERIFY2(painted.size() <= 3, qPrintable(QStringLiteral("painted %1 pages").arg(painted.size())));
+    painted.clear();
+    pageBox->setValue(40);
+    QCoreApplication::processEvents();
+    QCOMPARE(view->currentPage(), 39);
+    QVERIFY(painted.contains(39));
+
+    // Zooming in repaints what is in view, at the new size.
+    const double zoom = view->zoom();
+    dialog.findChild<QAction*>(QStringLiteral("previewZoomIn"))->trigger();
+    QVERIFY(view->zoom() > zoom);
+    QCOMPARE(view->currentPage(), 39);
+    dialog.findChild<QAction*>(QStringLiteral("previewFitWidth"))->trigger();
+    QCOMPARE(view->zoom(), zoom);
+
+    // Printing paints every page on the printer.
+    const QString pdf = app.paths.file(QStringLiteral("long.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    dialog.printTo(&printer);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(file.readAll());
+    QCOMPARE(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))), n);
+}
 
 void TestReports::logExportReadsBack() {
     TestApp app;
@@ -130,7 +207,7 @@ void TestReports::logPreviewPagesAndTitle() {
     QVERIFY(QFileInfo(pdf).size() > 1000);
 
     // 100 rows on A4 landscape: 31 lines fit a page, the headings repeat.
-    const sheets::Workbook book = buildLogWorkbook(shell::logTable(logList(100)), true);
+    const sheets::Workbook book = buildLogWorkbook(shell::logTable(logList(100)));
     const sheets::SheetRenderer renderer(*book.sheetAt(0));
     QCOMPARE(renderer.pageCount(), 4);
     QCOMPARE(renderer.pageInfo(3).lastRow, 102);

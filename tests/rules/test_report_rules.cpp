@@ -7,10 +7,12 @@
 #include "rules/ReportExport.h"
 #include "rules/ReportRules.h"
 #include "rules/ReportWorkbooks.h"
+#include "sheets/XlsxPackage.h"
 #include "sheets/XlsxReader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QXmlStreamReader>
 
 using namespace rules::reports;
 using rules::Outcome;
@@ -67,6 +69,25 @@ QStringList column(const data::CachedTable& t, const QString& keyField, const QS
     return out;
 }
 
+// The attributes of the first element called `name` in an XML part.
+QXmlStreamAttributes elementAttributes(const QByteArray& xml, const QString& name) {
+    QXmlStreamReader r(xml);
+    while (r.readNextStartElement() || !r.atEnd())
+        if (r.isStartElement() && r.name() == name)
+            return r.attributes();
+    return {};
+}
+
+// The text of the workbook's defined name `name`; empty when it has none.
+QString definedName(const QByteArray& workbookXml, const QString& name) {
+    QXmlStreamReader r(workbookXml);
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == u"definedName"
+            && r.attributes().value(QStringLiteral("name")) == name)
+            return r.readElementText();
+    return {};
+}
+
 } // namespace
 
 class TestReportRules : public QObject {
@@ -83,6 +104,8 @@ private Q_SLOTS:
     void exportTarget();
     void saveReport_data();
     void saveReport();
+    void savedPageSetup_data();
+    void savedPageSetup();
 };
 
 void TestReportRules::evaluationsAsStored() {
@@ -308,11 +331,21 @@ void TestReportRules::saveReport_data() {
     QTest::addColumn<bool>("done");
     QTest::addColumn<QString>("said"); // how the failure begins
     const QString plateFailure = S("报表模板文件 ProExpert_Plate.xlsx 不存在或无法读取。");
-    QTest::newRow("log") << "log" << "missing" << "log.xlsx" << true << "";
-    QTest::newRow("project") << "project" << "copied" << "p.xlsx" << true << "";
-    QTest::newRow("log into a missing folder") << "log" << "missing" << "gone/log.xlsx" << false << "导出文件夹";
-    QTest::newRow("template missing") << "project" << "missing" << "p.xlsx" << false << plateFailure;
-    QTest::newRow("template damaged") << "project" << "damaged" << "p.xlsx" << false << plateFailure;
+    QTest::newRow("log") << "log"
+                         << "missing"
+                         << "log.xlsx" << true << "";
+    QTest::newRow("project") << "project"
+                             << "copied"
+                             << "p.xlsx" << true << "";
+    QTest::newRow("log into a missing folder") << "log"
+                                               << "missing"
+                                               << "gone/log.xlsx" << false << "导出文件夹";
+    QTest::newRow("template missing") << "project"
+                                      << "missing"
+                                      << "p.xlsx" << false << plateFailure;
+    QTest::newRow("template damaged") << "project"
+                                      << "damaged"
+                                      << "p.xlsx" << false << plateFailure;
 }
 
 void TestReportRules::saveReport() {
@@ -337,7 +370,7 @@ void TestReportRules::saveReport() {
     Outcome o = Outcome::done();
     if (report == QLatin1String("log")) {
         const LogTable log{2, [](qsizetype row, int col) { return QStringLiteral("%1-%2").arg(row).arg(col); }};
-        o = rules::reports::saveReport(buildLogWorkbook(log, false), path);
+        o = rules::reports::saveReport(buildLogWorkbook(log), path);
     } else {
         ProjectReportInput in;
         in.values = QStringList(11, S("项目"));
@@ -354,6 +387,87 @@ void TestReportRules::saveReport() {
         QVERIFY2(o.text().startsWith(said), qPrintable(o.text()));
         QCOMPARE(QDir(f.app.folder()).entryList(QDir::Files), before);
     }
+}
+
+// A saved report prints as its preview shows it: the log sheet landscape with
+// narrow side margins and its headings repeated, the project sheet as its
+// template is set up. Checked in the saved file's own XML, then read back.
+void TestReportRules::savedPageSetup_data() {
+    QTest::addColumn<QString>("report"); // log or project
+    QTest::newRow("log") << "log";
+    QTest::newRow("project") << "project";
+}
+
+void TestReportRules::savedPageSetup() {
+    QFETCH(QString, report);
+    Fixture f;
+    const QString path = f.app.paths.file(QStringLiteral("r.xlsx"));
+    sheets::PageSetup expected;
+    Outcome o = Outcome::done();
+    if (report == QLatin1String("log")) {
+        expected.orientation = sheets::Orientation::Landscape;
+        expected.margins.left = expected.margins.right = 1 / 2.54;
+        expected.printTitleRows = sheets::RowSpan{2, 2};
+        const LogTable log{300, [](qsizetype row, int col) { return QStringLiteral("%1-%2").arg(row).arg(col); }};
+        o = rules::reports::saveReport(buildLogWorkbook(log), path);
+    } else {
+        const QString plate = qEnvironmentVariable("QUORVA_TEMPLATE_DIR") + QStringLiteral("/ProExpert_Plate.xlsx");
+        QVERIFY(QFile::copy(plate, f.app.paths.file(data::AppPaths::projectTemplateName())));
+        const sheets::Result<sheets::Workbook> tpl = sheets::openXlsx(plate);
+        QVERIFY(tpl.ok());
+        expected = tpl.value().sheetAt(0)->pageSetup();
+        ProjectReportInput in;
+        in.values = QStringList(11, S("项目"));
+        in.experts = std::vector<QStringList>(3, QStringList(9, S("专家")));
+        const rules::Result<sheets::Workbook> book = projectWorkbook(f.app.paths, in);
+        QVERIFY(book.ok());
+        // The expert table shrinks from ten rows to three below the titles.
+        if (expected.printArea && expected.printArea->lastRow >= 14)
+            expected.printArea->lastRow -= 7;
+        o = rules::reports::saveReport(book.value(), path);
+    }
+    QCOMPARE(kindOf(o), QStringLiteral("done"));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const sheets::detail::XlsxPackage package(bytes);
+    const QByteArray sheetXml = package.part(QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QByteArray workbookXml = package.part(QStringLiteral("xl/workbook.xml"));
+    const QXmlStreamAttributes setup = elementAttributes(sheetXml, QStringLiteral("pageSetup"));
+    const bool landscape = expected.orientation == sheets::Orientation::Landscape;
+    QCOMPARE(setup.value(QStringLiteral("orientation")).toString(), landscape ? S("landscape") : S("portrait"));
+    const QXmlStreamAttributes margins = elementAttributes(sheetXml, QStringLiteral("pageMargins"));
+    QVERIFY2(!margins.isEmpty(), sheetXml.left(2000).constData());
+    QCOMPARE(margins.value(QStringLiteral("left")).toDouble(), expected.margins.left);
+    QCOMPARE(margins.value(QStringLiteral("right")).toDouble(), expected.margins.right);
+    QCOMPARE(margins.value(QStringLiteral("top")).toDouble(), expected.margins.top);
+    QCOMPARE(margins.value(QStringLiteral("bottom")).toDouble(), expected.margins.bottom);
+    if (expected.paperSize != 9 || setup.hasAttribute(QStringLiteral("paperSize")))
+        QCOMPARE(setup.value(QStringLiteral("paperSize")).toInt(), expected.paperSize);
+    const QString titles = definedName(workbookXml, QStringLiteral("_xlnm.Print_Titles"));
+    if (expected.printTitleRows)
+        QVERIFY2(titles.endsWith(QStringLiteral("!$%1:$%2")
+                                     .arg(expected.printTitleRows->first + 1)
+                                     .arg(expected.printTitleRows->last + 1)),
+                 qPrintable(titles));
+    else
+        QVERIFY2(titles.isEmpty(), qPrintable(titles));
+    QCOMPARE(definedName(workbookXml, QStringLiteral("_xlnm.Print_Area")).isEmpty(), !expected.printArea);
+
+    // Read back, the sheet is set up as the preview lays it out.
+    const sheets::Result<sheets::Workbook> saved = sheets::openXlsx(path);
+    QVERIFY(saved.ok());
+    const sheets::PageSetup& back = saved.value().sheetAt(0)->pageSetup();
+    QCOMPARE(back.orientation, expected.orientation);
+    QCOMPARE(back.paperSize, expected.paperSize);
+    for (auto side : {&sheets::PageMargins::left, &sheets::PageMargins::right, &sheets::PageMargins::top,
+                      &sheets::PageMargins::bottom, &sheets::PageMargins::header, &sheets::PageMargins::footer})
+        QCOMPARE(back.margins.*side, expected.margins.*side);
+    QCOMPARE(back.printTitleRows, expected.printTitleRows);
+    QCOMPARE(back.printArea, expected.printArea);
+    QCOMPARE(back.fitToPage, expected.fitToPage);
+    QCOMPARE(back.scale, expected.scale);
 }
 
 QTEST_GUILESS_MAIN(TestReportRules)

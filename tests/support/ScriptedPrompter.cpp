@@ -59,10 +59,11 @@ QString ScriptedPrompter::saveFile(const QString& caption, const QString& folder
 }
 
 bool ScriptedPrompter::printPreview(const QString& caption, const QPageLayout& layout,
-                                    const std::function<void(QPrinter*)>& paint) {
+                                    const std::function<void(QPrinter*)>& paint, const shell::PreviewPages& pages) {
     record(Kind::Preview, Icon::None, caption, QString());
     lastLayout = layout;
     lastPaint = paint;
+    lastPages = pages;
     return previewAvailable;
 }
 

@@ -61,8 +61,8 @@ public:
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter,
                      const QString& suggested) override;
-    bool printPreview(const QString& caption, const QPageLayout& layout,
-                      const std::function<void(QPrinter*)>& paint) override;
+    bool printPreview(const QString& caption, const QPageLayout& layout, const std::function<void(QPrinter*)>& paint,
+                      const shell::PreviewPages& pages = {}) override;
 
     // Script: answers are used in order by questions, inputs and file dialogs.
     ScriptedPrompter& yes() {
@@ -87,6 +87,7 @@ public:
     bool previewAvailable = true;
     QPageLayout lastLayout;
     std::function<void(QPrinter*)> lastPaint;
+    shell::PreviewPages lastPages; // what the preview would paint page by page
     QString lastFolder;
 
     // The last dialog shown; it counts as seen.
