@@ -1,25 +1,86 @@
 // Start-up cost: writing a large register and reading every cache, as the
-// main window does after the login.
+// main window does after the login. Besides the timing lines, one
+// `name: value unit` line per figure for the 100,000-expert register.
+#include "Timings.h"
 #include "data/DataStore.h"
+#include "data/Schema.h"
+#include "rules/ProjectDrawing.h"
 #include "sample/SampleData.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+namespace {
+
+void figure(const char* name, double value, const char* unit) { std::printf("%s: %.3f %s\n", name, value, unit); }
+
+// The expert register's SELECT straight on the file engine, every column's
+// text read into nothing but a running length sum: the floor any loader
+// of that table can reach.
+double bareScanMs(const QString& path, const QString& key, int runs) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray k = key.toUtf8();
+    sqlite3_key(db, k.constData(), int(k.size()));
+    // The key is derived here, outside the timing.
+    sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    const QByteArray sql = data::tables::expertMsg.selectSql(data::Dialect::File).toUtf8();
+    long long total = 0;
+    const std::vector<double> ms = bench::timings(runs, [&] {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
+        const int width = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < width; ++c) {
+                sqlite3_column_text(st, c);
+                total += sqlite3_column_bytes(st, c);
+            }
+        sqlite3_finalize(st);
+    });
+    sqlite3_close(db);
+    if (total == 0)
+        std::printf("  (the expert register read empty)\n");
+    return ms.front();
+}
+
+// The tables the main window loads after the login, in its order.
+void startupLoad(data::DataStore& s) {
+    s.LoadOrgDepartment();
+    s.LoadExpertType();
+    s.LoadExpertMsg();
+    s.LoadLinkProAppraise();
+    s.LoadProjectMsg();
+    s.LoadLinkExpertSeldel();
+    s.LoadDrawRecord();
+    s.LoadProjectBidder();
+    s.LoadLookups();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const data::AppPaths paths(dir.path());
+    // QUORVA_BENCH_KEEP names a folder where the 100,000-expert sample is kept
+    // and reused by later runs (writing it takes minutes).
+    const QString keep = qEnvironmentVariable("QUORVA_BENCH_KEEP");
     for (qsizetype experts : {10000, 100000}) {
-        QFile::remove(paths.database());
+        const bool kept = experts == 100000 && !keep.isEmpty();
+        const data::AppPaths paths(kept ? keep : dir.path());
         QElapsedTimer t;
         t.start();
-        sample::Options o;
-        o.experts = experts;
-        o.projects = experts / 100;
-        sample::writeSample(paths.database(), o);
+        if (!kept || !QFile::exists(paths.database())) {
+            QFile::remove(paths.database());
+            sample::Options o;
+            o.experts = experts;
+            o.projects = experts / 100;
+            sample::writeSample(paths.database(), o);
+        }
         const qint64 write = t.elapsed();
         data::DataStore store(paths);
         t.restart();
@@ -34,6 +95,30 @@ int main(int argc, char** argv) {
         std::printf(
             "experts=%lld  write sample %lld ms  LoadAll %lld ms  LoadExpertMsg %lld ms  LoadLoginPwd %lld ms\n",
             (long long)experts, write, all, experts1, small);
+        if (experts != 100000)
+            continue;
+
+        const double load = bench::timings(3, [&] { store.LoadExpertMsg(); }).front();
+        const double bare = bareScanMs(paths.database(), data::databaseKey(), 3);
+        figure("expert_load_ms", load, "ms");
+        figure("bare_scan_ms", bare, "ms");
+        figure("expert_load_vs_bare_scan", load / bare, "x");
+
+        data::DataStore fresh(paths);
+        figure("startup_load_ms", bench::timings(1, [&] { startupLoad(fresh); }).front(), "ms");
+
+        rules::projects::DrawConditions c;
+        c.province = QStringLiteral("07");
+        c.industry = QStringLiteral("0003");
+        c.nature = QStringLiteral("正式");
+        c.minStars = 1;
+        std::size_t found = 0;
+        figure("candidates_ms",
+               bench::timings(51, [&] { found = rules::projects::buildCandidates(store, c).size(); }).front(), "ms");
+        std::printf("  (%zu candidates)\n", found);
     }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    figure("peak_rss_mb", double(usage.ru_maxrss) / 1024.0, "MB");
     return 0;
 }

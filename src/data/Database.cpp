@@ -36,6 +36,7 @@ void Statement::reset() { m_cursor->reset(); }
 int Statement::columnCount() const { return m_cursor->columnCount(); }
 QString Statement::columnName(int col) const { return m_cursor->columnName(col); }
 QString Statement::text(int col) const { return m_cursor->text(col); }
+QByteArrayView Statement::utf8(int col) const { return m_cursor->utf8(col); }
 
 // ---- Database ---------------------------------------------------------------
 

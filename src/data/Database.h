@@ -4,6 +4,7 @@
 // (SQLCipher) or a PostgreSQL server (libpq); nothing above this layer sees
 // either C API.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -62,6 +63,8 @@ public:
     int columnCount() const;
     QString columnName(int col) const;
     QString text(int col) const; // NULL reads as the empty text
+    // The column's UTF-8 bytes, valid until the next step; null for NULL.
+    QByteArrayView utf8(int col) const;
 
 private:
     std::unique_ptr<Cursor> m_cursor;

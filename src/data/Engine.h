@@ -5,6 +5,7 @@
 
 #include "data/Database.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -20,6 +21,8 @@ public:
     virtual int columnCount() const = 0;
     virtual QString columnName(int col) const = 0;
     virtual QString text(int col) const = 0;
+    // The column's UTF-8 bytes, valid until the next step; a null view for NULL.
+    virtual QByteArrayView utf8(int col) const = 0;
 };
 
 class Connection {

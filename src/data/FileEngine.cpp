@@ -138,6 +138,10 @@ public:
             return QString();
         return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, col));
     }
+    QByteArrayView utf8(int col) const override {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+        return p ? QByteArrayView(p, sqlite3_column_bytes(m_stmt, col)) : QByteArrayView();
+    }
 
 private:
     sqlite3* m_db = nullptr;

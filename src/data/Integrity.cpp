@@ -33,17 +33,34 @@ qsizetype rowCount(Database& db, const TableDef& table) {
     return st.step() ? st.text(0).toLongLong() : 0;
 }
 
-bool hasTable(Database& db, const TableDef& table) {
-    return dialect::tableExists(db, table.name);
-}
+bool hasTable(Database& db, const TableDef& table) { return dialect::tableExists(db, table.name); }
 
 CachedTable readTable(Database& db, const TableDef& table) {
     Statement st = db.prepare(table.selectSql(db.dialect()));
-    const int width = int(table.fields.size());
+    const auto width = size_t(table.fields.size());
     std::vector<QString> cells;
-    while (st.step())
-        for (int c = 0; c < width; ++c)
-            cells.push_back(st.text(c));
+    cells.reserve(width * 256);
+    size_t at = 0;
+    while (st.step()) {
+        cells.resize(at + width); // grows geometrically
+        for (size_t c = 0; c < width; ++c) {
+            const QByteArrayView bytes = st.utf8(int(c));
+            QString& cell = cells[at + c];
+            if (bytes.isNull())
+                continue; // NULL reads as the empty text
+            // Codes, flags and states repeat down a column: a short value
+            // equal to the one above shares its text instead of a new copy.
+            if (at >= width && !bytes.isEmpty() && bytes.size() <= 16) {
+                const QString& above = cells[at - width + c];
+                if (QAnyStringView::equal(QUtf8StringView(bytes), above)) {
+                    cell = above;
+                    continue;
+                }
+            }
+            cell = QString::fromUtf8(bytes);
+        }
+        at += width;
+    }
     return CachedTable(table, std::move(cells));
 }
 

@@ -120,6 +120,11 @@ public:
             return QString();
         return QString::fromUtf8(PQgetvalue(m_row, 0, col), PQgetlength(m_row, 0, col));
     }
+    QByteArrayView utf8(int col) const override {
+        if (!m_row || PQgetisnull(m_row, 0, col))
+            return {};
+        return QByteArrayView(PQgetvalue(m_row, 0, col), PQgetlength(m_row, 0, col));
+    }
     // Reads what is left of the result, so the connection is free again.
     void finish();
 

@@ -37,18 +37,28 @@ std::vector<qsizetype> buildCandidates(const data::DataStore& store, const DrawC
     if (!c.name.isEmpty())
         name.emplace(c.name);
 
-    auto equalOrAny = [](const QString& condition, const QString& value) {
-        return condition.isEmpty() || condition == value;
+    // Only the conditions given are checked, each against its own column.
+    struct Equal {
+        int col;
+        const QString* value;
     };
+    std::vector<Equal> equal;
+    for (const auto& [col, value] :
+         {std::pair{colType, &c.expertType}, std::pair{colEval, &c.evalType}, std::pair{colIndustry, &c.industry},
+          std::pair{colProvince, &c.province}, std::pair{colNature, &c.nature}})
+        if (!value->isEmpty())
+            equal.push_back({col, value});
     std::vector<qsizetype> rows;
     for (qsizetype r = 0; r < e.count(); ++r) {
         if (e.at(r, colStatus) != enabled)
             continue;
-        if (!equalOrAny(c.expertType, e.at(r, colType)) || !equalOrAny(c.evalType, e.at(r, colEval))
-            || !equalOrAny(c.industry, e.at(r, colIndustry)) || !equalOrAny(c.province, e.at(r, colProvince))
-            || !equalOrAny(c.nature, e.at(r, colNature)))
-            continue;
-        if (!starsPass(e.at(r, colStars), c.minStars))
+        bool pass = true;
+        for (const Equal& q : equal)
+            if (e.at(r, q.col) != *q.value) {
+                pass = false;
+                break;
+            }
+        if (!pass || (c.minStars != 0 && !starsPass(e.at(r, colStars), c.minStars)))
             continue;
         if (name && !name->matches(e.at(r, colName)))
             continue;

@@ -15,6 +15,7 @@ class TestStore : public QObject {
 private Q_SLOTS:
     void emptyTablesLoadWithCountZero();
     void missingValueIsEmptyBlankStaysBlank();
+    void repeatedValuesReadBackExactly();
     void numericOrderPastWidth();
     void linkRowsAdjacentPerProject();
     void uncommittedWorkLeavesNothing();
@@ -67,6 +68,44 @@ void TestStore::missingValueIsEmptyBlankStaysBlank() {
     QCOMPARE(store.orgDepartment.value(1, QStringLiteral("Manage")), QString());
     QCOMPARE(store.orgDepartment.value(1, QStringLiteral("NoSuchField")), QString());
     QCOMPARE(store.orgDepartment.at(5, 0), QString());
+}
+
+// The loader shares a short value with the equal one above it: near matches,
+// a NULL or blank under a value, and long repeats must still read as stored.
+void TestStore::repeatedValuesReadBackExactly() {
+    TestApp app;
+    app.builder()->finish();
+    const QString longText = QStringLiteral("一个很长的部门负责人说明文字，超过十六个字节");
+    const QList<QVariant> manage = {QStringLiteral("启用"),
+                                    QStringLiteral("启用"),
+                                    QStringLiteral("启用 "),
+                                    QStringLiteral("停用"),
+                                    QVariant(),
+                                    QStringLiteral("停用"),
+                                    QString(""),
+                                    longText,
+                                    longText,
+                                    QStringLiteral("a"),
+                                    QStringLiteral("A"),
+                                    QStringLiteral("A")};
+    {
+        Database db(app.paths.database(), databaseKey());
+        db.exec(QStringLiteral("DELETE FROM org_department"));
+        for (int i = 0; i < manage.size(); ++i) {
+            const QString value =
+                manage.at(i).isNull() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(manage.at(i).toString());
+            db.exec(QStringLiteral("INSERT INTO org_department (Id, Name, Manage) VALUES ('%1', '部门', %2)")
+                        .arg(PositionCode(i + 1, 4), value));
+        }
+    }
+    DataStore store(app.paths);
+    store.LoadOrgDepartment();
+    QCOMPARE(store.orgDepartment.count(), manage.size());
+    for (int i = 0; i < manage.size(); ++i) {
+        QCOMPARE(store.orgDepartment.value(i, QStringLiteral("Id")), PositionCode(i + 1, 4));
+        QCOMPARE(store.orgDepartment.value(i, QStringLiteral("Manage")), manage.at(i).toString());
+    }
+    QVERIFY(store.orgDepartment.value(4, QStringLiteral("Manage")).isNull());
 }
 
 void TestStore::numericOrderPastWidth() {

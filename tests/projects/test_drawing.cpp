@@ -3,6 +3,7 @@
 // caller's drawn-expert list; and the fairness of the random draw.
 #include "DrawSeeds.h"
 #include "TestApp.h"
+#include "data/Like.h"
 #include "data/ValueHelpers.h"
 #include "projects/FrmNewProSelExpert.h"
 #include "projects/ProjectsScreens.h"
@@ -88,6 +89,7 @@ class TestDrawing : public QObject {
 private Q_SLOTS:
     void conditions_data();
     void conditions();
+    void candidatesEqualPlainScan();
     void starRule_data();
     void starRule();
     void activationStartsEmptyAndManual();
@@ -166,6 +168,59 @@ void TestDrawing::conditions() {
         QCOMPARE(labelText(d.screen, QStringLiteral("lab9(%1)").arg(at)), QStringLiteral("★★★★★"));
     }
     QCOMPARE(d.app.prompter.shown.size(), 0);
+}
+
+// Seeded random combinations of the conditions over a sample register: the
+// candidates are exactly the enabled rows a row-by-row check accepts, in
+// register order.
+void TestDrawing::candidatesEqualPlainScan() {
+    TestApp app;
+    sample::Options o;
+    o.experts = 1500;
+    o.projects = 5;
+    sample::writeSample(app.paths.database(), o);
+    app.start(QStringLiteral("0002"));
+    const data::CachedTable& e = app.store().expertMsg;
+    QVERIFY(e.count() > 0);
+    const QStringList fields = {QStringLiteral("type_Id"), QStringLiteral("resource_type_Id"),
+                                QStringLiteral("resource_industry_Id"), QStringLiteral("province_id"),
+                                QStringLiteral("Is_temp")};
+    std::mt19937 rng(20261213);
+    auto pick = [&](const QString& field) {
+        // Empty half the time, else a value some row holds (or, rarely, none does).
+        if (rng() % 2)
+            return QString();
+        if (rng() % 10 == 0)
+            return QStringLiteral("9999");
+        return e.value(qsizetype(rng() % quint32(e.count())), field);
+    };
+    bool narrowedSome = false; // a round with candidates, but not every enabled expert
+    for (int round = 0; round < 200; ++round) {
+        DrawConditions c;
+        c.expertType = pick(fields[0]);
+        c.evalType = pick(fields[1]);
+        c.industry = pick(fields[2]);
+        c.province = pick(fields[3]);
+        c.nature = pick(fields[4]);
+        c.minStars = int(rng() % 5);
+        if (rng() % 4 == 0)
+            c.name = e.value(qsizetype(rng() % quint32(e.count())), QStringLiteral("Name")).left(1);
+        const QStringList given = {c.expertType, c.evalType, c.industry, c.province, c.nature};
+        const data::NameFilter name(c.name);
+        std::vector<qsizetype> expected;
+        for (qsizetype r = 0; r < e.count(); ++r) {
+            bool pass = e.value(r, QStringLiteral("Status")) == QStringLiteral("启用")
+                        && starsPass(e.value(r, QStringLiteral("star_number")), c.minStars)
+                        && (c.name.isEmpty() || name.matches(e.value(r, QStringLiteral("Name"))));
+            for (int f = 0; f < fields.size(); ++f)
+                pass = pass && (given[f].isEmpty() || given[f] == e.value(r, fields[f]));
+            if (pass)
+                expected.push_back(r);
+        }
+        QCOMPARE(buildCandidates(app.store(), c), expected);
+        narrowedSome = narrowedSome || (!expected.empty() && qsizetype(expected.size()) < e.count() / 2);
+    }
+    QVERIFY(narrowedSome);
 }
 
 void TestDrawing::starRule_data() {
