@@ -48,18 +48,8 @@ double bareScanMs(const QString& path, const QString& key, int runs) {
     return ms.front();
 }
 
-// The tables the main window loads after the login, in its order.
-void startupLoad(data::DataStore& s) {
-    s.LoadOrgDepartment();
-    s.LoadExpertType();
-    s.LoadExpertMsg();
-    s.LoadLinkProAppraise();
-    s.LoadProjectMsg();
-    s.LoadLinkExpertSeldel();
-    s.LoadDrawRecord();
-    s.LoadProjectBidder();
-    s.LoadLookups();
-}
+// The tables the main window loads after the login.
+void startupLoad(data::DataStore& s) { s.LoadAfterLogin(); }
 
 } // namespace
 

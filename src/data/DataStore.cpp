@@ -312,6 +312,18 @@ void DataStore::LoadLookups() {
     });
 }
 
+void DataStore::LoadAfterLogin() {
+    LoadOrgDepartment();
+    LoadExpertType();
+    LoadExpertMsg();
+    LoadLinkProAppraise();
+    LoadProjectMsg();
+    LoadLinkExpertSeldel();
+    LoadDrawRecord();
+    LoadProjectBidder();
+    LoadLookups();
+}
+
 void DataStore::LoadAll() {
     m_expertsHidden = false;
     const qint64 now = fileVersion();

@@ -128,6 +128,9 @@ public:
     void LoadProjectBidder();
     void LoadLookups();
     void LoadAll(); // every loader, in start-up order
+    // What the main window reads after the login (the login read the
+    // accounts and the staff already).
+    void LoadAfterLogin();
     void reload(const TableDef& table);
 
     // The log screen's append: the row was written; the cache follows without a re-read.

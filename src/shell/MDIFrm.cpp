@@ -69,15 +69,7 @@ void MDIFrm::load() {
         m_left->load();
         m_host->open(QStringLiteral("frmDisMsg"));
         data::DataStore& s = m_session.store;
-        s.LoadOrgDepartment();
-        s.LoadExpertType();
-        s.LoadExpertMsg();
-        s.LoadLinkProAppraise();
-        s.LoadProjectMsg();
-        s.LoadLinkExpertSeldel();
-        s.LoadDrawRecord();
-        s.LoadProjectBidder();
-        s.LoadLookups();
+        s.LoadAfterLogin();
         s.markInSync();
         m_watch->start();
         // Said at once, not at the first save that would fail.
