@@ -8,8 +8,11 @@
 
 #include "data/ValueHelpers.h"
 #include <QCoreApplication>
+#include <QThreadPool>
+
 #include <QDir>
 #include <QFileInfo>
+#include <utility>
 
 namespace data {
 
@@ -285,10 +288,23 @@ void DataStore::reading(Read read) {
     }
 }
 
+namespace {
+// A snapshot of a large table takes a while to free (a string per cell): the
+// last reference to the old one is dropped on a pool thread, so that a
+// reload costs the reader only the reading. Snapshots are immutable and
+// their references counted atomically, so any thread may drop one.
+void replaceCache(CachedTable& cache, CachedTable fresh) {
+    CachedTable old = std::exchange(cache, std::move(fresh));
+    if (old.count() * old.columnCount() < 100'000)
+        return;
+    QThreadPool::globalInstance()->start([old]() mutable { old = CachedTable(); });
+}
+} // namespace
+
 void DataStore::reload(const TableDef& table) {
     reading([&] {
         Database db = OpenProSys();
-        cacheOf(table) = readTable(db, table);
+        replaceCache(cacheOf(table), readTable(db, table));
     });
 }
 
@@ -313,15 +329,47 @@ void DataStore::LoadLookups() {
 }
 
 void DataStore::LoadAfterLogin() {
-    LoadOrgDepartment();
-    LoadExpertType();
-    LoadExpertMsg();
-    LoadLinkProAppraise();
-    LoadProjectMsg();
-    LoadLinkExpertSeldel();
-    LoadDrawRecord();
-    LoadProjectBidder();
-    LoadLookups();
+    TableSet set = startAfterLogin();
+    readTables(set);
+    install(std::move(set));
+}
+
+TableSet DataStore::startAfterLogin() {
+    TableSet set;
+    reading([&] {
+        if (!m_upToDate)
+            OpenProSys(); // migrates once, here rather than on the reading thread
+        set.version = fileVersion();
+    });
+    for (const TableDef* t :
+         {&tables::orgDepartment, &tables::expertType, &tables::expertMsg, &tables::linkProAppraise,
+          &tables::projectMsg, &tables::linkExpertSeldel, &tables::drawRecord, &tables::projectBidder})
+        set.tables.emplace_back(t, CachedTable());
+    for (const TableDef* t : tables::all())
+        if (t->lookup)
+            set.tables.emplace_back(t, CachedTable());
+    return set;
+}
+
+void DataStore::readTables(TableSet& set) const {
+    try {
+        Database db = onServer() ? Database::server(m_serverUrl) : Database(m_paths.database(), m_key);
+        for (auto& [def, table] : set.tables)
+            table = readTable(db, *def);
+    } catch (const DbError& e) {
+        set.error = e;
+    }
+}
+
+void DataStore::install(TableSet set) {
+    if (set.error) {
+        if (set.error->damaged())
+            m_damaged = true;
+        throw *set.error;
+    }
+    for (auto& [def, table] : set.tables)
+        replaceCache(cacheOf(*def), std::move(table));
+    m_synced = set.version;
 }
 
 void DataStore::LoadAll() {
@@ -459,7 +507,7 @@ void DataStore::reloadTables(const QStringList& names) {
                 }
                 if (t == &tables::expertMsg && m_expertsHidden)
                     continue;
-                cacheOf(*t) = readTable(db, *t);
+                replaceCache(cacheOf(*t), readTable(db, *t));
             }
         if (lookups)
             for (const TableDef* t : tables::all())

@@ -10,6 +10,7 @@
 #include <QPair>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace data {
@@ -20,6 +21,14 @@ using Criteria = std::vector<QPair<QString, QString>>;
 
 class DataStore;
 class Listener;
+
+// Tables read apart from the caches, to be put in all at once (see
+// DataStore::startAfterLogin).
+struct TableSet {
+    std::vector<std::pair<const TableDef*, CachedTable>> tables{};
+    qint64 version = -1; // the file's change counter before the read
+    std::optional<DbError> error{}; // what stopped the read
+};
 
 // What became of an edit of one row (see Work::updateExpecting).
 enum class EditResult {
@@ -131,6 +140,16 @@ public:
     // What the main window reads after the login (the login read the
     // accounts and the staff already).
     void LoadAfterLogin();
+    // The same in three steps, so that the reading can run on a worker
+    // thread while the window stays responsive: startAfterLogin() on the
+    // store's own thread brings the database up to date and names the
+    // tables; readTables() on any thread reads them, touching nothing of the
+    // store but its settings; install() back on the store's thread puts them
+    // in the caches, or throws the DbError that stopped the read. Nothing
+    // else may use the store between the first step and the last.
+    TableSet startAfterLogin();
+    void readTables(TableSet& set) const;
+    void install(TableSet set);
     void reload(const TableDef& table);
 
     // The log screen's append: the row was written; the cache follows without a re-read.

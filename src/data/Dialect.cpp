@@ -39,6 +39,18 @@ bool tableExists(Database& db, const QString& table) {
     return st.step() && st.text(0) != QStringLiteral("0");
 }
 
+qsizetype rowEstimate(Database& db, const QString& table) {
+    // Table names come from the schema constants, never from outside.
+    Statement st =
+        db.prepare(db.onServer() ? QStringLiteral("SELECT reltuples::bigint FROM pg_class WHERE oid = to_regclass(?)")
+                                 : QStringLiteral("SELECT max(rowid) FROM \"%1\"").arg(table));
+    if (db.onServer())
+        st.bind(1, QStringLiteral("\"%1\"").arg(table));
+    const qint64 n = st.step() ? st.text(0).toLongLong() : 0;
+    // Bounded, so that a strange row number cannot ask for absurd room.
+    return qsizetype(qBound(qint64(0), n, qint64(10'000'000)));
+}
+
 QStringList columnsOf(Database& db, const QString& table) {
     QStringList found;
     if (db.onServer()) {

@@ -24,6 +24,10 @@ QString numberOf(Dialect d, const QString& column);
 void lockForNumbering(Database& db, const QString& table);
 
 bool tableExists(Database& db, const QString& table);
+// About how many rows the table holds, found without reading them (the
+// file's highest row number, the server's planner estimate); 0 when unknown.
+// Only for reserving room: never a count to show.
+qsizetype rowEstimate(Database& db, const QString& table);
 // The table's field names in their order; empty when it does not exist.
 QStringList columnsOf(Database& db, const QString& table);
 

@@ -2,6 +2,8 @@
 
 #include "data/Dialect.h"
 
+#include <cstring>
+
 namespace data {
 
 QString integrityProblem(Database& db) {
@@ -36,28 +38,41 @@ qsizetype rowCount(Database& db, const TableDef& table) {
 bool hasTable(Database& db, const TableDef& table) { return dialect::tableExists(db, table.name); }
 
 CachedTable readTable(Database& db, const TableDef& table) {
-    Statement st = db.prepare(table.selectSql(db.dialect()));
     const auto width = size_t(table.fields.size());
     std::vector<QString> cells;
-    cells.reserve(width * 256);
+    cells.reserve(width * size_t(qMax<qsizetype>(dialect::rowEstimate(db, table.name), 16)));
+    Statement st = db.prepare(table.selectSql(db.dialect()));
+    // Codes, flags, states and blanks repeat down a column: a short value
+    // met before in its column shares that text instead of a new copy. Each
+    // column remembers the last value of each of 64 hash slots, with its
+    // bytes as read, so a value is matched without decoding it.
+    constexpr size_t kSlots = 64;
+    constexpr qsizetype kShort = 24;
+    struct Slot {
+        QString text;
+        char bytes[kShort];
+        qsizetype size = -1;
+    };
+    std::vector<Slot> seen(width * kSlots);
     size_t at = 0;
     while (st.step()) {
-        cells.resize(at + width); // grows geometrically
+        cells.resize(at + width); // within the room reserved, else grows geometrically
         for (size_t c = 0; c < width; ++c) {
             const QByteArrayView bytes = st.utf8(int(c));
             QString& cell = cells[at + c];
             if (bytes.isNull())
                 continue; // NULL reads as the empty text
-            // Codes, flags and states repeat down a column: a short value
-            // equal to the one above shares its text instead of a new copy.
-            if (at >= width && !bytes.isEmpty() && bytes.size() <= 16) {
-                const QString& above = cells[at - width + c];
-                if (QAnyStringView::equal(QUtf8StringView(bytes), above)) {
-                    cell = above;
-                    continue;
-                }
+            if (bytes.isEmpty() || bytes.size() > kShort) {
+                cell = QString::fromUtf8(bytes);
+                continue;
             }
-            cell = QString::fromUtf8(bytes);
+            Slot& slot = seen[c * kSlots + (qHash(bytes) % kSlots)];
+            if (slot.size != bytes.size() || std::memcmp(slot.bytes, bytes.data(), size_t(bytes.size())) != 0) {
+                slot.text = QString::fromUtf8(bytes);
+                std::memcpy(slot.bytes, bytes.data(), size_t(bytes.size()));
+                slot.size = bytes.size();
+            }
+            cell = slot.text;
         }
         at += width;
     }

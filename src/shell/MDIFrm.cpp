@@ -11,8 +11,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace shell {
 
@@ -51,6 +55,19 @@ MDIFrm::MDIFrm(Session& session, QWidget* parent) : QMainWindow(parent), m_sessi
     row->addLayout(right, 1);
     setCentralWidget(central);
 
+    // What shows while the tables are read after the login.
+    auto* loadingText = new QLabel(QStringLiteral("正在读取专家库，请稍候…"), this);
+    loadingText->setObjectName(QStringLiteral("labLoading"));
+    m_loadingBar = new QProgressBar(this);
+    m_loadingBar->setObjectName(QStringLiteral("loadProgress"));
+    m_loadingBar->setRange(0, 0); // moving, as the length of the read is not known
+    m_loadingBar->setMaximumWidth(240);
+    m_loadingBar->setTextVisible(false);
+    statusBar()->addWidget(loadingText);
+    statusBar()->addWidget(m_loadingBar);
+    statusBar()->hide();
+    connect(&m_reading, &QFutureWatcher<data::TableSet>::finished, this, &MDIFrm::tablesRead);
+
     m_host = new ScreenHost(session, stack);
     m_host->registerScreen(QStringLiteral("frmDisMsg"), [](Session& s) { return new FrmDisMsg(s); });
     connect(m_left, &FrmLeft::headingChosen, this, &MDIFrm::showHeading);
@@ -59,34 +76,66 @@ MDIFrm::MDIFrm(Session& session, QWidget* parent) : QMainWindow(parent), m_sessi
     resize(1280, 820);
 }
 
+MDIFrm::~MDIFrm() {
+    // The reading thread uses the store: it ends before the window does.
+    m_reading.waitForFinished();
+}
+
 void MDIFrm::load() {
     m_session.navState = NavState::Limits;
     m_session.navLevel = 1;
     setWindowTitle(kCaption);
-    // Reading a large register takes a moment: show the busy pointer meanwhile.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    data::DataStore& s = m_session.store;
+    data::TableSet set;
     try {
         m_left->load();
         m_host->open(QStringLiteral("frmDisMsg"));
-        data::DataStore& s = m_session.store;
-        s.LoadAfterLogin();
-        s.markInSync();
-        m_watch->start();
-        // Said at once, not at the first save that would fail.
-        if (const QString problem = s.writeProblem(); !problem.isEmpty()) {
-            QApplication::restoreOverrideCursor();
-            m_session.prompter.critical(problem);
-            return;
-        }
+        set = s.startAfterLogin();
     } catch (const data::DbError& e) {
-        QApplication::restoreOverrideCursor();
-        if (e.damaged())
-            damagedDatabase(e);
-        else
-            m_session.prompter.critical(e.message() + QStringLiteral("\n") + e.detail());
+        loadFailed(e);
         return;
     }
-    QApplication::restoreOverrideCursor();
+    // Reading a large register takes a moment: the window is there at once,
+    // says it is reading, and takes input when the tables are in.
+    showLoading(true);
+    m_reading.setFuture(QtConcurrent::run([&s, set = std::move(set)]() mutable {
+        s.readTables(set);
+        return set;
+    }));
+}
+
+void MDIFrm::tablesRead() {
+    showLoading(false);
+    data::DataStore& s = m_session.store;
+    try {
+        s.install(m_reading.result());
+        m_watch->start();
+        // Said at once, not at the first save that would fail.
+        if (const QString problem = s.writeProblem(); !problem.isEmpty())
+            m_session.prompter.critical(problem);
+    } catch (const data::DbError& e) {
+        loadFailed(e);
+    }
+    Q_EMIT loaded();
+}
+
+void MDIFrm::loadFailed(const data::DbError& e) {
+    if (e.damaged())
+        damagedDatabase(e);
+    else
+        m_session.prompter.critical(e.message() + QStringLiteral("\n") + e.detail());
+}
+
+void MDIFrm::showLoading(bool on) {
+    m_loading = on;
+    centralWidget()->setEnabled(!on);
+    menuBar()->setEnabled(!on);
+    m_loadingBar->setVisible(on);
+    statusBar()->setVisible(on);
+    if (on)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 void MDIFrm::damagedDatabase(const data::DbError& e) {

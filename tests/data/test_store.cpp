@@ -70,26 +70,35 @@ void TestStore::missingValueIsEmptyBlankStaysBlank() {
     QCOMPARE(store.orgDepartment.at(5, 0), QString());
 }
 
-// The loader shares a short value with the equal one above it: near matches,
-// a NULL or blank under a value, and long repeats must still read as stored.
+// The loader shares a short value with one met before in its column: near
+// matches, a NULL or blank under a value, long repeats, values at the length
+// limit of sharing and many distinct values competing for the same slots
+// must all still read as stored.
 void TestStore::repeatedValuesReadBackExactly() {
     TestApp app;
     app.builder()->finish();
     const QString longText = QStringLiteral("一个很长的部门负责人说明文字，超过十六个字节");
-    const QList<QVariant> manage = {QStringLiteral("启用"),
-                                    QStringLiteral("启用"),
-                                    QStringLiteral("启用 "),
-                                    QStringLiteral("停用"),
-                                    QVariant(),
-                                    QStringLiteral("停用"),
-                                    QString(""),
-                                    longText,
-                                    longText,
-                                    QStringLiteral("a"),
-                                    QStringLiteral("A"),
-                                    QStringLiteral("A")};
+    QList<QVariant> manage = {QStringLiteral("启用"),
+                              QStringLiteral("启用"),
+                              QStringLiteral("启用 "),
+                              QStringLiteral("停用"),
+                              QVariant(),
+                              QStringLiteral("停用"),
+                              QString(""),
+                              longText,
+                              longText,
+                              QStringLiteral("a"),
+                              QStringLiteral("A"),
+                              QStringLiteral("A")};
+    manage << QString(24, QLatin1Char('x')) << QString(25, QLatin1Char('x')) << QString(24, QLatin1Char('x'))
+           << QString(25, QLatin1Char('x')) << QStringLiteral("八个汉字正好廿四") << QStringLiteral("八个汉字正好廿五");
+    // 150 distinct codes in a scrambled order, each several times: far more
+    // values than slots, so slots are taken over and met again.
+    for (int i = 0; i < 600; ++i)
+        manage << QStringLiteral("C%1").arg((i * 37) % 150, 3, 10, QLatin1Char('0'));
     {
         Database db(app.paths.database(), databaseKey());
+        db.exec(QStringLiteral("BEGIN"));
         db.exec(QStringLiteral("DELETE FROM org_department"));
         for (int i = 0; i < manage.size(); ++i) {
             const QString value =
@@ -97,6 +106,7 @@ void TestStore::repeatedValuesReadBackExactly() {
             db.exec(QStringLiteral("INSERT INTO org_department (Id, Name, Manage) VALUES ('%1', '部门', %2)")
                         .arg(PositionCode(i + 1, 4), value));
         }
+        db.exec(QStringLiteral("COMMIT"));
     }
     DataStore store(app.paths);
     store.LoadOrgDepartment();

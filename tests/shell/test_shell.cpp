@@ -18,7 +18,9 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <QMenuBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 
 using namespace shell;
 
@@ -39,6 +41,12 @@ protected:
     void load() override { ++loads; }
     void activate() override { ++activations; }
 };
+
+// The main window's load, to the end of its reading thread.
+bool loadMain(MDIFrm& main) {
+    main.load();
+    return QTest::qWaitFor([&] { return !main.loading(); }, 30000);
+}
 
 QString grey(QLabel* l) { return l->palette().color(QPalette::WindowText) == QColor(185, 185, 185) ? "g" : "n"; }
 } // namespace
@@ -368,7 +376,24 @@ void TestShell::mainWindowLoadsCachesAndSurvivesMissingDatabase() {
     session.role = 0;
     {
         MDIFrm main(session);
+        QSignalSpy loaded(&main, &MDIFrm::loaded);
         main.load();
+        // The window is there at once, says it is reading and takes no
+        // input; the caches are not touched until the read is over.
+        QVERIFY(main.loading());
+        QVERIFY(!main.centralWidget()->isEnabled());
+        QVERIFY(!main.menuBar()->isEnabled());
+        QVERIFY(!main.statusBar()->isHidden());
+        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("labLoading"))->text(),
+                 QStringLiteral("正在读取专家库，请稍候…"));
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        QCOMPARE(store.expertMsg.count(), 0);
+        QVERIFY(loaded.wait(30000));
+        QVERIFY(!main.loading());
+        QVERIFY(main.centralWidget()->isEnabled());
+        QVERIFY(main.menuBar()->isEnabled());
+        QVERIFY(main.statusBar()->isHidden());
+        QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(store.expertMsg.count(), 1);
         QCOMPARE(store.projectBidder.count(), 1);
         QCOMPARE(store.drawRecord.count(), 1);
@@ -382,7 +407,7 @@ void TestShell::mainWindowLoadsCachesAndSurvivesMissingDatabase() {
     Session s2(missing, app.prompter);
     s2.role = 0;
     MDIFrm main(s2);
-    main.load(); // says what is wrong instead of crashing
+    QVERIFY(loadMain(main)); // says what is wrong instead of crashing
     QCOMPARE(app.prompter.lastIcon(), Prompter::Icon::Critical);
     QVERIFY(app.prompter.lastText().contains(QStringLiteral("不存在")));
     main.host().closeAll();
@@ -422,7 +447,7 @@ void TestShell::damagedDatabaseIsNotWrittenTo() {
                                [](Session& s) { return new PlaceholderScreen(s, QStringLiteral("frmDataInOut")); });
     if (role == 0)
         restore ? app.prompter.yes() : app.prompter.no();
-    main.load();
+    QVERIFY(loadMain(main));
     QVERIFY(app.prompter.lastText().startsWith(data::DataStore::kDamagedText));
     QCOMPARE(app.prompter.lastIcon(), role == 0 ? Prompter::Icon::Question : Prompter::Icon::Critical);
     QCOMPARE(ended, !restore);
@@ -491,7 +516,7 @@ void TestShell::badFilesAtStart() {
         session.account = QStringLiteral("0002");
         session.role = ProjectManager;
         MDIFrm main(session);
-        main.load();
+        QVERIFY(loadMain(main));
         main.host().closeAll();
     }
     QCOMPARE(app.prompter.shown.size(), 1);
