@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -22,31 +23,34 @@ void figure(const char* name, double value, const char* unit) { std::printf("%s:
 // The expert register's SELECT straight on the file engine, every column's
 // text read into nothing but a running length sum: the floor any loader
 // of that table can reach.
-double bareScanMs(const QString& path, const QString& key, int runs) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const QByteArray k = key.toUtf8();
-    sqlite3_key(db, k.constData(), int(k.size()));
-    // The key is derived here, outside the timing.
-    sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    const QByteArray sql = data::tables::expertMsg.selectSql(data::Dialect::File).toUtf8();
-    long long total = 0;
-    const std::vector<double> ms = bench::timings(runs, [&] {
+class BareScan {
+public:
+    BareScan(const QString& path, const QString& key) {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        const QByteArray k = key.toUtf8();
+        sqlite3_key(m_db, k.constData(), int(k.size()));
+        // The key is derived here, outside the timing.
+        sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    ~BareScan() { sqlite3_close(m_db); }
+    void run() {
+        const QByteArray sql = data::tables::expertMsg.selectSql(data::Dialect::File).toUtf8();
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
+        sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &st, nullptr);
         const int width = sqlite3_column_count(st);
         while (sqlite3_step(st) == SQLITE_ROW)
             for (int c = 0; c < width; ++c) {
                 sqlite3_column_text(st, c);
-                total += sqlite3_column_bytes(st, c);
+                m_total += sqlite3_column_bytes(st, c);
             }
         sqlite3_finalize(st);
-    });
-    sqlite3_close(db);
-    if (total == 0)
-        std::printf("  (the expert register read empty)\n");
-    return ms.front();
-}
+    }
+    bool readSomething() const { return m_total > 0; }
+
+private:
+    sqlite3* m_db = nullptr;
+    long long m_total = 0;
+};
 
 // The tables the main window loads after the login.
 void startupLoad(data::DataStore& s) { s.LoadAfterLogin(); }
@@ -88,8 +92,19 @@ int main(int argc, char** argv) {
         if (experts != 100000)
             continue;
 
-        const double load = bench::timings(3, [&] { store.LoadExpertMsg(); }).front();
-        const double bare = bareScanMs(paths.database(), data::databaseKey(), 3);
+        // The loader and the bare scan in turns, five rounds, the fastest of
+        // each: both meet the same machine load, and the snapshot a reload
+        // replaces is freed while the scan runs, as between two reloads in use.
+        BareScan scan(paths.database(), data::databaseKey());
+        std::vector<double> loads, scans;
+        for (int round = 0; round < 5; ++round) {
+            loads.push_back(bench::timings(1, [&] { store.LoadExpertMsg(); }).front());
+            scans.push_back(bench::timings(1, [&] { scan.run(); }).front());
+        }
+        if (!scan.readSomething())
+            std::printf("  (the expert register read empty)\n");
+        const double load = *std::min_element(loads.begin(), loads.end());
+        const double bare = *std::min_element(scans.begin(), scans.end());
         figure("expert_load_ms", load, "ms");
         figure("bare_scan_ms", bare, "ms");
         figure("expert_load_vs_bare_scan", load / bare, "x");
