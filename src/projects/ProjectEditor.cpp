@@ -1,6 +1,7 @@
 #include "projects/ProjectEditor.h"
 
 #include "data/ValueHelpers.h"
+#include "lists/ElidedLabel.h"
 #include "projects/FrmDrawRecords.h"
 #include "shell/Controls.h"
 #include "shell/ScreenHost.h"
@@ -57,12 +58,15 @@ ProjectEditor::ProjectEditor(shell::Session& s, const QString& name, Kind kind, 
         m_cmdBack = shell::namedButton(QStringLiteral("cmdBack"), QStringLiteral("返回"), this);
     m_cmdFillAlternate = shell::namedButton(QStringLiteral("cmdFillAlternate"), QStringLiteral("备选递补"), this);
     m_cmdDrawRecords = shell::namedButton(QStringLiteral("cmdDrawRecords"), QStringLiteral("抽取记录"), this);
-    m_labAlternates = shell::namedLabel(QStringLiteral("labAlternates"), QString(), this);
+    // A long name is cut with "…" (whole in the tooltip): the row of buttons
+    // never widens the window.
+    m_labAlternates = new lists::ElidedLabel(this);
+    m_labAlternates->setObjectName(QStringLiteral("labAlternates"));
+    m_labAlternates->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     buttons->addWidget(m_cmdSelExpert);
     buttons->addWidget(m_cmdNewLinExp);
     buttons->addWidget(m_cmdFillAlternate);
-    buttons->addWidget(m_labAlternates);
-    buttons->addStretch(1);
+    buttons->addWidget(m_labAlternates, 1);
     buttons->addWidget(m_cmdDrawRecords);
     for (QPushButton* b : {m_cmdClear, m_cmdLinSave, m_cmdSave, m_cmdPreview, m_cmdExcel, m_cmdBack})
         if (b)
@@ -96,9 +100,9 @@ QStringList ProjectEditor::bidders() const { return rules::projects::biddersOf(m
 void ProjectEditor::showAlternates() {
     const auto next = rules::draws::nextAlternate(store(), target(), drawn());
     m_cmdFillAlternate->setEnabled(next.has_value());
-    m_labAlternates->setText(next ? QStringLiteral("下一名备选：%1")
-                                        .arg(store().expertMsg.lookup(QStringLiteral("Id"), next->expertId, kName))
-                                  : QString());
+    m_labAlternates->setCellText(next ? QStringLiteral("下一名备选：%1")
+                                            .arg(store().expertMsg.lookup(QStringLiteral("Id"), next->expertId, kName))
+                                      : QString());
 }
 
 void ProjectEditor::fillFromAlternate() {

@@ -12,6 +12,10 @@
 
 #include <QPlainTextEdit>
 
+namespace lists {
+class ElidedLabel;
+} // namespace lists
+
 namespace projects {
 
 class ProjectEditor : public shell::Screen {
@@ -62,7 +66,7 @@ protected:
     QPushButton* m_cmdBack = nullptr; // modification screen only
     QPushButton* m_cmdFillAlternate = nullptr;
     QPushButton* m_cmdDrawRecords = nullptr;
-    QLabel* m_labAlternates = nullptr;
+    lists::ElidedLabel* m_labAlternates = nullptr;
     QPlainTextEdit* m_txtBidders = nullptr;
     const Kind m_kind;
 

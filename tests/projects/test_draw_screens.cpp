@@ -5,6 +5,7 @@
 // click, and every step leaves a record that checks out.
 #include "DrawSeeds.h"
 #include "TestApp.h"
+#include "lists/ElidedLabel.h"
 #include "projects/FrmNewProSelExpert.h"
 #include "projects/ProjectsScreens.h"
 #include "rules/DrawCheck.h"
@@ -124,6 +125,19 @@ void TestDrawScreens::randomDrawWithAlternatesAndAvoidance() {
     // The project screen names the next alternate.
     QCOMPARE(labelText(o.app.host().current(), QStringLiteral("labAlternates")),
              QStringLiteral("下一名备选：%1").arg(nameOf(pending.result.at(3))));
+    // A very long name there is cut, whole in the tooltip, and never widens
+    // the screen (and with it the main window).
+    QWidget* editor = o.app.host().current();
+    const int width = editor->minimumSizeHint().width();
+    auto* next = editor->findChild<lists::ElidedLabel*>(QStringLiteral("labAlternates"));
+    QVERIFY(next);
+    const QString longName = QStringLiteral("下一名备选：") + QString(200, QChar(u'长'));
+    next->setCellText(longName);
+    editor->resize(1000, 700);
+    editor->layout()->activate();
+    QCOMPARE(editor->minimumSizeHint().width(), width);
+    QVERIFY(next->isElided());
+    QCOMPARE(next->toolTip(), longName);
     o.expectAllConsistent();
 }
 
