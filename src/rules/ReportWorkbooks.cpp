@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace rules::reports {
 
 namespace {
@@ -99,6 +101,59 @@ sheets::Workbook buildLogWorkbook(const LogTable& log) {
     return book;
 }
 
+namespace {
+
+// The width of a cell (its merge, if any) in points: a column of w
+// characters is w * 7 + 5 pixels at 96 dpi.
+double cellWidthPoints(const sheets::Sheet& sheet, int row, int col) {
+    const std::optional<sheets::CellRange> merge = sheet.mergeAt(row, col);
+    const int first = merge ? merge->firstCol : col;
+    const int last = merge ? merge->lastCol : col;
+    double points = 0;
+    for (int c = first; c <= last; ++c)
+        points += (sheet.columnWidth(c) * 7 + 5) * 0.75;
+    return points;
+}
+
+// A generous guess of the width of a text in points, without a font at hand
+// (the rules run without a display): a full em for every CJK or other wide
+// character, six tenths of one for the rest. Guessing wide leaves room to
+// spare rather than a cut line.
+double textWidthPoints(const QString& text, double fontSize) {
+    double ems = 0;
+    for (const QChar ch : text)
+        ems += ch.unicode() < 0x0370 ? 0.6 : 1.0;
+    return ems * fontSize;
+}
+
+// A value wider than its cell would be cut at the filled cells beside it
+// (a list row is full, a value has its label beside it): the cell wraps it
+// instead, and the row grows to hold the lines, as a spreadsheet program
+// shows it. A merge over several rows has room enough of its own.
+void wrapWhenTooWide(sheets::Sheet& sheet, int row, int col) {
+    const QString text = sheet.value(row, col);
+    const std::optional<sheets::CellRange> merge = sheet.mergeAt(row, col);
+    if (text.isEmpty() || (merge && merge->lastRow > merge->firstRow))
+        return;
+    const sheets::CellFormat& format = sheet.format(row, col);
+    const double room = cellWidthPoints(sheet, row, col) - 4; // the cell's own padding
+    const double width = textWidthPoints(text, format.fontSize);
+    if (room <= 0 || width <= room)
+        return;
+    sheets::CellFormat wrapped = format;
+    wrapped.wrapText = true;
+    const int lines = int(std::ceil(width / room));
+    const double height = lines * format.fontSize * 1.35 + 6;
+    if (merge)
+        sheet.setFormat(*merge, wrapped);
+    else
+        sheet.setFormat(row, col, wrapped);
+    if (height > sheet.rowHeight(row))
+        sheet.setRowHeight(row, height);
+}
+
+} // namespace
+
 sheets::Result<sheets::Workbook> buildProjectWorkbook(const QString& templatePath, const ProjectReportInput& input) {
     sheets::Result<sheets::Workbook> opened = sheets::openXlsx(templatePath);
     if (!opened)
@@ -118,7 +173,9 @@ sheets::Result<sheets::Workbook> buildProjectWorkbook(const QString& templatePat
     }
 
     auto put = [sheet](const char* ref, const QString& text) {
-        sheet->setValue(sheets::cellRef(QString::fromLatin1(ref)), text);
+        const sheets::CellAddress cell = sheets::cellRef(QString::fromLatin1(ref));
+        sheet->setValue(cell, text);
+        wrapWhenTooWide(*sheet, cell.row, cell.col);
     };
     const QStringList& v = input.values;
     put("D3", v.value(0));
@@ -139,6 +196,8 @@ sheets::Result<sheets::Workbook> buildProjectWorkbook(const QString& templatePat
         sheet->setValue(row, 1, QString::number(k + 1));
         for (int c = 0; c < 8; ++c)
             sheet->setValue(row, cols[c], expert.value(c + 1));
+        for (int c = 0; c < 8; ++c)
+            wrapWhenTooWide(*sheet, row, cols[c]);
     }
     return book;
 }

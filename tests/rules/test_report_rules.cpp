@@ -106,6 +106,8 @@ private Q_SLOTS:
     void saveReport();
     void savedPageSetup_data();
     void savedPageSetup();
+    void longValuesWrapInProjectReport_data();
+    void longValuesWrapInProjectReport();
 };
 
 void TestReportRules::evaluationsAsStored() {
@@ -386,6 +388,48 @@ void TestReportRules::saveReport() {
         QCOMPARE(kindOf(o), QStringLiteral("failed"));
         QVERIFY2(o.text().startsWith(said), qPrintable(o.text()));
         QCOMPARE(QDir(f.app.folder()).entryList(QDir::Files), before);
+    }
+}
+
+// An expert row is full, so a value wider than its cell would be cut at the
+// cells beside it: the cell wraps it and the row grows to hold the lines;
+// values that fit leave the template's row as it is.
+void TestReportRules::longValuesWrapInProjectReport_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("wraps");
+    QTest::newRow("two-character name") << S("王五") << false;
+    QTest::newRow("latin name that fits") << S("Li Ming") << false;
+    QTest::newRow("latin name too wide") << S("TempExpert One Two Three") << true;
+    QTest::newRow("long Chinese name") << S("张晓东（中国建筑科学研究院有限公司高级工程师）") << true;
+}
+
+void TestReportRules::longValuesWrapInProjectReport() {
+    QFETCH(QString, name);
+    QFETCH(bool, wraps);
+    Fixture f;
+    const QString plate = qEnvironmentVariable("QUORVA_TEMPLATE_DIR") + QStringLiteral("/ProExpert_Plate.xlsx");
+    QVERIFY(QFile::copy(plate, f.app.paths.file(data::AppPaths::projectTemplateName())));
+    ProjectReportInput in;
+    in.values = QStringList(11, S("项目"));
+    in.departmentName = name;
+    QStringList first(9, S("男"));
+    first[1] = name;
+    in.experts = {first, QStringList(9, S("男"))};
+    const rules::Result<sheets::Workbook> book = projectWorkbook(f.app.paths, in);
+    QVERIFY(book.ok());
+    const sheets::Sheet* sheet = book.value().sheetAt(0);
+    const int row = 14, nameCol = 2;
+    QCOMPARE(sheet->value(row, nameCol), name);
+    QCOMPARE(sheet->format(row, nameCol).wrapText, wraps);
+    QVERIFY(!sheet->format(row + 1, nameCol).wrapText);
+    // The department beside its label is wrapped the same way.
+    QCOMPARE(sheet->format(sheets::cellRef(u"D7")).wrapText, wraps);
+    if (wraps) {
+        // At least two lines of the cell's font.
+        QVERIFY(sheet->rowHeight(row) >= 2 * sheet->format(row, nameCol).fontSize);
+        QVERIFY(sheet->rowHeight(row) > sheet->rowHeight(row + 1));
+    } else {
+        QCOMPARE(sheet->rowHeight(row), sheet->rowHeight(row + 1));
     }
 }
 
