@@ -55,8 +55,9 @@ int main(int argc, char** argv) {
     printer.setOutputFileName(dir.filePath(QStringLiteral("preview.pdf")));
     t.restart();
     const auto printed = renderer.print(&printer);
-    std::printf("preview of the 10,000-row log: %d pages, layout %lld ms, painting all pages %lld ms%s\n",
-                renderer.pageCount(), layout, qint64(t.elapsed()), printed.ok() ? "" : " FAILED");
+    const qint64 allPages = t.elapsed();
+    std::printf("preview of the 10,000-row log: %d pages, layout %lld ms%s\n", renderer.pageCount(), layout,
+                printed.ok() ? "" : " FAILED");
 
     // The preview of the same log, opened until its first page is on the screen.
     t.restart();
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
     dialog.show();
     while (firstPage < 0 && t.elapsed() < 60000)
         QCoreApplication::processEvents();
-    std::printf("preview_first_page_ms: %lld ms (%d pages)\n", firstPage, shown.pageCount());
+    // Beside it, the baseline: every page painted, as a preview that paints
+    // all pages before it opens would take.
+    std::printf("preview_first_page_ms: %lld ms\n", firstPage);
+    std::printf("preview_all_pages_ms: %lld ms\n", allPages);
     return 0;
 }
