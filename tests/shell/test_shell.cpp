@@ -189,11 +189,11 @@ void TestShell::loginEnterOnlyInPassword() {
 
 void TestShell::navigationGreysByRole_data() {
     QTest::addColumn<int>("role");
-    QTest::addColumn<QString>("pattern"); // by lab1_0 index 0..18: g grey, n normal
-    QTest::newRow("administrator") << 0 << "nnnnnnnnnnnngnngnnn";
-    QTest::newRow("manager") << 1 << "ngngggnnnnnnnnnnnng";
-    QTest::newRow("leader") << 2 << "ngngggnngnnngnngnng";
-    QTest::newRow("unknown role") << 7 << "ngngggnngnnngnngnng";
+    QTest::addColumn<QString>("pattern"); // by lab1_0 index 0..20: g grey, n normal
+    QTest::newRow("administrator") << 0 << "nnnnnnnnnnnngnngnnnnn";
+    QTest::newRow("manager") << 1 << "ngngggnnnnnnnnnnnngng";
+    QTest::newRow("leader") << 2 << "ngngggnngnnngnngnngnn";
+    QTest::newRow("unknown role") << 7 << "ngngggnngnnngnngnngng";
 }
 
 void TestShell::navigationGreysByRole() {
@@ -208,7 +208,7 @@ void TestShell::navigationGreysByRole() {
     FrmLeft left(app.session());
     left.load();
     QString got;
-    for (int i = 0; i < 19; ++i)
+    for (int i = 0; i < 21; ++i)
         got += grey(left.entry(i));
     QCOMPARE(got, pattern);
 }
@@ -300,7 +300,8 @@ void TestShell::navigationPaths() {
     QCOMPARE(navPath(navStateOf(21)), QStringLiteral("专家列表 -> 查看 -> 参与项目"));
     QCOMPARE(navPath(navStateOf(13)), QStringLiteral("抽取专家"));
     QCOMPARE(navPath(navStateOf(25)), QStringLiteral("项目列表 -> 修改 -> 抽取专家详细"));
-    QCOMPARE(navPath(navStateOf(27)), QString());
+    QCOMPARE(navPath(navStateOf(27)), QStringLiteral("统计分析"));
+    QCOMPARE(navPath(navStateOf(28)), QString()); // the first number past the table
 }
 
 void TestShell::exitRoutine_data() {
