@@ -65,20 +65,25 @@ void ChartBox::setChart(QChart* chart) {
 }
 
 QImage ChartBox::image() const {
-    // At the shown size, or larger while the view is small or was never laid
-    // out (on a tab not yet shown), so the image never comes out cramped.
-    const QSize shown = m_view->size();
-    const QSize size = shown.expandedTo(kSmallestImage);
-    if (size != shown)
-        m_view->resize(size);
-    if (QGraphicsLayout* layout = m_view->chart()->layout())
-        layout->activate();
-    const QImage image = m_view->grab().toImage();
-    if (size != shown) {
-        m_view->resize(shown);
-        if (QGraphicsLayout* layout = m_view->chart()->layout())
+    // The chart is laid out afresh at the shown size, or larger while the view
+    // is small or was never laid out (on a tab not yet shown), drawn, and put
+    // back: the image never comes out cramped or empty.
+    const QSize size = m_view->size().expandedTo(kSmallestImage);
+    QChart* chart = m_view->chart();
+    const QRectF shown = chart->geometry();
+    const auto layOut = [chart](const QRectF& geometry) {
+        chart->setGeometry(geometry);
+        if (QGraphicsLayout* layout = chart->layout())
             layout->activate();
-    }
+    };
+    layOut(QRectF(shown.topLeft(), QSizeF(size)));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_view->scene()->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), chart->mapRectToScene(chart->rect()));
+    painter.end();
+    layOut(shown);
     return image;
 }
 

@@ -117,6 +117,8 @@ void addBarAxes(QChart* chart, const QStringList& categories, double top, bool w
             y->setRange(0, 5);
         y->setTickCount(std::min(int(y->max()), 5) + 1);
     } else {
+        y->setRange(0, std::max(y->max(), 10.0));
+        y->applyNiceNumbers();
         y->setLabelFormat(QStringLiteral("%.0f%%"));
     }
     chart->addAxis(x, Qt::AlignBottom);
