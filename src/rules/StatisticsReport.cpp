@@ -1,5 +1,7 @@
 #include "rules/StatisticsReport.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace rules::stats {
@@ -16,6 +18,13 @@ TableCell count(qint64 n) { return {QString::number(n), double(n)}; }
 TableCell decimal(double v) { return {QString::number(v, 'f', 2), v}; }
 TableCell share(double v) { return {QString::number(v * 100, 'f', 1) + u'%', v}; }
 TableCell chance(double p) { return {p < 0.0001 ? QStringLiteral("<0.0001") : QString::number(p, 'f', 4), p}; }
+
+// A figure saves as a number when its text is one ("12", "4.50", "12.5%",
+// "<0.0001"); a figure shown with words ("4.5（良好）") saves as its text.
+bool savesAsNumber(const TableCell& cell) {
+    static const QRegularExpression number(QStringLiteral("^<?[0-9]+(\\.[0-9]+)?%?$"));
+    return cell.value && number.match(cell.text).hasMatch();
+}
 
 // How a saved figure shows in the workbook, from the text the table shows.
 QString numberFormatOf(const TableCell& cell) {
@@ -104,8 +113,9 @@ int writeTable(sheets::Sheet& sheet, int headingRow, const Table& table) {
             sheets::CellFormat f = body;
             if (r.marked)
                 f.fontColor = QColor(255, 0, 0);
-            if (cell.value) {
+            if (cell.value)
                 f.hAlign = sheets::HAlign::Right;
+            if (savesAsNumber(cell)) {
                 f.numberFormat = numberFormatOf(cell);
                 sheet.setNumber(row, c, *cell.value, cell.text);
             } else {
@@ -138,8 +148,10 @@ void chartBeside(sheets::Sheet& sheet, int headingRow, const Table& table, int l
     sheet.addChart(std::move(chart));
 }
 
-sheets::Chart chart(const QString& title, const QString& categoryTitle, const QString& valueTitle) {
+sheets::Chart chart(const QString& title, const QString& categoryTitle, const QString& valueTitle,
+                    const QString& valueFormat = {}) {
     sheets::Chart c;
+    c.valueFormat = valueFormat;
     c.title = title;
     c.categoryTitle = categoryTitle;
     c.valueTitle = valueTitle;
@@ -193,7 +205,8 @@ void writeSection(sheets::Workbook& book, const Statistics& s, Section section) 
             const Table t = shareTable(kind, *rows);
             after = writeTable(sheet, row, t);
             chartBeside(sheet, row, t, 0, {kShareRegisterColumn, kShareSeatColumn},
-                        chart(kind + QStringLiteral("：在库比例与中选比例"), kind, QStringLiteral("比例")));
+                        chart(kind + QStringLiteral("：在库比例与中选比例"), kind, QStringLiteral("比例"),
+                              QStringLiteral("0%")));
             row = nextBlock(row, after);
         }
         break;

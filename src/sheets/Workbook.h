@@ -117,6 +117,7 @@ struct Chart {
     QString title;
     QString categoryTitle; // the axis along the categories
     QString valueTitle; // the axis of the figures
+    QString valueFormat; // number format of that axis ("0%"); empty for the figures' own
     std::vector<ChartSeries> series;
     CellAddress anchor; // the cell under the chart's top left corner
     int width = 576; // pixels

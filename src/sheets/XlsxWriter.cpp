@@ -216,6 +216,8 @@ QString writeCharts(lxw_workbook* wb, lxw_worksheet* ws, const Sheet& sheet) {
             chart_axis_set_name(chart->y_axis, c.valueTitle.toUtf8().constData());
             chart_axis_set_name_font(chart->y_axis, &font);
         }
+        if (!c.valueFormat.isEmpty())
+            chart_axis_set_num_format(chart->y_axis, c.valueFormat.toUtf8().constData());
         chart_axis_set_num_font(chart->x_axis, &font);
         chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
         chart_legend_set_font(chart, &font);

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineSeries>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QValueAxis>
 
@@ -79,6 +80,14 @@ void fillTable(QTableWidget* widget, const Table& table) {
         }
     }
     widget->resizeColumnsToContents();
+    // Some air around the texts, and the whole table wide enough to be read
+    // beside its chart.
+    int width = 2 * widget->frameWidth() + widget->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < widget->columnCount(); ++c) {
+        widget->setColumnWidth(c, widget->columnWidth(c) + 12);
+        width += widget->columnWidth(c);
+    }
+    widget->setMinimumWidth(std::min(width, 560));
     widget->setSortingEnabled(true);
     widget->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 }
@@ -106,8 +115,10 @@ void addBarAxes(QChart* chart, const QStringList& categories, double top, bool w
     qsizetype longest = 0;
     for (const QString& c : categories)
         longest = std::max(longest, c.size());
-    if (categories.size() > 8 || (categories.size() > 4 && longest > 4))
-        x->setLabelsAngle(-60);
+    // Labels are turned when they would crowd each other, and never cut short.
+    x->setTruncateLabels(false);
+    if (double(categories.size()) * double(longest) > 30)
+        x->setLabelsAngle(-90);
     auto* y = new QValueAxis();
     y->setRange(0, top > 0 ? top * 1.08 : 1);
     y->applyNiceNumbers();
@@ -318,8 +329,8 @@ void FrmStatistics::load() {
 
 void FrmStatistics::compute() {
     const rules::stats::Range range{m_from->date(), m_to->date()};
-    if (range.from > range.to) {
-        prompter().information(QStringLiteral("开始日期不能晚于结束日期，请重新选择统计期间。"));
+    if (const QString problem = rules::stats::rangeProblem(range); !problem.isEmpty()) {
+        prompter().information(problem);
         m_from->setFocus();
         return;
     }

@@ -510,6 +510,7 @@ private Q_SLOTS:
         line.title = QStringLiteral("入选比例");
         line.anchor = {20, 4};
         line.series = {{QStringLiteral("入选人次"), CellRange{}, range("C2:C4")}};
+        line.valueFormat = QStringLiteral("0%");
         s.addChart(line);
         return wb;
     }
@@ -535,6 +536,8 @@ private Q_SLOTS:
         QVERIFY(second.contains(QStringLiteral("<c:lineChart>")));
         QVERIFY(second.contains(QStringLiteral("<c:f>'按月 统计'!$C$2:$C$4</c:f>")));
         QVERIFY(!second.contains(QStringLiteral("$A$2:$A$4")));
+        QVERIFY(second.contains(QStringLiteral("<c:numFmt formatCode=\"0%\"")));
+        QVERIFY(!first.contains(QStringLiteral("<c:numFmt formatCode=\"0%\"")));
         QVERIFY(package.part(QStringLiteral("xl/charts/chart3.xml")).isEmpty());
 
         // Both charts hang on the sheet's drawing.

@@ -15,11 +15,11 @@
 #include "stats/StatsScreens.h"
 
 #include <QBarSeries>
-#include <QClipboard>
-#include <QPainter>
 #include <QBarSet>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QLineSeries>
+#include <QPainter>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -277,9 +277,12 @@ void TestStatisticsScreen::aLaterComputationReplacesTheFigures() {
 void TestStatisticsScreen::badRangeAndNothingComputed_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("message");
-    QTest::newRow("start after end") << "cmdCompute" << "开始日期不能晚于结束日期";
-    QTest::newRow("preview before computing") << "cmdPreview" << "请先选择统计期间并单击“统计”";
-    QTest::newRow("export before computing") << "cmdExcel" << "请先选择统计期间并单击“统计”";
+    QTest::newRow("start after end") << "cmdCompute"
+                                     << "开始日期不能晚于结束日期";
+    QTest::newRow("preview before computing") << "cmdPreview"
+                                              << "请先选择统计期间并单击“统计”";
+    QTest::newRow("export before computing") << "cmdExcel"
+                                             << "请先选择统计期间并单击“统计”";
 }
 
 void TestStatisticsScreen::badRangeAndNothingComputed() {
@@ -405,7 +408,8 @@ void TestStatisticsScreen::chartSavesAsPng() {
         QCOMPARE(d.app.prompter.lastText(), QDir::toNativeSeparators(file) + QStringLiteral("文件生成成功。"));
         QImage image(file, "PNG");
         QVERIFY(!image.isNull());
-        QVERIFY2(image.width() >= 640 && image.height() >= 400, qPrintable(QStringLiteral("%1x%2").arg(image.width()).arg(image.height())));
+        QVERIFY2(image.width() >= 640 && image.height() >= 400,
+                 qPrintable(QStringLiteral("%1x%2").arg(image.width()).arg(image.height())));
         QVERIFY2(inked(image) > 500, "the saved chart is blank");
     }
     QCOMPARE(QDir(d.app.folder()).entryList({QStringLiteral("*.png")}),
