@@ -1,5 +1,7 @@
 #include "rules/StatisticsReport.h"
 
+#include "rules/ReportWorkbooks.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -68,17 +70,6 @@ void writeTitle(sheets::Sheet& sheet, const QString& title, const Range& range, 
     line.hAlign = sheets::HAlign::Left;
     sheet.setValue(1, 0, QStringLiteral("统计期间：") + rangeText(range));
     sheet.setFormat(1, 0, line);
-}
-
-void setPage(sheets::Sheet& sheet) {
-    sheets::PageSetup& page = sheet.pageSetup();
-    page.orientation = sheets::Orientation::Landscape;
-    page.margins.left = 0.393700787401575;
-    page.margins.right = 0.393700787401575;
-    page.fitToPage = true; // one page wide, as many down as it takes
-    page.fitToWidth = 1;
-    page.fitToHeight = 0;
-    page.footer = QStringLiteral("&C第 &P 页，共 &N 页");
 }
 
 // Writes `table` with its heading row at `headingRow` (its title, when it has
@@ -163,7 +154,7 @@ int nextBlock(int headingRow, int afterTable) { return std::max(afterTable, head
 
 void writeSection(sheets::Workbook& book, const Statistics& s, Section section) {
     sheets::Sheet& sheet = book.addSheet(sectionName(section));
-    setPage(sheet);
+    reports::setWideReportPage(sheet.pageSetup());
     const QString title = QStringLiteral("统计分析 - ") + sectionName(section);
     switch (section) {
     case Section::Months: {

@@ -205,14 +205,7 @@ FrmStatistics::FrmStatistics(shell::Session& s) : Screen(s, QStringLiteral("frmS
     body()->addWidget(m_tabs, 1);
 
     // 按月
-    auto* months = new QSplitter(Qt::Horizontal, m_tabs);
-    months->setObjectName(QStringLiteral("tabMonths"));
-    m_months = namedTable(QStringLiteral("tblMonths"), months);
-    m_monthChart = chartBox(QStringLiteral("chartMonths"), QStringLiteral("按月统计.png"));
-    months->addWidget(m_months);
-    months->addWidget(m_monthChart);
-    months->setStretchFactor(0, 2);
-    months->setStretchFactor(1, 3);
+    QWidget* months = tableAndChart(QStringLiteral("Months"), QStringLiteral("按月统计.png"), m_months, m_monthChart);
     m_tabs->addTab(months, rules::stats::sectionName(Section::Months));
 
     // 按专家
@@ -273,31 +266,18 @@ FrmStatistics::FrmStatistics(shell::Session& s) : Screen(s, QStringLiteral("frmS
     m_shareTabs->setObjectName(QStringLiteral("tabShares"));
     const QString kinds[] = {QStringLiteral("专家类别"), QStringLiteral("参评专业"), QStringLiteral("省份")};
     const QString shareNames[] = {QStringLiteral("Category"), QStringLiteral("Specialty"), QStringLiteral("Province")};
-    for (int k = 0; k < 3; ++k) {
-        auto* page = new QSplitter(Qt::Horizontal, m_shareTabs);
-        m_shares[size_t(k)] = namedTable(QStringLiteral("tbl") + shareNames[k], page);
-        m_shareCharts[size_t(k)] =
-            chartBox(QStringLiteral("chart") + shareNames[k], QStringLiteral("按") + kinds[k] + QStringLiteral(".png"));
-        page->addWidget(m_shares[size_t(k)]);
-        page->addWidget(m_shareCharts[size_t(k)]);
-        page->setStretchFactor(0, 1);
-        page->setStretchFactor(1, 1);
-        m_shareTabs->addTab(page, QStringLiteral("按") + kinds[k]);
-    }
+    for (int k = 0; k < 3; ++k)
+        m_shareTabs->addTab(tableAndChart(shareNames[k], QStringLiteral("按") + kinds[k] + QStringLiteral(".png"),
+                                          m_shares[size_t(k)], m_shareCharts[size_t(k)]),
+                            QStringLiteral("按") + kinds[k]);
     fairSplit->addWidget(upper);
     fairSplit->addWidget(m_shareTabs);
     fairLayout->addWidget(fairSplit, 1);
     m_tabs->addTab(fairness, rules::stats::sectionName(Section::Fairness));
 
     // 操作员
-    auto* operators = new QSplitter(Qt::Horizontal, m_tabs);
-    operators->setObjectName(QStringLiteral("tabOperators"));
-    m_operators = namedTable(QStringLiteral("tblOperators"), operators);
-    m_operatorChart = chartBox(QStringLiteral("chartOperators"), QStringLiteral("操作员统计.png"));
-    operators->addWidget(m_operators);
-    operators->addWidget(m_operatorChart);
-    operators->setStretchFactor(0, 1);
-    operators->setStretchFactor(1, 1);
+    QWidget* operators =
+        tableAndChart(QStringLiteral("Operators"), QStringLiteral("操作员统计.png"), m_operators, m_operatorChart);
     m_tabs->addTab(operators, rules::stats::sectionName(Section::Operators));
 
     connect(m_compute, &QPushButton::clicked, this, &FrmStatistics::compute);
@@ -318,6 +298,19 @@ ChartBox* FrmStatistics::chartBox(const QString& name, const QString& fileName) 
     auto* box = new ChartBox(prompter(), store().paths().folder(), fileName, this);
     box->setObjectName(name);
     return box;
+}
+
+QWidget* FrmStatistics::tableAndChart(const QString& name, const QString& fileName, QTableWidget*& table,
+                                      ChartBox*& chart) {
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(QStringLiteral("tab") + name);
+    table = namedTable(QStringLiteral("tbl") + name, split);
+    chart = chartBox(QStringLiteral("chart") + name, fileName);
+    split->addWidget(table);
+    split->addWidget(chart);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+    return split;
 }
 
 void FrmStatistics::load() {

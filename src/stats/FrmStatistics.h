@@ -47,6 +47,9 @@ private:
     void runReport(shell::ReportMode mode);
 
     ChartBox* chartBox(const QString& name, const QString& fileName);
+    // A splitter "tab<name>" with the table "tbl<name>" at the left and the
+    // chart "chart<name>" at the right.
+    QWidget* tableAndChart(const QString& name, const QString& fileName, QTableWidget*& table, ChartBox*& chart);
 
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;
