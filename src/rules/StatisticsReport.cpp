@@ -124,12 +124,9 @@ int writeTable(sheets::Sheet& sheet, int headingRow, const Table& table) {
 }
 
 // A chart beside a table written with its heading row at `headingRow`: one
-// series per value column, the labels from `labelColumn`. None for a table
-// without rows.
+// series per value column, the labels from `labelColumn`.
 void chartBeside(sheets::Sheet& sheet, int headingRow, const Table& table, int labelColumn,
                  const std::vector<int>& valueColumns, sheets::Chart chart) {
-    if (table.rows.empty())
-        return;
     const int first = headingRow + 1;
     const int last = headingRow + int(table.rows.size());
     for (int c : valueColumns)
@@ -149,20 +146,28 @@ sheets::Chart chart(const QString& title, const QString& categoryTitle, const QS
     return c;
 }
 
-// The row after a block of a table and its chart, with a gap before the next.
-int nextBlock(int headingRow, int afterTable) { return std::max(afterTable, headingRow - 1 + kChartRows) + 2; }
-
-void writeSection(sheets::Workbook& book, const Statistics& s, Section section) {
+// With `charts` each table with rows gets its chart beside it (the saved
+// workbook); without, the tables follow each other closely (the print).
+void writeSection(sheets::Workbook& book, const Statistics& s, Section section, bool charts) {
     sheets::Sheet& sheet = book.addSheet(sectionName(section));
     reports::setWideReportPage(sheet.pageSetup());
+    // Puts the chart beside the table and gives the row after both, with a
+    // gap before whatever comes next.
+    const auto besideTable = [&](int headingRow, int afterTable, const Table& t, int labelColumn,
+                                 const std::vector<int>& valueColumns, sheets::Chart c) {
+        if (!charts || t.rows.empty())
+            return afterTable + 2;
+        chartBeside(sheet, headingRow, t, labelColumn, valueColumns, std::move(c));
+        return std::max(afterTable, headingRow - 1 + kChartRows) + 2;
+    };
     const QString title = QStringLiteral("统计分析 - ") + sectionName(section);
     switch (section) {
     case Section::Months: {
         const Table t = monthTable(s.months);
         writeTitle(sheet, title, s.range, int(t.headings.size()));
-        writeTable(sheet, kHeadingRow, t);
+        const int after = writeTable(sheet, kHeadingRow, t);
         sheet.pageSetup().printTitleRows = sheets::RowSpan{kHeadingRow, kHeadingRow};
-        chartBeside(sheet, kHeadingRow, t, 0, {1, 2, 3, 4, 5},
+        besideTable(kHeadingRow, after, t, 0, {1, 2, 3, 4, 5},
                     chart(QStringLiteral("每月项目与抽取"), QStringLiteral("月份"), QStringLiteral("数量")));
         break;
     }
@@ -179,35 +184,32 @@ void writeSection(sheets::Workbook& book, const Statistics& s, Section section) 
         sheet.setValue(2, 0, fairnessSummary(s.fairness));
         sheet.setFormat(2, 0, reportFormat());
         int row = kHeadingRow + 2;
-        int after = writeTable(sheet, row, histogram);
-        chartBeside(sheet, row, histogram, 0, {1, 2},
-                    chart(QStringLiteral("专家中选次数分布"), QStringLiteral("中选次数"), QStringLiteral("专家人数")));
-        row = nextBlock(row, after);
+        row = besideTable(
+            row, writeTable(sheet, row, histogram), histogram, 0, {1, 2},
+            chart(QStringLiteral("专家中选次数分布"), QStringLiteral("中选次数"), QStringLiteral("专家人数")));
         Table flagged = fairnessTable(s.fairness.flagged);
         flagged.title = QStringLiteral("超出偶然范围（千分之一）的专家");
         if (flagged.rows.empty())
             flagged.rows.push_back({{text(QStringLiteral("没有超出偶然范围的专家"))}, false});
-        row = writeTable(sheet, row, flagged) + 3;
+        row = writeTable(sheet, row, flagged) + 2;
         const std::pair<QString, const std::vector<ShareRow>*> shares[] = {
             {QStringLiteral("专家类别"), &s.fairness.byCategory},
             {QStringLiteral("参评专业"), &s.fairness.bySpecialty},
             {QStringLiteral("省份"), &s.fairness.byProvince}};
         for (const auto& [kind, rows] : shares) {
             const Table t = shareTable(kind, *rows);
-            after = writeTable(sheet, row, t);
-            chartBeside(sheet, row, t, 0, {kShareRegisterColumn, kShareSeatColumn},
-                        chart(kind + QStringLiteral("：在库比例与中选比例"), kind, QStringLiteral("比例"),
-                              QStringLiteral("0%")));
-            row = nextBlock(row, after);
+            row = besideTable(row, writeTable(sheet, row, t), t, 0, {kShareRegisterColumn, kShareSeatColumn},
+                              chart(kind + QStringLiteral("：在库比例与中选比例"), kind, QStringLiteral("比例"),
+                                    QStringLiteral("0%")));
         }
         break;
     }
     case Section::Operators: {
         const Table t = operatorTable(s.operators);
         writeTitle(sheet, title, s.range, int(t.headings.size()));
-        writeTable(sheet, kHeadingRow, t);
+        const int after = writeTable(sheet, kHeadingRow, t);
         sheet.pageSetup().printTitleRows = sheets::RowSpan{kHeadingRow, kHeadingRow};
-        chartBeside(sheet, kHeadingRow, t, 1, {kOperatorDrawsColumn, kOperatorRedrawsColumn},
+        besideTable(kHeadingRow, after, t, 1, {kOperatorDrawsColumn, kOperatorRedrawsColumn},
                     chart(QStringLiteral("各账号抽取与重新抽取"), QStringLiteral("账号"), QStringLiteral("次数")));
         break;
     }
@@ -317,13 +319,13 @@ Table operatorTable(const std::vector<OperatorRow>& operators) {
 sheets::Workbook buildStatisticsWorkbook(const Statistics& statistics) {
     sheets::Workbook book;
     for (Section s : {Section::Months, Section::Experts, Section::Fairness, Section::Operators})
-        writeSection(book, statistics, s);
+        writeSection(book, statistics, s, true);
     return book;
 }
 
 sheets::Workbook buildSectionWorkbook(const Statistics& statistics, Section section) {
     sheets::Workbook book;
-    writeSection(book, statistics, section);
+    writeSection(book, statistics, section, false);
     return book;
 }
 

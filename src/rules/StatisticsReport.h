@@ -64,7 +64,8 @@ inline constexpr int kOperatorRedrawsColumn = 5;
 // The workbook of every section, each on its sheet, with a title row, the
 // range and landscape pages one wide.
 sheets::Workbook buildStatisticsWorkbook(const Statistics& statistics);
-// The workbook of one section alone (the print preview prints its first sheet).
+// The tables of one section alone, without charts and the room they take
+// (the print preview prints its first sheet).
 sheets::Workbook buildSectionWorkbook(const Statistics& statistics, Section section);
 
 } // namespace rules::stats

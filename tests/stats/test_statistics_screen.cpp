@@ -14,6 +14,7 @@
 #include "stats/FrmStatistics.h"
 #include "stats/StatsScreens.h"
 
+#include <QAction>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QClipboard>
@@ -425,6 +426,10 @@ void TestStatisticsScreen::chartCopiesToClipboard() {
     const QImage copied = QApplication::clipboard()->image();
     QVERIFY(!copied.isNull());
     QVERIFY(inked(copied) > 500);
+    // The chart's context menu copies the same way.
+    QApplication::clipboard()->clear();
+    child<QAction>(child<ChartBox>(d.screen, QStringLiteral("chartOperators")), QStringLiteral("actCopy"))->trigger();
+    QVERIFY(inked(QApplication::clipboard()->image()) > 500);
     QVERIFY(d.app.prompter.shown.isEmpty());
 }
 

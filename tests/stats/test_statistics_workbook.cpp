@@ -136,10 +136,14 @@ void TestStatisticsWorkbook::sectionsHoldTheFigures() {
     QCOMPARE(operators.number(5, 6), std::optional<double>(0.75));
     QCOMPARE(operators.format(5, 6).numberFormat, QStringLiteral("0.0%"));
 
-    // One section alone for the preview.
-    const sheets::Workbook one = buildSectionWorkbook(handMade(), Section::Operators);
+    // One section alone for the preview: its tables without charts, one
+    // close after the other.
+    const sheets::Workbook one = buildSectionWorkbook(handMade(), Section::Fairness);
     QCOMPARE(one.sheetCount(), 1);
-    QCOMPARE(one.sheetAt(0)->name(), QStringLiteral("操作员"));
+    QCOMPARE(one.sheetAt(0)->name(), QStringLiteral("公平性"));
+    QVERIFY(one.sheetAt(0)->charts().empty());
+    QVERIFY(one.sheetAt(0)->rowCount() < fairness.rowCount());
+    QCOMPARE(one.sheetAt(0)->value(5, 0), fairness.value(5, 0)); // the histogram's heading row
 }
 
 void TestStatisticsWorkbook::tableTexts_data() {
