@@ -6,9 +6,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
-#include <span>
 
 namespace rules::stats {
 
@@ -17,12 +17,29 @@ namespace {
 using draws::DrawKind;
 
 constexpr int kNoDay = std::numeric_limits<int>::min();
+// The texts of a row lie apart in memory: those of the row this many ahead
+// are fetched while one is counted.
+constexpr qsizetype kAhead = 8;
+
 // Six-digit expert Ids are found by their value in a table of this size.
 constexpr int kSixDigits = 1000000;
-// Exact tails cost pools × (draws + 1) steps: always taken below the first
-// figure, never above the second.
+// An exact tail costs pools × (seats + 1) steps: always counted up to
+// kCheapWork, never beyond kMaxWork for one expert or kBudget for all.
 constexpr qint64 kCheapWork = 256;
 constexpr qint64 kMaxWork = qint64(1) << 24;
+constexpr qint64 kBudget = qint64(1) << 26;
+
+void fetchAhead(const data::CachedTable& t, qsizetype row, std::initializer_list<int> columns) {
+#if defined(__GNUC__)
+    if (row < t.count())
+        for (const int c : columns)
+            __builtin_prefetch(t.at(row, c).constData());
+#else
+    Q_UNUSED(t);
+    Q_UNUSED(row);
+    Q_UNUSED(columns);
+#endif
+}
 
 int digitAt(QStringView text, qsizetype i) {
     const char16_t c = text[i].unicode();
@@ -90,12 +107,13 @@ qint64 codeOf(QStringView text) {
 }
 
 // What the pools give an expert: the sum of his chances and of their
-// squares, the number of pools, and the last pool that held him.
+// squares, and the number of pools. Every Id of every pool adds to one of
+// these, so they are kept small enough for all of them to stay in the
+// processor's cache.
 struct Chance {
     double mean = 0;
-    double squares = 0;
+    float squares = 0;
     qint32 pools = 0;
-    qint32 lastPool = -1;
 };
 
 // What the records and grades say of an expert.
@@ -138,7 +156,7 @@ public:
 
     int slotOfSix(int value) {
         const int s = m_bySix[size_t(value)];
-        return s >= 0 ? s : add(QString::number(value).rightJustified(6, QLatin1Char('0')), &m_bySix[size_t(value)]);
+        return Q_LIKELY(s >= 0) ? s : addSix(value);
     }
     int slotOf(QStringView id) {
         id = id.trimmed();
@@ -181,6 +199,9 @@ public:
     std::vector<Tally> tally;
 
 private:
+    Q_DECL_COLD_FUNCTION Q_NEVER_INLINE int addSix(int value) {
+        return add(QString::number(value).rightJustified(6, QLatin1Char('0')), &m_bySix[size_t(value)]);
+    }
     int add(const QString& id, int* six) {
         const int s = count();
         m_ids.push_back(id);
@@ -197,24 +218,19 @@ private:
     QHash<QString, int> m_byText;
 };
 
-// The distribution of the number of successes of independent trials with
-// the given chances, cut at `top`: entry j < top is the chance of exactly j
-// successes, entry `top` the chance of `top` or more. Every entry is a sum of
-// products of chances, so a tail far below the others keeps its precision
-// (nothing is taken from 1).
-std::vector<double> successes(std::span<const double> chances, qint64 top) {
-    std::vector<double> f(size_t(top + 1), 0.0);
-    f[0] = 1;
-    for (const double p : chances) {
-        const double q = 1 - p;
-        if (top > 0)
-            f[size_t(top)] += p * f[size_t(top - 1)];
-        for (qint64 j = top - 1; j >= 1; --j)
-            f[size_t(j)] = f[size_t(j)] * q + f[size_t(j - 1)] * p;
-        if (top > 0)
-            f[0] *= q;
-    }
-    return f;
+// One more independent trial of chance p for the distribution of a number
+// of successes cut at `top`: f[j] for j < top is the chance of exactly j
+// successes, f[top] the chance of top or more (start with f[0] = 1). Every
+// step adds products of chances to products of chances, so a tail far below
+// the rest keeps its precision (nothing is taken from 1).
+inline void addTrial(double* f, qint64 top, double p) {
+    const double q = 1 - p;
+    if (top == 0)
+        return;
+    f[top] += p * f[top - 1];
+    for (qint64 j = top - 1; j >= 1; --j)
+        f[j] = f[j] * q + f[j - 1] * p;
+    f[0] *= q;
 }
 
 // Chance that a Poisson count of mean `mean` is at least k; its terms are
@@ -244,34 +260,38 @@ double poissonTail(double mean, qint64 k) {
     return std::clamp(1 - sum, 0.0, 1.0);
 }
 
-// The chances of a Poisson count of mean `mean` being 0 .. top - 1, and
-// `top` or more in the last entry.
-std::vector<double> poissonCounts(double mean, qint64 top) {
-    std::vector<double> f(size_t(top + 1), 0.0);
-    if (mean <= 0) {
-        f[0] = 1;
-        return f;
+// Adds `mass` to the bins from `from` on, spread as a Poisson count of mean
+// `mean` spreads its chance of `from` or more; the last bin takes what lies
+// beyond it.
+void spreadPoisson(double mean, qint64 from, double mass, std::vector<HistogramBin>& bins) {
+    const auto top = qint64(bins.size()) - 1;
+    if (mass <= 0)
+        return;
+    const double tail = from < top && mean > 0 ? poissonTail(mean, from) : 0;
+    if (!(tail > 0)) {
+        bins[size_t(std::min(from, top))].expected += mass;
+        return;
     }
-    // From the mode outwards, until the terms no longer count.
-    const qint64 mode = qMin<qint64>(qint64(mean), top);
+    // From the mode, or the nearest bin to it, outwards until the terms no
+    // longer count; in log space, so a large mean neither over- nor
+    // underflows.
+    const qint64 start = std::clamp<qint64>(qint64(mean), from, top - 1);
     const double logMean = std::log(mean);
-    const double atMode = std::exp(-mean + double(mode) * logMean - std::lgamma(double(mode) + 1));
-    double below = 0;
-    double t = atMode;
-    for (qint64 j = mode; j >= 0 && (t > 1e-18 || j == mode); --j) {
-        if (j < top)
-            f[size_t(j)] = t;
-        below += j < top ? t : 0;
-        t *= double(j) / mean;
+    const double first = std::exp(-mean + double(start) * logMean - std::lgamma(double(start) + 1)) / tail;
+    double placed = 0;
+    double w = first;
+    for (qint64 j = start; j >= from && (w > 1e-18 || j == start); --j) {
+        bins[size_t(j)].expected += mass * w;
+        placed += w;
+        w *= double(j) / mean;
     }
-    t = atMode * mean / double(mode + 1);
-    for (qint64 j = mode + 1; j < top && t > 1e-18; ++j) {
-        f[size_t(j)] = t;
-        below += t;
-        t *= mean / double(j + 1);
+    w = first * mean / double(start + 1);
+    for (qint64 j = start + 1; j < top && w > 1e-18; ++j) {
+        bins[size_t(j)].expected += mass * w;
+        placed += w;
+        w *= mean / double(j + 1);
     }
-    f[size_t(top)] = std::max(0.0, 1 - below);
-    return f;
+    bins[size_t(top)].expected += mass * std::max(0.0, 1 - placed);
 }
 
 double normalTail(double z) { return 0.5 * std::erfc(z / std::sqrt(2.0)); }
@@ -334,11 +354,17 @@ struct OperatorTally {
     qint64 redraws = 0;
 };
 
-// A random draw or roll that counts for fairness: its row and the chance it
-// gave each candidate.
+// A random draw or roll that counts for fairness: its row and day, and its
+// seats' slots (from `firstSeat` on); once its pool is read, the chance it
+// gave each candidate and where its candidates' slots begin in the list of
+// them all.
 struct PoolDraw {
     qsizetype row;
-    double chance;
+    int day;
+    size_t firstSeat;
+    size_t seats;
+    double chance = 0;
+    size_t firstMember = 0;
 };
 
 class Counter {
@@ -354,6 +380,7 @@ public:
 
     void countProjects();
     void countRecords();
+    void countPools();
     void countGrades();
     Statistics result(const Range& range);
 
@@ -373,12 +400,15 @@ private:
         }
         return m_operators[size_t(*it)];
     }
-    void countPoolDraw(qsizetype row, int day, const QString& pool, std::vector<int>& seats);
     void seatAll(const QString& ids, int day, MonthRow& month);
     std::vector<FairnessRow> fairnessRows();
-    void exactTails(std::vector<FairnessRow>& rows, const std::vector<int>& slots);
+    void tails(std::vector<FairnessRow>& rows, const std::vector<int>& slots);
     std::vector<HistogramBin> histogram(const std::vector<FairnessRow>& rows, const std::vector<int>& slots);
-    std::vector<ShareRow> shares(const Dimension& dimension, const std::vector<int>& slots);
+    // Each register row's row of the three dimensions' tables (-1 for none),
+    // and whether the expert is a regular one, in one pass over the register.
+    std::array<std::vector<qint32>, 3> groupsOf(const std::array<Dimension, 3>& dimensions);
+    std::vector<ShareRow> shares(const Dimension& dimension, const std::vector<qint32>& groupOf,
+                                 const std::vector<int>& slots);
     std::vector<ExpertRow> expertRows();
     std::vector<OperatorRow> operatorRows();
 
@@ -390,12 +420,21 @@ private:
     std::vector<MonthRow> m_months;
     Experts m_experts;
     std::vector<PoolDraw> m_poolDraws;
-    std::vector<int> m_members; // of the pool being read
+    std::vector<qint32> m_seats; // the seats of the pool draws, one draw after the other
+    std::vector<qint32> m_before; // the seats' counts of pools before the one being read
+    // The slots of every pool, one pool after the other, kept for the second
+    // look the exact tails need.
+    std::vector<qint32> m_members;
+    // The distributions of the counts that are counted exactly, each one's
+    // from m_counted[slot] on (-1 for the others), cut at m_cut[slot].
+    std::vector<qint32> m_counted;
+    std::vector<qint32> m_cut;
+    std::vector<double> m_counts;
+    qint64 m_histogramTop = 0;
+    qint64 m_randomDraws = 0;
     qint64 m_poolSeats = 0;
-    // Chances of the experts whose tail is counted exactly, by slot.
-    std::vector<qsizetype> m_gathered;
-    std::vector<double> m_chances;
     std::vector<std::pair<int, QString>> m_removals;
+    std::vector<bool> m_regular; // by register row: not a temporary expert
     QSet<QString> m_archived;
     QHash<QString, qsizetype> m_operatorIndex;
     std::vector<OperatorTally> m_operators;
@@ -410,9 +449,10 @@ void Counter::countProjects() {
     const int colStatus = p.column(QStringLiteral("Status"));
     const QString archived = QStringLiteral("已归档");
     for (qsizetype r = 0; r < p.count(); ++r) {
+        fetchAhead(p, r + kAhead, {colCreated, colFinished, colCreator, colStatus});
         if (const int created = dayOf(p.at(r, colCreated)); inRange(created)) {
             ++monthOf(created).created;
-            if (!p.at(r, colCreator).trimmed().isEmpty())
+            if (!QStringView(p.at(r, colCreator)).trimmed().isEmpty())
                 ++operatorOf(p.at(r, colCreator)).projects;
             if (p.at(r, colStatus) == archived)
                 m_archived.insert(p.at(r, colId));
@@ -431,41 +471,60 @@ void Counter::seatAll(const QString& ids, int day, MonthRow& month) {
     });
 }
 
-// A random draw or roll: each expert of its pool had the chance seats / pool
-// size; the seats it drew from that pool are his draws.
-void Counter::countPoolDraw(qsizetype row, int day, const QString& pool, std::vector<int>& seats) {
-    if (seats.empty())
-        return;
-    std::vector<int>& members = m_members;
-    members.clear();
-    m_experts.forEachIn(pool, [&](int slot) { members.push_back(slot); });
-    if (members.empty())
-        return;
-    const auto number = qint32(m_poolDraws.size());
-    const double chance = double(std::min(seats.size(), members.size())) / double(members.size());
-    for (const int slot : members) {
-        Chance& c = m_experts.chance[size_t(slot)];
-        c.mean += chance;
-        c.squares += chance * chance;
-        ++c.pools;
-        c.lastPool = number;
-    }
-    for (const int slot : seats) {
-        if (m_experts.chance[size_t(slot)].lastPool != number)
+// The pools of the random draws and rolls: each expert of a pool had the
+// chance seats / pool size, and the seats drawn from that pool are his.
+void Counter::countPools() {
+    const data::CachedTable& t = m_store.drawRecord;
+    const int colPool = t.column(QStringLiteral("Pool"));
+    // Room for all slots at once: six digits and a comma for each Id.
+    qsizetype ids = 0;
+    for (const PoolDraw& d : m_poolDraws)
+        ids += (t.at(d.row, colPool).size() + 1) / 7;
+    m_members.reserve(size_t(ids));
+    for (size_t d = 0; d < m_poolDraws.size(); ++d) {
+        PoolDraw& draw = m_poolDraws[d];
+        if (d + kAhead < m_poolDraws.size())
+            fetchAhead(t, m_poolDraws[d + kAhead].row, {colPool});
+        draw.firstMember = m_members.size();
+        m_experts.forEachIn(t.at(draw.row, colPool), [&](int slot) { m_members.push_back(slot); });
+        const auto first = m_members.begin() + qsizetype(draw.firstMember);
+        const size_t n = size_t(m_members.end() - first);
+        if (n == 0)
             continue;
-        Tally& t = m_experts.tally[size_t(slot)];
-        ++t.drawn;
-        t.drawnOn(day);
-        ++m_poolSeats;
+        ++m_randomDraws;
+        const double p = double(std::min(draw.seats, n)) / double(n);
+        const auto squared = float(p * p);
+        draw.chance = p;
+        // A seat outside its own pool is left out: his count of pools does
+        // not move while it is read.
+        std::vector<qint32>& before = m_before;
+        const size_t seats = draw.seats;
+        before.resize(seats);
+        for (size_t i = 0; i < seats; ++i)
+            before[i] = m_experts.chance[size_t(m_seats[draw.firstSeat + i])].pools;
+        for (auto it = first; it != m_members.end(); ++it) {
+            Chance& c = m_experts.chance[size_t(*it)];
+            c.mean += p;
+            c.squares += squared;
+            ++c.pools;
+        }
+        for (size_t i = 0; i < seats; ++i) {
+            const qint32 slot = m_seats[draw.firstSeat + i];
+            if (m_experts.chance[size_t(slot)].pools == before[i])
+                continue;
+            Tally& tally = m_experts.tally[size_t(slot)];
+            ++tally.drawn;
+            tally.drawnOn(draw.day);
+            ++m_poolSeats;
+        }
     }
-    m_poolDraws.push_back(PoolDraw{row, chance});
 }
 
 void Counter::countRecords() {
     const data::CachedTable& t = m_store.drawRecord;
     auto col = [&](const char* name) { return t.column(QString::fromLatin1(name)); };
     const int colTime = col("Time"), colOperator = col("Operator"), colKind = col("Kind"), colWanted = col("Wanted"),
-              colPool = col("Pool"), colResult = col("Result"), colStopped = col("Stopped"), colChosen = col("Chosen"),
+              colResult = col("Result"), colStopped = col("Stopped"), colChosen = col("Chosen"),
               colOutcome = col("Outcome"), colEarlier = col("Earlier"), colNote = col("Note");
     QString kinds[6];
     for (DrawKind k :
@@ -477,8 +536,8 @@ void Counter::countRecords() {
                 return DrawKind(k);
         return DrawKind::Manual; // as a record with an unknown kind is read everywhere
     };
-    std::vector<int> seats;
     for (qsizetype r = 0; r < t.count(); ++r) {
+        fetchAhead(t, r + kAhead, {colTime, colKind, colOutcome, colOperator, colEarlier, colResult, colChosen});
         const int day = dayOf(t.at(r, colTime));
         if (!inRange(day))
             continue;
@@ -491,11 +550,11 @@ void Counter::countRecords() {
         case DrawKind::Random:
         case DrawKind::Roll: {
             const bool discarded = outcome == draws::kDiscarded;
-            if ((confirmed || discarded) && !t.at(r, colOperator).trimmed().isEmpty()) {
+            if ((confirmed || discarded) && !QStringView(t.at(r, colOperator)).trimmed().isEmpty()) {
                 OperatorTally& op = operatorOf(t.at(r, colOperator));
                 ++op.draws;
                 op.discarded += discarded ? 1 : 0;
-                op.redraws += t.at(r, colEarlier).trimmed().isEmpty() ? 0 : 1;
+                op.redraws += QStringView(t.at(r, colEarlier)).trimmed().isEmpty() ? 0 : 1;
             }
             if (confirmed) {
                 ++month.draws;
@@ -503,18 +562,21 @@ void Counter::countRecords() {
             }
             if (kind == DrawKind::Manual || !(confirmed || discarded))
                 break;
-            seats.clear();
+            // Its pool is read once every record is counted.
+            const size_t first = m_seats.size();
             if (kind == DrawKind::Roll) {
-                if (!t.at(r, colStopped).trimmed().isEmpty())
-                    seats.push_back(m_experts.slotOf(t.at(r, colStopped)));
+                if (!QStringView(t.at(r, colStopped)).trimmed().isEmpty())
+                    m_seats.push_back(m_experts.slotOf(t.at(r, colStopped)));
             } else {
                 const qint64 wanted = codeOf(t.at(r, colWanted));
                 m_experts.forEachIn(t.at(r, colResult), [&](int slot) {
-                    if (qint64(seats.size()) < wanted)
-                        seats.push_back(slot);
+                    if (qint64(m_seats.size() - first) < wanted)
+                        m_seats.push_back(slot);
                 });
             }
-            countPoolDraw(r, day, t.at(r, colPool), seats);
+            if (m_seats.size() == first)
+                break;
+            m_poolDraws.push_back(PoolDraw{r, day, first, m_seats.size() - first});
             break;
         }
         case DrawKind::Fill:
@@ -544,6 +606,7 @@ void Counter::countGrades() {
     const int colExpert = links.column(QStringLiteral("User_Id"));
     const int colGrade = links.column(QStringLiteral("appraise_Id"));
     for (qsizetype r = 0; r < links.count(); ++r) {
+        fetchAhead(links, r + kAhead, {colPro, colExpert, colGrade});
         if (!m_archived.contains(links.at(r, colPro)))
             continue;
         // A grade never given reads as the first, as the evaluation shows it.
@@ -572,63 +635,91 @@ std::vector<FairnessRow> Counter::fairnessRows() {
         row.draws = m_experts.tally[size_t(s)].drawn;
         row.expected = c.mean;
         row.pools = c.pools;
-        row.poissonBound = c.mean > 0 ? (1 - std::exp(-c.mean)) / c.mean * c.squares : 0;
-        rows.push_back(row);
+        row.poissonBound = c.mean > 0 ? (1 - std::exp(-c.mean)) / c.mean * double(c.squares) : 0;
+        rows.push_back(std::move(row));
         slots.push_back(s);
     }
-    exactTails(rows, slots);
+    tails(rows, slots);
     return rows;
 }
 
-// Decides which tails are counted exactly, gathers those experts' chances in
-// one more pass over the pools, and counts the tails.
-void Counter::exactTails(std::vector<FairnessRow>& rows, const std::vector<int>& slots) {
-    m_gathered.assign(size_t(m_experts.count()), -1);
-    qsizetype gathered = 0;
-    std::vector<size_t> exact;
+// Each expert's chance of at least the seats he won. Counted exactly for a
+// short history; for a longer one the Poisson tail stands in where it
+// settles that he is not flagged; the others are counted exactly, the most
+// extreme first, as long as the work allows, and by the normal tail beyond.
+// The exact counts are followed along the kept slots of the pools, those of
+// short histories as far as the histogram goes.
+void Counter::tails(std::vector<FairnessRow>& rows, const std::vector<int>& slots) {
+    for (const FairnessRow& r : rows)
+        m_histogramTop = std::max(m_histogramTop, r.draws);
+    struct Open {
+        size_t row;
+        double poisson;
+    };
+    std::vector<Open> open;
+    std::vector<size_t> counted;
+    m_counted.assign(size_t(m_experts.count()), -1);
+    m_cut.assign(size_t(m_experts.count()), 0);
+    qint64 size = 0;
+    auto count = [&](size_t i, qint64 cut) {
+        m_counted[size_t(slots[i])] = qint32(size);
+        m_cut[size_t(slots[i])] = qint32(cut);
+        size += cut + 1;
+        counted.push_back(i);
+    };
     for (size_t i = 0; i < rows.size(); ++i) {
         FairnessRow& row = rows[i];
-        const qint64 work = row.pools * (row.draws + 1);
-        row.exact = true;
-        row.pValue = 1;
-        if (work > kCheapWork) {
-            if (row.draws == 0)
-                continue;
-            // The Poisson tail stands in where it settles that the expert is
-            // not flagged; the normal one where counting would take too long.
-            const double poisson = poissonTail(row.expected, row.draws);
-            if (poisson - row.poissonBound > kFlagLevel) {
-                row.exact = false;
-                row.pValue = poisson;
-                continue;
-            }
-            if (work > kMaxWork) {
-                const Chance& c = m_experts.chance[size_t(slots[i])];
-                const double sd = std::sqrt(std::max(0.0, c.mean - c.squares));
-                row.exact = false;
-                row.pValue = sd > 0 ? normalTail((double(row.draws) - 0.5 - row.expected) / sd) : 0.0;
-                continue;
-            }
+        if (row.pools * (m_histogramTop + 1) <= kCheapWork) {
+            count(i, m_histogramTop);
+            continue;
         }
-        m_gathered[size_t(slots[i])] = gathered;
-        gathered += row.pools;
-        exact.push_back(i);
+        if (row.draws == 0)
+            continue;
+        if (row.pools * (row.draws + 1) <= kCheapWork) {
+            count(i, row.draws);
+            continue;
+        }
+        row.pValue = poissonTail(row.expected, row.draws);
+        row.exact = false;
+        if (row.pValue - row.poissonBound <= kFlagLevel)
+            open.push_back({i, row.pValue});
     }
-    if (exact.empty())
+    std::sort(open.begin(), open.end(), [](const Open& a, const Open& b) { return a.poisson < b.poisson; });
+    qint64 work = 0;
+    for (const Open& o : open) {
+        FairnessRow& row = rows[o.row];
+        const qint64 w = row.pools * (row.draws + 1);
+        if (w <= kMaxWork && work + w <= kBudget && size + row.draws < std::numeric_limits<qint32>::max()) {
+            work += w;
+            count(o.row, row.draws);
+            continue;
+        }
+        const Chance& c = m_experts.chance[size_t(slots[o.row])];
+        const double sd = std::sqrt(std::max(0.0, c.mean - double(c.squares)));
+        row.pValue = sd > 0 ? normalTail((double(row.draws) - 0.5 - row.expected) / sd) : 0.0;
+    }
+    if (counted.empty())
         return;
-    // Each gathered expert's chances in one stretch, in the order of the draws.
-    m_chances.assign(size_t(gathered), 0.0);
-    std::vector<qsizetype> next = m_gathered;
-    const int colPool = m_store.drawRecord.column(QStringLiteral("Pool"));
-    for (const PoolDraw& d : m_poolDraws)
-        m_experts.forEachIn(m_store.drawRecord.at(d.row, colPool), [&](int slot) {
-            if (qsizetype& at = next[size_t(slot)]; at >= 0)
-                m_chances[size_t(at++)] = d.chance;
-        });
-    for (const size_t i : exact) {
+    m_counts.assign(size_t(size), 0.0);
+    for (const size_t i : counted)
+        m_counts[size_t(m_counted[size_t(slots[i])])] = 1;
+    for (size_t d = 0; d < m_poolDraws.size(); ++d) {
+        const double chance = m_poolDraws[d].chance;
+        const size_t end = d + 1 < m_poolDraws.size() ? m_poolDraws[d + 1].firstMember : m_members.size();
+        for (size_t i = m_poolDraws[d].firstMember; i < end; ++i) {
+            const auto slot = size_t(m_members[i]);
+            if (const qint32 at = m_counted[slot]; at >= 0)
+                addTrial(m_counts.data() + at, m_cut[slot], chance);
+        }
+    }
+    for (const size_t i : counted) {
         FairnessRow& row = rows[i];
-        const std::span<const double> chances(m_chances.data() + m_gathered[size_t(slots[i])], size_t(row.pools));
-        row.pValue = std::clamp(successes(chances, row.draws).back(), 0.0, 1.0);
+        const double* f = m_counts.data() + m_counted[size_t(slots[i])];
+        double tail = 0;
+        for (qint64 j = row.draws; j <= m_cut[size_t(slots[i])]; ++j)
+            tail += f[j];
+        row.pValue = std::clamp(tail, 0.0, 1.0);
+        row.exact = true;
     }
 }
 
@@ -645,36 +736,52 @@ std::vector<HistogramBin> Counter::histogram(const std::vector<FairnessRow>& row
     for (size_t i = 0; i < rows.size(); ++i) {
         const FairnessRow& row = rows[i];
         ++bins[size_t(row.draws)].experts;
-        const qsizetype at = m_gathered[size_t(slots[i])];
-        const std::vector<double> counts =
-            at >= 0 && row.pools * (top + 1) <= kMaxWork
-                ? successes(std::span<const double>(m_chances.data() + at, size_t(row.pools)), top)
-                : poissonCounts(row.expected, top);
+        // Exact for a short history, as a Poisson count of the same mean
+        // for a longer one.
+        const qint32 at = m_counted[size_t(slots[i])];
+        if (at < 0 || m_cut[size_t(slots[i])] != top) {
+            spreadPoisson(row.expected, 0, 1, bins);
+            continue;
+        }
         for (qint64 j = 0; j <= top; ++j)
-            bins[size_t(j)].expected += counts[size_t(j)];
+            bins[size_t(j)].expected += m_counts[size_t(at + j)];
     }
     return bins;
 }
 
-std::vector<ShareRow> Counter::shares(const Dimension& dim, const std::vector<int>& slots) {
-    const qsizetype unknown = dim.table.count();
-    std::vector<GroupTally> groups(size_t(unknown + 1));
+std::array<std::vector<qint32>, 3> Counter::groupsOf(const std::array<Dimension, 3>& dimensions) {
     const data::CachedTable& e = m_store.expertMsg;
     const int colNature = e.column(QStringLiteral("Is_temp"));
     const QString temporary = QStringLiteral("临时");
-    auto groupOf = [&](int slot) {
-        const qsizetype row = m_experts.inRegister(slot) ? dim.rowOf(e.at(slot, dim.column)) : -1;
+    std::array<std::vector<qint32>, 3> groups;
+    for (std::vector<qint32>& g : groups)
+        g.resize(size_t(e.count()));
+    m_regular.resize(size_t(e.count()));
+    for (qsizetype r = 0; r < e.count(); ++r) {
+        m_regular[size_t(r)] = e.at(r, colNature) != temporary;
+        for (size_t d = 0; d < 3; ++d)
+            groups[d][size_t(r)] = qint32(dimensions[d].rowOf(e.at(r, dimensions[d].column)));
+    }
+    return groups;
+}
+
+std::vector<ShareRow> Counter::shares(const Dimension& dim, const std::vector<qint32>& groupOf,
+                                      const std::vector<int>& slots) {
+    const qsizetype unknown = dim.table.count();
+    std::vector<GroupTally> groups(size_t(unknown + 1));
+    auto groupOfSlot = [&](int slot) {
+        const qint32 row = m_experts.inRegister(slot) ? groupOf[size_t(slot)] : -1;
         return size_t(row < 0 ? unknown : row);
     };
-    for (int s = 0; s < e.count(); ++s)
-        if (e.at(s, colNature) != temporary)
-            ++groups[groupOf(s)].experts;
+    for (int s = 0; s < qsizetype(groupOf.size()); ++s)
+        if (m_regular[size_t(s)])
+            ++groups[groupOfSlot(s)].experts;
     for (const int s : slots) {
         const Chance& c = m_experts.chance[size_t(s)];
-        GroupTally& g = groups[groupOf(s)];
+        GroupTally& g = groups[groupOfSlot(s)];
         g.seats += m_experts.tally[size_t(s)].drawn;
         g.expected += c.mean;
-        g.variance += std::max(0.0, c.mean - c.squares);
+        g.variance += std::max(0.0, c.mean - double(c.squares));
     }
     qint64 experts = 0;
     for (const GroupTally& g : groups)
@@ -698,7 +805,7 @@ std::vector<ShareRow> Counter::shares(const Dimension& dim, const std::vector<in
         else
             row.pValue = double(g.seats) > g.expected + 0.5 ? 0 : 1;
         row.flagged = row.pValue < kFlagLevel;
-        rows.push_back(row);
+        rows.push_back(std::move(row));
     }
     return rows;
 }
@@ -752,7 +859,7 @@ std::vector<ExpertRow> Counter::expertRows() {
         }
         if (t.lastDay != kNoDay)
             row.lastDrawn = dayText(t.lastDay);
-        rows.push_back(row);
+        rows.push_back(std::move(row));
     }
     return rows;
 }
@@ -786,7 +893,7 @@ std::vector<OperatorRow> Counter::operatorRows() {
             row.pValue =
                 betaBinomialTail(o.draws, o.redraws, double(otherRedraws) + 1, double(otherDraws - otherRedraws) + 1);
         row.standsOut = row.pValue < kFlagLevel;
-        rows.push_back(row);
+        rows.push_back(std::move(row));
     }
     std::sort(rows.begin(), rows.end(),
               [](const OperatorRow& a, const OperatorRow& b) { return a.account < b.account; });
@@ -797,7 +904,7 @@ Statistics Counter::result(const Range& range) {
     Statistics out;
     out.range = range;
     Fairness& f = out.fairness;
-    f.randomDraws = qint64(m_poolDraws.size());
+    f.randomDraws = m_randomDraws;
     f.seats = m_poolSeats;
     f.experts = fairnessRows();
     std::vector<int> slots;
@@ -819,9 +926,14 @@ Statistics Counter::result(const Range& range) {
         return a.id < b.id;
     });
     const data::CachedTable& e = m_store.expertMsg;
-    f.byCategory = shares({m_store.expertType, e.column(QStringLiteral("type_Id")), 1, 0}, slots);
-    f.bySpecialty = shares({m_store.resourceIndustry, e.column(QStringLiteral("resource_industry_Id")), 0, 1}, slots);
-    f.byProvince = shares({m_store.resourceProvince, e.column(QStringLiteral("province_id")), 0, 1}, slots);
+    const std::array<Dimension, 3> dimensions{
+        Dimension{m_store.expertType, e.column(QStringLiteral("type_Id")), 1, 0},
+        Dimension{m_store.resourceIndustry, e.column(QStringLiteral("resource_industry_Id")), 0, 1},
+        Dimension{m_store.resourceProvince, e.column(QStringLiteral("province_id")), 0, 1}};
+    const std::array<std::vector<qint32>, 3> groups = groupsOf(dimensions);
+    f.byCategory = shares(dimensions[0], groups[0], slots);
+    f.bySpecialty = shares(dimensions[1], groups[1], slots);
+    f.byProvince = shares(dimensions[2], groups[2], slots);
     out.experts = expertRows();
     out.operators = operatorRows();
     out.months = std::move(m_months);
@@ -855,6 +967,7 @@ Statistics compute(const data::DataStore& store, const Range& range) {
     Counter counter(store, range);
     counter.countProjects();
     counter.countRecords();
+    counter.countPools();
     counter.countGrades();
     return counter.result(range);
 }
