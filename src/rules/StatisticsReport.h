@@ -53,9 +53,12 @@ Table fairnessTable(const std::vector<FairnessRow>& experts);
 Table shareTable(const QString& kind, const std::vector<ShareRow>& shares);
 Table operatorTable(const std::vector<OperatorRow>& operators);
 
-// The column of a share table that holds the register share and the seat
-// share (as the share charts draw them), and of the operator table that holds
-// the draws and the redraws.
+// The columns of the expert table that hold words (the name and the removal
+// reasons), of a share table that hold the register share and the seat share
+// (as the share charts draw them), and of the operator table that hold the
+// draws and the redraws.
+inline constexpr int kExpertNameColumn = 1;
+inline constexpr int kExpertReasonsColumn = 5;
 inline constexpr int kShareRegisterColumn = 2;
 inline constexpr int kShareSeatColumn = 4;
 inline constexpr int kOperatorDrawsColumn = 3;

@@ -374,6 +374,9 @@ void FrmStatistics::listExperts() {
     }
     const size_t column = size_t(std::max(m_sort->currentIndex(), 0));
     const bool descending = m_descending->isChecked();
+    // Ids and dates have one fixed form and compare as they stand; names and
+    // reasons as the user's language orders them.
+    const bool words = column == rules::stats::kExpertNameColumn || column == rules::stats::kExpertReasonsColumn;
     std::stable_sort(m_shownExperts.begin(), m_shownExperts.end(), [&](size_t a, size_t b) {
         const rules::stats::TableCell& x = m_expertTable.rows[a].cells.at(column);
         const rules::stats::TableCell& y = m_expertTable.rows[b].cells.at(column);
@@ -383,18 +386,19 @@ void FrmStatistics::listExperts() {
         const int order = x.value ? (*x.value < *y.value   ? -1
                                      : *x.value > *y.value ? 1
                                                            : 0)
-                                  : QString::localeAwareCompare(x.text, y.text);
+                          : words ? QString::localeAwareCompare(x.text, y.text)
+                                  : x.text.compare(y.text);
         return descending ? order > 0 : order < 0;
     });
-    auto rows = std::make_shared<std::vector<QStringList>>();
-    rows->reserve(m_shownExperts.size());
+    std::vector<QStringList> rows;
+    rows.reserve(m_shownExperts.size());
     for (size_t i : m_shownExperts) {
         QStringList cells{m_expertTable.rows[i].cells.at(0).text};
         for (const rules::stats::TableCell& c : m_expertTable.rows[i].cells)
             cells << c.text;
-        rows->push_back(std::move(cells));
+        rows.push_back(std::move(cells));
     }
-    m_experts->RenderList(lists::WorkingList::of(std::move(*rows)));
+    m_experts->RenderList(lists::WorkingList::of(std::move(rows)));
 }
 
 void FrmStatistics::showFairness() {
