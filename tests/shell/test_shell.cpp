@@ -271,6 +271,11 @@ void TestShell::headingShowsGroupDescription() {
     QCOMPARE(labelText(panel, "labT_Text(2)"), QStringLiteral("帮助用户快速地检索到所感兴趣的项目信息"));
     panel->showGroup(16);
     QCOMPARE(labelText(panel, "labT_Sub(1)"), QString());
+    panel->showGroup(19);
+    QCOMPARE(labelText(panel, "labTitle"), QStringLiteral("统计分析"));
+    QCOMPARE(labelText(panel, "labT_Sub(0)"), QStringLiteral("● 统计分析"));
+    QVERIFY(labelText(panel, "labT_Text(0)").contains(QStringLiteral("公平")));
+    QCOMPARE(labelText(panel, "labT_Sub(1)"), QString());
 }
 
 void TestShell::operatorStatusText_data() {
