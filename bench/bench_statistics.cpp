@@ -6,7 +6,9 @@
 //                      fairness (with its exact tails), shares, operators;
 //   read_records_ms    one pass over every cell of the draw records, each
 //                      character looked at once (what reading the pools
-//                      costs at the least).
+//                      costs at the least);
+//   *_cpu_ms           the same in processor time, which other programs
+//                      running on the machine do not lengthen.
 //
 // The records are what a busy office leaves: per project about five draws,
 // of which 60 % random draws of 3 to 9 seats and 2 alternates, 10 % rolls,
@@ -22,8 +24,10 @@
 #include "rules/Statistics.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <random>
 
 namespace {
@@ -42,6 +46,19 @@ constexpr int kAccounts = 12;
 template <class F>
 double medianMs(int runs, F work) {
     const std::vector<double> ms = bench::timings(runs, work);
+    return ms[ms.size() / 2];
+}
+
+// The median processor time of `runs` runs of `work`, in milliseconds.
+template <class F>
+double medianCpuMs(int runs, F work) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        const std::clock_t start = std::clock();
+        work();
+        ms.push_back(double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC);
+    }
+    std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
 }
 
@@ -223,20 +240,25 @@ int main(int argc, char** argv) {
 
     // Each run's figures are kept, so no run pays for freeing the last one's.
     std::vector<stats::Statistics> kept;
-    kept.reserve(5);
+    kept.reserve(10);
     const double all = medianMs(5, [&] { kept.push_back(stats::compute(store, range)); });
+    const double allCpu = medianCpuMs(5, [&] { kept.push_back(stats::compute(store, range)); });
     const stats::Statistics& s = kept.back();
     qint64 characters = 0;
-    const double read = medianMs(5, [&] {
+    auto readRecords = [&] {
         characters = 0;
         const data::CachedTable& t = store.drawRecord;
         for (qsizetype r = 0; r < t.count(); ++r)
             for (int c = 0; c < t.columnCount(); ++c)
                 for (const QChar ch : t.at(r, c))
                     characters += ch == QLatin1Char(',') ? 1 : 0;
-    });
+    };
+    const double read = medianMs(5, readRecords);
+    const double readCpu = medianCpuMs(5, readRecords);
     line("statistics_all_ms", all, "ms");
     line("read_records_ms", read, "ms");
+    line("statistics_all_cpu_ms", allCpu, "ms");
+    line("read_records_cpu_ms", readCpu, "ms");
     qint64 exact = 0;
     for (const stats::FairnessRow& r : s.fairness.experts)
         exact += r.exact ? 1 : 0;

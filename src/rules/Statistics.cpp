@@ -106,6 +106,18 @@ qint64 codeOf(QStringView text) {
     return v;
 }
 
+// Identifiers in the order the register reads them: by number, and texts
+// that are no number after all numbers, in text order.
+bool idBefore(const QString& a, const QString& b) {
+    const qint64 x = codeOf(a);
+    const qint64 y = codeOf(b);
+    if (x >= 0 && y >= 0 && x != y)
+        return x < y;
+    if ((x >= 0) != (y >= 0))
+        return x >= 0;
+    return a < b;
+}
+
 // What the pools give an expert: the sum of his chances and of their
 // squares, and the number of pools. Every Id of every pool adds to one of
 // these, so they are kept small enough for all of them to stay in the
@@ -152,6 +164,7 @@ public:
 
     int count() const { return int(m_ids.size()); }
     bool inRegister(int slot) const { return slot < m_register; }
+    bool hasOthers() const { return qsizetype(m_ids.size()) > m_register; }
     const QString& id(int slot) const { return m_ids[size_t(slot)]; }
 
     int slotOfSix(int value) {
@@ -401,7 +414,8 @@ private:
         return m_operators[size_t(*it)];
     }
     void seatAll(const QString& ids, int day, MonthRow& month);
-    std::vector<FairnessRow> fairnessRows();
+    // The experts of `slots`, those who were in a pool.
+    std::vector<FairnessRow> fairnessRows(const std::vector<int>& slots);
     void tails(std::vector<FairnessRow>& rows, const std::vector<int>& slots);
     std::vector<HistogramBin> histogram(const std::vector<FairnessRow>& rows, const std::vector<int>& slots);
     // Each register row's row of the three dimensions' tables (-1 for none),
@@ -620,15 +634,13 @@ void Counter::countGrades() {
     }
 }
 
-std::vector<FairnessRow> Counter::fairnessRows() {
+std::vector<FairnessRow> Counter::fairnessRows(const std::vector<int>& slots) {
     std::vector<FairnessRow> rows;
-    std::vector<int> slots;
+    rows.reserve(slots.size());
     const data::CachedTable& e = m_store.expertMsg;
     const int colName = e.column(QStringLiteral("Name"));
-    for (int s = 0; s < m_experts.count(); ++s) {
+    for (const int s : slots) {
         const Chance& c = m_experts.chance[size_t(s)];
-        if (c.pools == 0)
-            continue;
         FairnessRow row;
         row.id = m_experts.id(s);
         row.name = m_experts.inRegister(s) ? e.at(s, colName) : QString();
@@ -637,7 +649,6 @@ std::vector<FairnessRow> Counter::fairnessRows() {
         row.pools = c.pools;
         row.poissonBound = c.mean > 0 ? (1 - std::exp(-c.mean)) / c.mean * double(c.squares) : 0;
         rows.push_back(std::move(row));
-        slots.push_back(s);
     }
     tails(rows, slots);
     return rows;
@@ -836,10 +847,12 @@ std::vector<ExpertRow> Counter::expertRows() {
     const data::CachedTable& grades = m_store.resourceAssess;
     const qint64 gradeCount = grades.count() - 1;
     const int colGrade = grades.column(QStringLiteral("Name"));
+    auto active = [](const Tally& t) { return t.drawn > 0 || t.seated > 0 || t.removed > 0 || t.graded > 0; };
     std::vector<ExpertRow> rows;
+    rows.reserve(size_t(std::count_if(m_experts.tally.begin(), m_experts.tally.end(), active)));
     for (int s = 0; s < m_experts.count(); ++s) {
         const Tally& t = m_experts.tally[size_t(s)];
-        if (t.drawn == 0 && t.seated == 0 && t.removed == 0 && t.graded == 0)
+        if (!active(t))
             continue;
         ExpertRow row;
         row.id = m_experts.id(s);
@@ -906,11 +919,11 @@ Statistics Counter::result(const Range& range) {
     Fairness& f = out.fairness;
     f.randomDraws = m_randomDraws;
     f.seats = m_poolSeats;
-    f.experts = fairnessRows();
     std::vector<int> slots;
     for (int s = 0; s < m_experts.count(); ++s)
         if (m_experts.chance[size_t(s)].pools > 0)
             slots.push_back(s);
+    f.experts = fairnessRows(slots);
     f.histogram = histogram(f.experts, slots);
     for (FairnessRow& row : f.experts)
         if ((row.flagged = row.pValue < kFlagLevel))
@@ -937,12 +950,13 @@ Statistics Counter::result(const Range& range) {
     out.experts = expertRows();
     out.operators = operatorRows();
     out.months = std::move(m_months);
-    // Ids the register no longer holds come after its rows: put them in place.
-    auto byId = [](const auto& a, const auto& b) { return a.id < b.id; };
-    if (!std::is_sorted(f.experts.begin(), f.experts.end(), byId))
+    // The rows follow the register, which is in Id order; Ids it no longer
+    // holds came after them and are put in place.
+    if (m_experts.hasOthers()) {
+        auto byId = [](const auto& a, const auto& b) { return idBefore(a.id, b.id); };
         std::stable_sort(f.experts.begin(), f.experts.end(), byId);
-    if (!std::is_sorted(out.experts.begin(), out.experts.end(), byId))
         std::stable_sort(out.experts.begin(), out.experts.end(), byId);
+    }
     return out;
 }
 
