@@ -17,13 +17,13 @@
 // what the drawing conditions leave of the register: a run, in register
 // order, of the experts of one specialty (100,000 experts in 60 specialties),
 // its size log-uniform between 20 and 1,000 (median 141, mean about 250).
-#include "Timings.h"
 #include "data/DataStore.h"
 #include "data/ValueHelpers.h"
 #include "rules/DrawRecord.h"
 #include "rules/Statistics.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -43,23 +43,26 @@ constexpr int kProvinces = 30;
 constexpr int kTypes = 8;
 constexpr int kAccounts = 12;
 
+// The median wall time and the median processor time of `runs` runs of
+// `work`, in milliseconds.
+struct Timing {
+    double wall;
+    double cpu;
+};
 template <class F>
-double medianMs(int runs, F work) {
-    const std::vector<double> ms = bench::timings(runs, work);
-    return ms[ms.size() / 2];
-}
-
-// The median processor time of `runs` runs of `work`, in milliseconds.
-template <class F>
-double medianCpuMs(int runs, F work) {
-    std::vector<double> ms;
+Timing median(int runs, F&& work) {
+    std::vector<double> wall, cpu;
     for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
         const std::clock_t start = std::clock();
         work();
-        ms.push_back(double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC);
+        cpu.push_back(double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC);
+        wall.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
 void line(const char* name, double value, const char* unit) { std::printf("%s: %.3f %s\n", name, value, unit); }
@@ -240,25 +243,22 @@ int main(int argc, char** argv) {
 
     // Each run's figures are kept, so no run pays for freeing the last one's.
     std::vector<stats::Statistics> kept;
-    kept.reserve(10);
-    const double all = medianMs(5, [&] { kept.push_back(stats::compute(store, range)); });
-    const double allCpu = medianCpuMs(5, [&] { kept.push_back(stats::compute(store, range)); });
+    kept.reserve(5);
+    const Timing all = median(5, [&] { kept.push_back(stats::compute(store, range)); });
     const stats::Statistics& s = kept.back();
     qint64 characters = 0;
-    auto readRecords = [&] {
+    const Timing read = median(5, [&] {
         characters = 0;
         const data::CachedTable& t = store.drawRecord;
         for (qsizetype r = 0; r < t.count(); ++r)
             for (int c = 0; c < t.columnCount(); ++c)
                 for (const QChar ch : t.at(r, c))
                     characters += ch == QLatin1Char(',') ? 1 : 0;
-    };
-    const double read = medianMs(5, readRecords);
-    const double readCpu = medianCpuMs(5, readRecords);
-    line("statistics_all_ms", all, "ms");
-    line("read_records_ms", read, "ms");
-    line("statistics_all_cpu_ms", allCpu, "ms");
-    line("read_records_cpu_ms", readCpu, "ms");
+    });
+    line("statistics_all_ms", all.wall, "ms");
+    line("read_records_ms", read.wall, "ms");
+    line("statistics_all_cpu_ms", all.cpu, "ms");
+    line("read_records_cpu_ms", read.cpu, "ms");
     qint64 exact = 0;
     for (const stats::FairnessRow& r : s.fairness.experts)
         exact += r.exact ? 1 : 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace rules::stats {
@@ -79,8 +80,25 @@ QString dayText(int day, bool withDay = true) {
     return out;
 }
 
-// The value of six digits, -1 when one of them is none.
+// The value of six digits, -1 when one of them is none. Every Id of every
+// pool passes here: four characters are checked and read at once in one
+// 64-bit word, the other two in a 32-bit one.
 int sixDigitsAt(const QChar* c) {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    quint64 a = 0;
+    quint32 b = 0;
+    std::memcpy(&a, c, sizeof a);
+    std::memcpy(&b, c + 4, sizeof b);
+    // Each 16-bit character between 0x30 and 0x39.
+    if ((a & 0xFFF0FFF0FFF0FFF0u) != 0x0030003000300030u || ((a + 0x0006000600060006u) & 0x0040004000400040u)
+        || (b & 0xFFF0FFF0u) != 0x00300030u || ((b + 0x00060006u) & 0x00400040u))
+        return -1;
+    a &= 0x000F000F000F000Fu;
+    b &= 0x000F000Fu;
+    // The first character is the lowest: pairs of digits, then the number.
+    const quint64 pairs = a * 10 + (a >> 16);
+    return (int(pairs & 0xFFFF) * 100 + int((pairs >> 32) & 0xFFFF)) * 100 + int(b & 0xFFFF) * 10 + int(b >> 16);
+#else
     int v = 0;
     for (int i = 0; i < 6; ++i) {
         const unsigned d = unsigned(c[i].unicode()) - u'0';
@@ -89,6 +107,7 @@ int sixDigitsAt(const QChar* c) {
         v = v * 10 + int(d);
     }
     return v;
+#endif
 }
 
 // The numeric value of a code of digits (after blanks), -1 for anything else.
@@ -130,11 +149,11 @@ struct Chance {
 
 // What the records and grades say of an expert.
 struct Tally {
-    qint64 drawn = 0;
-    qint64 seated = 0;
-    qint64 removed = 0;
-    qint64 graded = 0;
-    qint64 points = 0;
+    qint32 drawn = 0;
+    qint32 seated = 0;
+    qint32 removed = 0;
+    qint32 graded = 0;
+    qint32 points = 0;
     int lastDay = kNoDay;
     void drawnOn(int day) { lastDay = std::max(lastDay, day); }
 };
@@ -630,7 +649,7 @@ void Counter::countGrades() {
             continue;
         Tally& t = m_experts.tally[size_t(m_experts.slotOf(links.at(r, colExpert)))];
         ++t.graded;
-        t.points += grades + 1 - grade;
+        t.points += qint32(grades + 1 - grade);
     }
 }
 
