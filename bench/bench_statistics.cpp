@@ -6,7 +6,9 @@
 //                      fairness (with its exact tails), shares, operators;
 //   read_records_ms    one pass over every cell of the draw records, each
 //                      character looked at once (what reading the pools
-//                      costs at the least).
+//                      costs at the least);
+//   *_cpu_ms           the same in processor time, which other programs
+//                      running on the machine do not lengthen.
 //
 // The records are what a busy office leaves: per project about five draws,
 // of which 60 % random draws of 3 to 9 seats and 2 alternates, 10 % rolls,
@@ -15,15 +17,17 @@
 // what the drawing conditions leave of the register: a run, in register
 // order, of the experts of one specialty (100,000 experts in 60 specialties),
 // its size log-uniform between 20 and 1,000 (median 141, mean about 250).
-#include "Timings.h"
 #include "data/DataStore.h"
 #include "data/ValueHelpers.h"
 #include "rules/DrawRecord.h"
 #include "rules/Statistics.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <random>
 
 namespace {
@@ -39,10 +43,26 @@ constexpr int kProvinces = 30;
 constexpr int kTypes = 8;
 constexpr int kAccounts = 12;
 
+// The median wall time and the median processor time of `runs` runs of
+// `work`, in milliseconds.
+struct Timing {
+    double wall;
+    double cpu;
+};
 template <class F>
-double medianMs(int runs, F work) {
-    const std::vector<double> ms = bench::timings(runs, work);
-    return ms[ms.size() / 2];
+Timing median(int runs, F&& work) {
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const std::clock_t start = std::clock();
+        work();
+        cpu.push_back(double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC);
+        wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
 void line(const char* name, double value, const char* unit) { std::printf("%s: %.3f %s\n", name, value, unit); }
@@ -224,10 +244,10 @@ int main(int argc, char** argv) {
     // Each run's figures are kept, so no run pays for freeing the last one's.
     std::vector<stats::Statistics> kept;
     kept.reserve(5);
-    const double all = medianMs(5, [&] { kept.push_back(stats::compute(store, range)); });
+    const Timing all = median(5, [&] { kept.push_back(stats::compute(store, range)); });
     const stats::Statistics& s = kept.back();
     qint64 characters = 0;
-    const double read = medianMs(5, [&] {
+    const Timing read = median(5, [&] {
         characters = 0;
         const data::CachedTable& t = store.drawRecord;
         for (qsizetype r = 0; r < t.count(); ++r)
@@ -235,8 +255,10 @@ int main(int argc, char** argv) {
                 for (const QChar ch : t.at(r, c))
                     characters += ch == QLatin1Char(',') ? 1 : 0;
     });
-    line("statistics_all_ms", all, "ms");
-    line("read_records_ms", read, "ms");
+    line("statistics_all_ms", all.wall, "ms");
+    line("read_records_ms", read.wall, "ms");
+    line("statistics_all_cpu_ms", all.cpu, "ms");
+    line("read_records_cpu_ms", read.cpu, "ms");
     qint64 exact = 0;
     for (const stats::FairnessRow& r : s.fairness.experts)
         exact += r.exact ? 1 : 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace rules::stats {
@@ -79,8 +80,25 @@ QString dayText(int day, bool withDay = true) {
     return out;
 }
 
-// The value of six digits, -1 when one of them is none.
+// The value of six digits, -1 when one of them is none. Every Id of every
+// pool passes here: four characters are checked and read at once in one
+// 64-bit word, the other two in a 32-bit one.
 int sixDigitsAt(const QChar* c) {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    quint64 a = 0;
+    quint32 b = 0;
+    std::memcpy(&a, c, sizeof a);
+    std::memcpy(&b, c + 4, sizeof b);
+    // Each 16-bit character between 0x30 and 0x39.
+    if ((a & 0xFFF0FFF0FFF0FFF0u) != 0x0030003000300030u || ((a + 0x0006000600060006u) & 0x0040004000400040u)
+        || (b & 0xFFF0FFF0u) != 0x00300030u || ((b + 0x00060006u) & 0x00400040u))
+        return -1;
+    a &= 0x000F000F000F000Fu;
+    b &= 0x000F000Fu;
+    // The first character is the lowest: pairs of digits, then the number.
+    const quint64 pairs = a * 10 + (a >> 16);
+    return (int(pairs & 0xFFFF) * 100 + int((pairs >> 32) & 0xFFFF)) * 100 + int(b & 0xFFFF) * 10 + int(b >> 16);
+#else
     int v = 0;
     for (int i = 0; i < 6; ++i) {
         const unsigned d = unsigned(c[i].unicode()) - u'0';
@@ -89,6 +107,7 @@ int sixDigitsAt(const QChar* c) {
         v = v * 10 + int(d);
     }
     return v;
+#endif
 }
 
 // The numeric value of a code of digits (after blanks), -1 for anything else.
@@ -106,6 +125,18 @@ qint64 codeOf(QStringView text) {
     return v;
 }
 
+// Identifiers in the order the register reads them: by number, and texts
+// that are no number after all numbers, in text order.
+bool idBefore(const QString& a, const QString& b) {
+    const qint64 x = codeOf(a);
+    const qint64 y = codeOf(b);
+    if (x >= 0 && y >= 0 && x != y)
+        return x < y;
+    if ((x >= 0) != (y >= 0))
+        return x >= 0;
+    return a < b;
+}
+
 // What the pools give an expert: the sum of his chances and of their
 // squares, and the number of pools. Every Id of every pool adds to one of
 // these, so they are kept small enough for all of them to stay in the
@@ -118,11 +149,11 @@ struct Chance {
 
 // What the records and grades say of an expert.
 struct Tally {
-    qint64 drawn = 0;
-    qint64 seated = 0;
-    qint64 removed = 0;
-    qint64 graded = 0;
-    qint64 points = 0;
+    qint32 drawn = 0;
+    qint32 seated = 0;
+    qint32 removed = 0;
+    qint32 graded = 0;
+    qint32 points = 0;
     int lastDay = kNoDay;
     void drawnOn(int day) { lastDay = std::max(lastDay, day); }
 };
@@ -152,6 +183,7 @@ public:
 
     int count() const { return int(m_ids.size()); }
     bool inRegister(int slot) const { return slot < m_register; }
+    bool hasOthers() const { return qsizetype(m_ids.size()) > m_register; }
     const QString& id(int slot) const { return m_ids[size_t(slot)]; }
 
     int slotOfSix(int value) {
@@ -401,7 +433,8 @@ private:
         return m_operators[size_t(*it)];
     }
     void seatAll(const QString& ids, int day, MonthRow& month);
-    std::vector<FairnessRow> fairnessRows();
+    // The experts of `slots`, those who were in a pool.
+    std::vector<FairnessRow> fairnessRows(const std::vector<int>& slots);
     void tails(std::vector<FairnessRow>& rows, const std::vector<int>& slots);
     std::vector<HistogramBin> histogram(const std::vector<FairnessRow>& rows, const std::vector<int>& slots);
     // Each register row's row of the three dimensions' tables (-1 for none),
@@ -616,19 +649,17 @@ void Counter::countGrades() {
             continue;
         Tally& t = m_experts.tally[size_t(m_experts.slotOf(links.at(r, colExpert)))];
         ++t.graded;
-        t.points += grades + 1 - grade;
+        t.points += qint32(grades + 1 - grade);
     }
 }
 
-std::vector<FairnessRow> Counter::fairnessRows() {
+std::vector<FairnessRow> Counter::fairnessRows(const std::vector<int>& slots) {
     std::vector<FairnessRow> rows;
-    std::vector<int> slots;
+    rows.reserve(slots.size());
     const data::CachedTable& e = m_store.expertMsg;
     const int colName = e.column(QStringLiteral("Name"));
-    for (int s = 0; s < m_experts.count(); ++s) {
+    for (const int s : slots) {
         const Chance& c = m_experts.chance[size_t(s)];
-        if (c.pools == 0)
-            continue;
         FairnessRow row;
         row.id = m_experts.id(s);
         row.name = m_experts.inRegister(s) ? e.at(s, colName) : QString();
@@ -637,7 +668,6 @@ std::vector<FairnessRow> Counter::fairnessRows() {
         row.pools = c.pools;
         row.poissonBound = c.mean > 0 ? (1 - std::exp(-c.mean)) / c.mean * double(c.squares) : 0;
         rows.push_back(std::move(row));
-        slots.push_back(s);
     }
     tails(rows, slots);
     return rows;
@@ -836,10 +866,12 @@ std::vector<ExpertRow> Counter::expertRows() {
     const data::CachedTable& grades = m_store.resourceAssess;
     const qint64 gradeCount = grades.count() - 1;
     const int colGrade = grades.column(QStringLiteral("Name"));
+    auto active = [](const Tally& t) { return t.drawn > 0 || t.seated > 0 || t.removed > 0 || t.graded > 0; };
     std::vector<ExpertRow> rows;
+    rows.reserve(size_t(std::count_if(m_experts.tally.begin(), m_experts.tally.end(), active)));
     for (int s = 0; s < m_experts.count(); ++s) {
         const Tally& t = m_experts.tally[size_t(s)];
-        if (t.drawn == 0 && t.seated == 0 && t.removed == 0 && t.graded == 0)
+        if (!active(t))
             continue;
         ExpertRow row;
         row.id = m_experts.id(s);
@@ -906,11 +938,11 @@ Statistics Counter::result(const Range& range) {
     Fairness& f = out.fairness;
     f.randomDraws = m_randomDraws;
     f.seats = m_poolSeats;
-    f.experts = fairnessRows();
     std::vector<int> slots;
     for (int s = 0; s < m_experts.count(); ++s)
         if (m_experts.chance[size_t(s)].pools > 0)
             slots.push_back(s);
+    f.experts = fairnessRows(slots);
     f.histogram = histogram(f.experts, slots);
     for (FairnessRow& row : f.experts)
         if ((row.flagged = row.pValue < kFlagLevel))
@@ -937,12 +969,13 @@ Statistics Counter::result(const Range& range) {
     out.experts = expertRows();
     out.operators = operatorRows();
     out.months = std::move(m_months);
-    // Ids the register no longer holds come after its rows: put them in place.
-    auto byId = [](const auto& a, const auto& b) { return a.id < b.id; };
-    if (!std::is_sorted(f.experts.begin(), f.experts.end(), byId))
+    // The rows follow the register, which is in Id order; Ids it no longer
+    // holds came after them and are put in place.
+    if (m_experts.hasOthers()) {
+        auto byId = [](const auto& a, const auto& b) { return idBefore(a.id, b.id); };
         std::stable_sort(f.experts.begin(), f.experts.end(), byId);
-    if (!std::is_sorted(out.experts.begin(), out.experts.end(), byId))
         std::stable_sort(out.experts.begin(), out.experts.end(), byId);
+    }
     return out;
 }
 

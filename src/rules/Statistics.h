@@ -60,10 +60,11 @@ struct ExpertRow {
 };
 
 // An expert's random draws against chance. A random draw of s seats from a
-// pool of n candidates gives each candidate the chance s / n; a roll gives
-// 1 / n. Draws are independent, so the number of seats an expert wins is a
-// sum of independent chances, and pValue is its exact upper tail where that
-// matters (see `exact`).
+// pool of n candidates gives each candidate the chance s / n (1 when the
+// pool had no more than s); a roll gives 1 / n. Draws are independent, so
+// the number of seats an expert wins is a sum of independent chances
+// (Poisson-binomial), and pValue is its exact upper tail where that matters
+// (see `exact`).
 struct FairnessRow {
     QString id{};
     QString name{};
@@ -72,24 +73,29 @@ struct FairnessRow {
     qint64 pools = 0; // draws whose pool held the expert
     double pValue = 1; // chance of at least `draws` seats given those pools
     bool flagged = false; // pValue below kFlagLevel
-    // True when pValue is the exact tail. It is exact wherever it could fall
-    // below kFlagLevel and for short histories; otherwise it is the Poisson
-    // tail with the same mean, which is then known to be within
-    // poissonBound of the exact one and above the flag level. Only a history
-    // too long to count exactly (pools × (draws + 1) above 16 million)
-    // takes the normal approximation instead.
+    // True when pValue is the exact tail. It is exact for a short history
+    // (pools × (draws + 1) up to 256) and wherever it could fall below
+    // kFlagLevel. Otherwise it is the Poisson tail with the same mean, which
+    // is then known to be within poissonBound of the exact one and so above
+    // the flag level. Exact tails are counted the most extreme first; only
+    // where counting would take too long (pools × (draws + 1) above 16
+    // million for one expert, 64 million for all) does the normal tail with
+    // the exact variance stand in.
     bool exact = true;
     double poissonBound = 0; // (1 − e^−expected) / expected × Σ chance²: how far the Poisson tail can be off
 };
+// The level below which a chance is flagged: beyond what chance gives in one
+// range of a thousand. Each expert is weighed on his own, so among thousands
+// of fairly drawn experts about one in a thousand is flagged all the same.
 inline constexpr double kFlagLevel = 0.001;
 
 // Experts by how many seats they won: the number seen and the number chance
 // predicts, for 0, 1, 2, ... seats. Only experts who were in a pool count.
 // `expected` is the sum over those experts of each one's chance of winning
-// exactly that many seats (exact where his tail is, see FairnessRow::exact,
-// otherwise the Poisson chance with his expectation); the last bin also
-// holds what chance puts
-// beyond it, so both columns add up to the number of experts.
+// exactly that many seats: exact for a short history (pools × bins up to
+// 256), otherwise the chance of a Poisson count with his expectation. The
+// last bin also holds what chance puts beyond it, so both columns add up to
+// the number of experts.
 struct HistogramBin {
     qint64 seats = 0;
     qint64 experts = 0;

@@ -4,6 +4,7 @@
 // and provinces, operators who redraw far more than the others, empty
 // ranges, odd records, and a database written by the draw rules themselves.
 #include "DrawSeeds.h"
+#include "ExpertIds.h"
 #include "RuleRig.h"
 #include "data/ValueHelpers.h"
 #include "rules/DrawRules.h"
@@ -23,13 +24,6 @@ namespace {
 
 using Fields = QHash<QString, QString>;
 
-QString expertId(int n) { return data::PositionCode(n, 6); }
-QStringList expertIds(std::initializer_list<int> numbers) {
-    QStringList out;
-    for (int n : numbers)
-        out << expertId(n);
-    return out;
-}
 QStringList expertRange(int first, int last) {
     QStringList out;
     for (int n = first; n <= last; ++n)
