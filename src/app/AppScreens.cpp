@@ -4,6 +4,7 @@
 #include "org/OrgScreens.h"
 #include "projects/ProjectsScreens.h"
 #include "reports/ReportsScreens.h"
+#include "stats/StatsScreens.h"
 #include "transfer/TransferScreens.h"
 
 void registerAllScreens(shell::ScreenHost& host) {
@@ -12,4 +13,5 @@ void registerAllScreens(shell::ScreenHost& host) {
     projects::registerProjectsScreens(host);
     reports::registerReportsScreens(host);
     transfer::registerTransferScreens(host);
+    stats::registerStatsScreens(host);
 }

@@ -2,6 +2,7 @@
 
 #include "rules/DrawCheck.h"
 #include "rules/DrawRules.h"
+#include "rules/ReportWorkbooks.h"
 
 #include <cmath>
 
@@ -169,14 +170,8 @@ sheets::Workbook buildDrawRecordWorkbook(const QString& projectName, const Proje
     sheets::Workbook book;
     sheets::Sheet& sheet = book.addSheet(QStringLiteral("抽取记录"));
     sheets::PageSetup& page = sheet.pageSetup();
-    page.orientation = sheets::Orientation::Landscape;
-    page.margins.left = 0.393700787401575;
-    page.margins.right = 0.393700787401575;
-    page.fitToPage = true; // one page wide, as many down as it takes
-    page.fitToWidth = 1;
-    page.fitToHeight = 0;
+    reports::setWideReportPage(page);
     page.printTitleRows = sheets::RowSpan{kRecordHeadingRow, kRecordHeadingRow};
-    page.footer = QStringLiteral("&C第 &P 页，共 &N 页");
     for (int c = 0; c < kRecordColumns; ++c)
         sheet.setColumnWidth(c, kWidths[c]);
 

@@ -48,6 +48,17 @@ Outcome reportFailure(ReportFailure failure, const QString& subject, const QStri
     return Outcome::failed(reportFailureText(failure, subject, reason));
 }
 
+void setWideReportPage(sheets::PageSetup& page) {
+    page.orientation = sheets::Orientation::Landscape;
+    page.paperSize = 9;
+    page.margins.left = 0.393700787401575;
+    page.margins.right = 0.393700787401575;
+    page.fitToPage = true; // one page wide, as many down as it takes
+    page.fitToWidth = 1;
+    page.fitToHeight = 0;
+    page.footer = QStringLiteral("&C第 &P 页，共 &N 页");
+}
+
 sheets::Workbook buildLogWorkbook(const LogTable& log) {
     sheets::Workbook book;
     sheets::Sheet& sheet = book.addSheet(QStringLiteral("专家详细日志"));

@@ -44,6 +44,10 @@ sheets::Workbook buildLogWorkbook(const LogTable& log);
 // drawn experts (rows 15 on), the project cells filled.
 sheets::Result<sheets::Workbook> buildProjectWorkbook(const QString& templatePath, const ProjectReportInput& input);
 
+// The page of a wide report: landscape A4 with 1 cm side margins, one page
+// wide and as many down as it takes, "第 N 页，共 M 页" in the footer.
+void setWideReportPage(sheets::PageSetup& page);
+
 // What stopped a report.
 enum class ReportFailure {
     Template, // the template workbook is missing or unreadable

@@ -1,15 +1,1008 @@
 #include "rules/Statistics.h"
 
+#include "rules/DrawRecord.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 namespace rules::stats {
+
+namespace {
+
+using draws::DrawKind;
+
+constexpr int kNoDay = std::numeric_limits<int>::min();
+// The texts of a row lie apart in memory: those of the row this many ahead
+// are fetched while one is counted.
+constexpr qsizetype kAhead = 8;
+
+// Six-digit expert Ids are found by their value in a table of this size.
+constexpr int kSixDigits = 1000000;
+// An exact tail costs pools × (seats + 1) steps: always counted up to
+// kCheapWork, never beyond kMaxWork for one expert or kBudget for all.
+constexpr qint64 kCheapWork = 256;
+constexpr qint64 kMaxWork = qint64(1) << 24;
+constexpr qint64 kBudget = qint64(1) << 26;
+
+void fetchAhead(const data::CachedTable& t, qsizetype row, std::initializer_list<int> columns) {
+#if defined(__GNUC__)
+    if (row < t.count())
+        for (const int c : columns)
+            __builtin_prefetch(t.at(row, c).constData());
+#else
+    Q_UNUSED(t);
+    Q_UNUSED(row);
+    Q_UNUSED(columns);
+#endif
+}
+
+int digitAt(QStringView text, qsizetype i) {
+    const char16_t c = text[i].unicode();
+    return c >= u'0' && c <= u'9' ? int(c - u'0') : -1;
+}
+
+// The Julian day of the date "yyyy-MM-dd" a text starts with (after blanks);
+// kNoDay when it starts with none.
+int dayOf(QStringView text) {
+    text = text.trimmed();
+    if (text.size() < 10 || text[4] != u'-' || text[7] != u'-' || (text.size() > 10 && digitAt(text, 10) >= 0))
+        return kNoDay;
+    int v[8];
+    constexpr qsizetype at[8] = {0, 1, 2, 3, 5, 6, 8, 9};
+    for (int i = 0; i < 8; ++i)
+        if ((v[i] = digitAt(text, at[i])) < 0)
+            return kNoDay;
+    const QDate d(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
+    return d.isValid() ? int(d.toJulianDay()) : kNoDay;
+}
+
+// "yyyy-MM-dd", or "yyyy-MM" without the day.
+QString dayText(int day, bool withDay = true) {
+    int y = 0, m = 0, d = 0;
+    QDate::fromJulianDay(day).getDate(&y, &m, &d);
+    QString out(withDay ? 10 : 7, QLatin1Char('0'));
+    for (int i = 3; i >= 0; --i, y /= 10)
+        out[i] = QChar(u'0' + y % 10);
+    out[4] = u'-';
+    out[5] = QChar(u'0' + m / 10);
+    out[6] = QChar(u'0' + m % 10);
+    if (withDay) {
+        out[7] = u'-';
+        out[8] = QChar(u'0' + d / 10);
+        out[9] = QChar(u'0' + d % 10);
+    }
+    return out;
+}
+
+// The value of six digits, -1 when one of them is none. Every Id of every
+// pool passes here: four characters are checked and read at once in one
+// 64-bit word, the other two in a 32-bit one.
+int sixDigitsAt(const QChar* c) {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    quint64 a = 0;
+    quint32 b = 0;
+    std::memcpy(&a, c, sizeof a);
+    std::memcpy(&b, c + 4, sizeof b);
+    // Each 16-bit character between 0x30 and 0x39.
+    if ((a & 0xFFF0FFF0FFF0FFF0u) != 0x0030003000300030u || ((a + 0x0006000600060006u) & 0x0040004000400040u)
+        || (b & 0xFFF0FFF0u) != 0x00300030u || ((b + 0x00060006u) & 0x00400040u))
+        return -1;
+    a &= 0x000F000F000F000Fu;
+    b &= 0x000F000Fu;
+    // The first character is the lowest: pairs of digits, then the number.
+    const quint64 pairs = a * 10 + (a >> 16);
+    return (int(pairs & 0xFFFF) * 100 + int((pairs >> 32) & 0xFFFF)) * 100 + int(b & 0xFFFF) * 10 + int(b >> 16);
+#else
+    int v = 0;
+    for (int i = 0; i < 6; ++i) {
+        const unsigned d = unsigned(c[i].unicode()) - u'0';
+        if (d > 9)
+            return -1;
+        v = v * 10 + int(d);
+    }
+    return v;
+#endif
+}
+
+// The numeric value of a code of digits (after blanks), -1 for anything else.
+qint64 codeOf(QStringView text) {
+    text = text.trimmed();
+    if (text.isEmpty() || text.size() > 9)
+        return -1;
+    qint64 v = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int d = digitAt(text, i);
+        if (d < 0)
+            return -1;
+        v = v * 10 + d;
+    }
+    return v;
+}
+
+// Identifiers in the order the register reads them: by number, and texts
+// that are no number after all numbers, in text order.
+bool idBefore(const QString& a, const QString& b) {
+    const qint64 x = codeOf(a);
+    const qint64 y = codeOf(b);
+    if (x >= 0 && y >= 0 && x != y)
+        return x < y;
+    if ((x >= 0) != (y >= 0))
+        return x >= 0;
+    return a < b;
+}
+
+// What the pools give an expert: the sum of his chances and of their
+// squares, and the number of pools. Every Id of every pool adds to one of
+// these, so they are kept small enough for all of them to stay in the
+// processor's cache.
+struct Chance {
+    double mean = 0;
+    float squares = 0;
+    qint32 pools = 0;
+};
+
+// What the records and grades say of an expert.
+struct Tally {
+    qint32 drawn = 0;
+    qint32 seated = 0;
+    qint32 removed = 0;
+    qint32 graded = 0;
+    qint32 points = 0;
+    int lastDay = kNoDay;
+    void drawnOn(int day) { lastDay = std::max(lastDay, day); }
+};
+
+// Every expert the figures name, by a dense slot: the register's rows first
+// (slot = row), then Ids that records name and the register no longer holds.
+class Experts {
+public:
+    explicit Experts(const data::CachedTable& experts) : m_register(experts.count()) {
+        m_bySix.assign(kSixDigits, -1);
+        const int colId = experts.column(QStringLiteral("Id"));
+        m_ids.reserve(size_t(m_register));
+        for (qsizetype r = 0; r < m_register; ++r) {
+            m_ids.push_back(experts.at(r, colId));
+            const QStringView id = QStringView(m_ids.back()).trimmed();
+            const int six = id.size() == 6 ? sixDigitsAt(id.data()) : -1;
+            if (six >= 0) {
+                if (m_bySix[size_t(six)] < 0)
+                    m_bySix[size_t(six)] = int(r);
+            } else if (!m_byText.contains(id.toString())) {
+                m_byText.insert(id.toString(), int(r));
+            }
+        }
+        chance.resize(m_ids.size());
+        tally.resize(m_ids.size());
+    }
+
+    int count() const { return int(m_ids.size()); }
+    bool inRegister(int slot) const { return slot < m_register; }
+    bool hasOthers() const { return qsizetype(m_ids.size()) > m_register; }
+    const QString& id(int slot) const { return m_ids[size_t(slot)]; }
+
+    int slotOfSix(int value) {
+        const int s = m_bySix[size_t(value)];
+        return Q_LIKELY(s >= 0) ? s : addSix(value);
+    }
+    int slotOf(QStringView id) {
+        id = id.trimmed();
+        if (id.size() == 6)
+            if (const int six = sixDigitsAt(id.data()); six >= 0)
+                return slotOfSix(six);
+        const QString text = id.toString();
+        const auto it = m_byText.constFind(text);
+        if (it != m_byText.constEnd())
+            return *it;
+        const int s = add(text, nullptr);
+        m_byText.insert(text, s);
+        return s;
+    }
+
+    // Calls f(slot) for each Id of a comma-joined list. Ids of six digits,
+    // as the register numbers them, are read without a copy of their text.
+    template <class F>
+    void forEachIn(QStringView list, F&& f) {
+        const QChar* p = list.data();
+        const QChar* const end = p + list.size();
+        while (p < end) {
+            if (end - p >= 6 && (end - p == 6 || p[6] == u',')) {
+                if (const int six = sixDigitsAt(p); six >= 0) {
+                    f(slotOfSix(six));
+                    p += 7;
+                    continue;
+                }
+            }
+            const QChar* q = p;
+            while (q < end && *q != u',')
+                ++q;
+            if (const QStringView id = QStringView(p, q).trimmed(); !id.isEmpty())
+                f(slotOf(id));
+            p = q + 1;
+        }
+    }
+
+    std::vector<Chance> chance;
+    std::vector<Tally> tally;
+
+private:
+    Q_DECL_COLD_FUNCTION Q_NEVER_INLINE int addSix(int value) {
+        return add(QString::number(value).rightJustified(6, QLatin1Char('0')), &m_bySix[size_t(value)]);
+    }
+    int add(const QString& id, int* six) {
+        const int s = count();
+        m_ids.push_back(id);
+        chance.emplace_back();
+        tally.emplace_back();
+        if (six)
+            *six = s;
+        return s;
+    }
+
+    qsizetype m_register;
+    std::vector<QString> m_ids;
+    std::vector<int> m_bySix;
+    QHash<QString, int> m_byText;
+};
+
+// One more independent trial of chance p for the distribution of a number
+// of successes cut at `top`: f[j] for j < top is the chance of exactly j
+// successes, f[top] the chance of top or more (start with f[0] = 1). Every
+// step adds products of chances to products of chances, so a tail far below
+// the rest keeps its precision (nothing is taken from 1).
+inline void addTrial(double* f, qint64 top, double p) {
+    const double q = 1 - p;
+    if (top == 0)
+        return;
+    f[top] += p * f[top - 1];
+    for (qint64 j = top - 1; j >= 1; --j)
+        f[j] = f[j] * q + f[j - 1] * p;
+    f[0] *= q;
+}
+
+// Chance that a Poisson count of mean `mean` is at least k; its terms are
+// taken in log space, so a long history neither overflows nor underflows.
+double poissonTail(double mean, qint64 k) {
+    if (k <= 0)
+        return 1;
+    if (mean <= 0)
+        return 0;
+    const double logMean = std::log(mean);
+    auto term = [&](qint64 j) { return std::exp(-mean + double(j) * logMean - std::lgamma(double(j) + 1)); };
+    double sum = 0;
+    if (double(k) > mean) {
+        double t = term(k);
+        for (qint64 j = k; t > sum * 1e-17; ++j) {
+            sum += t;
+            t *= mean / double(j + 1);
+        }
+        return std::min(1.0, sum);
+    }
+    // At or below the mean: one less the terms below k, from k - 1 down.
+    double t = term(k - 1);
+    for (qint64 j = k - 1; j >= 0 && t > sum * 1e-17; --j) {
+        sum += t;
+        t *= double(j) / mean;
+    }
+    return std::clamp(1 - sum, 0.0, 1.0);
+}
+
+// Adds `mass` to the bins from `from` on, spread as a Poisson count of mean
+// `mean` spreads its chance of `from` or more; the last bin takes what lies
+// beyond it.
+void spreadPoisson(double mean, qint64 from, double mass, std::vector<HistogramBin>& bins) {
+    const auto top = qint64(bins.size()) - 1;
+    if (mass <= 0)
+        return;
+    const double tail = from < top && mean > 0 ? poissonTail(mean, from) : 0;
+    if (!(tail > 0)) {
+        bins[size_t(std::min(from, top))].expected += mass;
+        return;
+    }
+    // From the mode, or the nearest bin to it, outwards until the terms no
+    // longer count; in log space, so a large mean neither over- nor
+    // underflows.
+    const qint64 start = std::clamp<qint64>(qint64(mean), from, top - 1);
+    const double logMean = std::log(mean);
+    const double first = std::exp(-mean + double(start) * logMean - std::lgamma(double(start) + 1)) / tail;
+    double placed = 0;
+    double w = first;
+    for (qint64 j = start; j >= from && (w > 1e-18 || j == start); --j) {
+        bins[size_t(j)].expected += mass * w;
+        placed += w;
+        w *= double(j) / mean;
+    }
+    w = first * mean / double(start + 1);
+    for (qint64 j = start + 1; j < top && w > 1e-18; ++j) {
+        bins[size_t(j)].expected += mass * w;
+        placed += w;
+        w *= mean / double(j + 1);
+    }
+    bins[size_t(top)].expected += mass * std::max(0.0, 1 - placed);
+}
+
+double normalTail(double z) { return 0.5 * std::erfc(z / std::sqrt(2.0)); }
+
+double logBeta(double a, double b) { return std::lgamma(a) + std::lgamma(b) - std::lgamma(a + b); }
+
+// Chance of at least k successes in n trials whose common rate is not known
+// but Beta(a, b) distributed.
+double betaBinomialTail(qint64 n, qint64 k, double a, double b) {
+    if (k <= 0)
+        return 1;
+    if (k > n)
+        return 0;
+    const double logChooseN = std::lgamma(double(n) + 1);
+    const double logNorm = logBeta(a, b);
+    auto term = [&](qint64 j) {
+        return std::exp(logChooseN - std::lgamma(double(j) + 1) - std::lgamma(double(n - j) + 1)
+                        + logBeta(double(j) + a, double(n - j) + b) - logNorm);
+    };
+    double sum = 0;
+    double previous = 0;
+    for (qint64 j = k; j <= n; ++j) {
+        const double t = term(j);
+        sum += t;
+        // Past the mode the terms only fall.
+        if (t < previous && t <= sum * 1e-17)
+            break;
+        previous = t;
+    }
+    return std::min(1.0, sum);
+}
+
+// The lookup or category table an expert's code names a row of, as one
+// dimension of the share rows.
+struct Dimension {
+    const data::CachedTable& table;
+    int column; // in expert_msg
+    int offset; // code c names row c - offset
+    qsizetype first; // the first row that is a real choice
+
+    // The row the code names, or -1.
+    qsizetype rowOf(QStringView code) const {
+        const qint64 c = codeOf(code) - offset;
+        return c >= first && c < table.count() ? qsizetype(c) : -1;
+    }
+};
+
+struct GroupTally {
+    qint64 experts = 0;
+    qint64 seats = 0;
+    double expected = 0;
+    double variance = 0;
+};
+
+struct OperatorTally {
+    QString account;
+    qint64 projects = 0;
+    qint64 draws = 0;
+    qint64 discarded = 0;
+    qint64 redraws = 0;
+};
+
+// A random draw or roll that counts for fairness: its row and day, and its
+// seats' slots (from `firstSeat` on); once its pool is read, the chance it
+// gave each candidate and where its candidates' slots begin in the list of
+// them all.
+struct PoolDraw {
+    qsizetype row;
+    int day;
+    size_t firstSeat;
+    size_t seats;
+    double chance = 0;
+    size_t firstMember = 0;
+};
+
+class Counter {
+public:
+    Counter(const data::DataStore& store, const Range& range)
+        : m_store(store), m_first(int(range.from.toJulianDay())), m_last(int(range.to.toJulianDay())),
+          m_experts(store.expertMsg) {
+        for (QDate m(range.from.year(), range.from.month(), 1); m <= range.to; m = m.addMonths(1))
+            m_months.push_back(MonthRow{dayText(int(m.toJulianDay()), false)});
+        m_firstYear = range.from.year();
+        m_firstMonth = range.from.month();
+    }
+
+    void countProjects();
+    void countRecords();
+    void countPools();
+    void countGrades();
+    Statistics result(const Range& range);
+
+private:
+    bool inRange(int day) const { return day != kNoDay && day >= m_first && day <= m_last; }
+    MonthRow& monthOf(int day) {
+        int y = 0, m = 0, d = 0;
+        QDate::fromJulianDay(day).getDate(&y, &m, &d);
+        return m_months[size_t((y - m_firstYear) * 12 + m - m_firstMonth)];
+    }
+    OperatorTally& operatorOf(const QString& account) {
+        const QString key = account.trimmed();
+        auto it = m_operatorIndex.constFind(key);
+        if (it == m_operatorIndex.constEnd()) {
+            it = m_operatorIndex.insert(key, m_operators.size());
+            m_operators.push_back(OperatorTally{key});
+        }
+        return m_operators[size_t(*it)];
+    }
+    void seatAll(const QString& ids, int day, MonthRow& month);
+    // The experts of `slots`, those who were in a pool.
+    std::vector<FairnessRow> fairnessRows(const std::vector<int>& slots);
+    void tails(std::vector<FairnessRow>& rows, const std::vector<int>& slots);
+    std::vector<HistogramBin> histogram(const std::vector<FairnessRow>& rows, const std::vector<int>& slots);
+    // Each register row's row of the three dimensions' tables (-1 for none),
+    // and whether the expert is a regular one, in one pass over the register.
+    std::array<std::vector<qint32>, 3> groupsOf(const std::array<Dimension, 3>& dimensions);
+    std::vector<ShareRow> shares(const Dimension& dimension, const std::vector<qint32>& groupOf,
+                                 const std::vector<int>& slots);
+    std::vector<ExpertRow> expertRows();
+    std::vector<OperatorRow> operatorRows();
+
+    const data::DataStore& m_store;
+    int m_first;
+    int m_last;
+    int m_firstYear = 0;
+    int m_firstMonth = 0;
+    std::vector<MonthRow> m_months;
+    Experts m_experts;
+    std::vector<PoolDraw> m_poolDraws;
+    std::vector<qint32> m_seats; // the seats of the pool draws, one draw after the other
+    std::vector<qint32> m_before; // the seats' counts of pools before the one being read
+    // The slots of every pool, one pool after the other, kept for the second
+    // look the exact tails need.
+    std::vector<qint32> m_members;
+    // The distributions of the counts that are counted exactly, each one's
+    // from m_counted[slot] on (-1 for the others), cut at m_cut[slot].
+    std::vector<qint32> m_counted;
+    std::vector<qint32> m_cut;
+    std::vector<double> m_counts;
+    qint64 m_histogramTop = 0;
+    qint64 m_randomDraws = 0;
+    qint64 m_poolSeats = 0;
+    std::vector<std::pair<int, QString>> m_removals;
+    std::vector<bool> m_regular; // by register row: not a temporary expert
+    QSet<QString> m_archived;
+    QHash<QString, qsizetype> m_operatorIndex;
+    std::vector<OperatorTally> m_operators;
+};
+
+void Counter::countProjects() {
+    const data::CachedTable& p = m_store.projectMsg;
+    const int colId = p.column(QStringLiteral("Id"));
+    const int colCreated = p.column(QStringLiteral("create_time"));
+    const int colFinished = p.column(QStringLiteral("finish_time"));
+    const int colCreator = p.column(QStringLiteral("creator"));
+    const int colStatus = p.column(QStringLiteral("Status"));
+    const QString archived = QStringLiteral("已归档");
+    for (qsizetype r = 0; r < p.count(); ++r) {
+        fetchAhead(p, r + kAhead, {colCreated, colFinished, colCreator, colStatus});
+        if (const int created = dayOf(p.at(r, colCreated)); inRange(created)) {
+            ++monthOf(created).created;
+            if (!QStringView(p.at(r, colCreator)).trimmed().isEmpty())
+                ++operatorOf(p.at(r, colCreator)).projects;
+            if (p.at(r, colStatus) == archived)
+                m_archived.insert(p.at(r, colId));
+        }
+        if (const int finished = dayOf(p.at(r, colFinished)); inRange(finished))
+            ++monthOf(finished).completed;
+    }
+}
+
+void Counter::seatAll(const QString& ids, int day, MonthRow& month) {
+    m_experts.forEachIn(ids, [&](int slot) {
+        Tally& t = m_experts.tally[size_t(slot)];
+        ++t.seated;
+        t.drawnOn(day);
+        ++month.seats;
+    });
+}
+
+// The pools of the random draws and rolls: each expert of a pool had the
+// chance seats / pool size, and the seats drawn from that pool are his.
+void Counter::countPools() {
+    const data::CachedTable& t = m_store.drawRecord;
+    const int colPool = t.column(QStringLiteral("Pool"));
+    // Room for all slots at once: six digits and a comma for each Id.
+    qsizetype ids = 0;
+    for (const PoolDraw& d : m_poolDraws)
+        ids += (t.at(d.row, colPool).size() + 1) / 7;
+    m_members.reserve(size_t(ids));
+    for (size_t d = 0; d < m_poolDraws.size(); ++d) {
+        PoolDraw& draw = m_poolDraws[d];
+        if (d + kAhead < m_poolDraws.size())
+            fetchAhead(t, m_poolDraws[d + kAhead].row, {colPool});
+        draw.firstMember = m_members.size();
+        m_experts.forEachIn(t.at(draw.row, colPool), [&](int slot) { m_members.push_back(slot); });
+        const auto first = m_members.begin() + qsizetype(draw.firstMember);
+        const size_t n = size_t(m_members.end() - first);
+        if (n == 0)
+            continue;
+        ++m_randomDraws;
+        const double p = double(std::min(draw.seats, n)) / double(n);
+        const auto squared = float(p * p);
+        draw.chance = p;
+        // A seat outside its own pool is left out: his count of pools does
+        // not move while it is read.
+        std::vector<qint32>& before = m_before;
+        const size_t seats = draw.seats;
+        before.resize(seats);
+        for (size_t i = 0; i < seats; ++i)
+            before[i] = m_experts.chance[size_t(m_seats[draw.firstSeat + i])].pools;
+        for (auto it = first; it != m_members.end(); ++it) {
+            Chance& c = m_experts.chance[size_t(*it)];
+            c.mean += p;
+            c.squares += squared;
+            ++c.pools;
+        }
+        for (size_t i = 0; i < seats; ++i) {
+            const qint32 slot = m_seats[draw.firstSeat + i];
+            if (m_experts.chance[size_t(slot)].pools == before[i])
+                continue;
+            Tally& tally = m_experts.tally[size_t(slot)];
+            ++tally.drawn;
+            tally.drawnOn(draw.day);
+            ++m_poolSeats;
+        }
+    }
+}
+
+void Counter::countRecords() {
+    const data::CachedTable& t = m_store.drawRecord;
+    auto col = [&](const char* name) { return t.column(QString::fromLatin1(name)); };
+    const int colTime = col("Time"), colOperator = col("Operator"), colKind = col("Kind"), colWanted = col("Wanted"),
+              colResult = col("Result"), colStopped = col("Stopped"), colChosen = col("Chosen"),
+              colOutcome = col("Outcome"), colEarlier = col("Earlier"), colNote = col("Note");
+    QString kinds[6];
+    for (DrawKind k :
+         {DrawKind::Manual, DrawKind::Random, DrawKind::Roll, DrawKind::Fill, DrawKind::Removal, DrawKind::Saved})
+        kinds[int(k)] = draws::kindText(k);
+    auto kindOf = [&](const QString& text) {
+        for (int k = 0; k < 6; ++k)
+            if (text == kinds[k])
+                return DrawKind(k);
+        return DrawKind::Manual; // as a record with an unknown kind is read everywhere
+    };
+    for (qsizetype r = 0; r < t.count(); ++r) {
+        fetchAhead(t, r + kAhead, {colTime, colKind, colOutcome, colOperator, colEarlier, colResult, colChosen});
+        const int day = dayOf(t.at(r, colTime));
+        if (!inRange(day))
+            continue;
+        const DrawKind kind = kindOf(t.at(r, colKind));
+        const QString& outcome = t.at(r, colOutcome);
+        const bool confirmed = outcome == draws::kConfirmed;
+        MonthRow& month = monthOf(day);
+        switch (kind) {
+        case DrawKind::Manual:
+        case DrawKind::Random:
+        case DrawKind::Roll: {
+            const bool discarded = outcome == draws::kDiscarded;
+            if ((confirmed || discarded) && !QStringView(t.at(r, colOperator)).trimmed().isEmpty()) {
+                OperatorTally& op = operatorOf(t.at(r, colOperator));
+                ++op.draws;
+                op.discarded += discarded ? 1 : 0;
+                op.redraws += QStringView(t.at(r, colEarlier)).trimmed().isEmpty() ? 0 : 1;
+            }
+            if (confirmed) {
+                ++month.draws;
+                seatAll(t.at(r, colChosen), day, month);
+            }
+            if (kind == DrawKind::Manual || !(confirmed || discarded))
+                break;
+            // Its pool is read once every record is counted.
+            const size_t first = m_seats.size();
+            if (kind == DrawKind::Roll) {
+                if (!QStringView(t.at(r, colStopped)).trimmed().isEmpty())
+                    m_seats.push_back(m_experts.slotOf(t.at(r, colStopped)));
+            } else {
+                const qint64 wanted = codeOf(t.at(r, colWanted));
+                m_experts.forEachIn(t.at(r, colResult), [&](int slot) {
+                    if (qint64(m_seats.size() - first) < wanted)
+                        m_seats.push_back(slot);
+                });
+            }
+            if (m_seats.size() == first)
+                break;
+            m_poolDraws.push_back(PoolDraw{r, day, first, m_seats.size() - first});
+            break;
+        }
+        case DrawKind::Fill:
+            if (confirmed)
+                seatAll(t.at(r, colChosen), day, month);
+            break;
+        case DrawKind::Removal:
+            ++month.removals;
+            m_experts.forEachIn(t.at(r, colChosen), [&](int slot) {
+                ++m_experts.tally[size_t(slot)].removed;
+                m_removals.emplace_back(slot, t.at(r, colNote).trimmed());
+            });
+            break;
+        case DrawKind::Saved:
+            break;
+        }
+    }
+}
+
+void Counter::countGrades() {
+    // Grades are the rows after the catch-all; the first is the best.
+    const qint64 grades = m_store.resourceAssess.count() - 1;
+    if (grades <= 0 || m_archived.isEmpty())
+        return;
+    const data::CachedTable& links = m_store.linkProAppraise;
+    const int colPro = links.column(QStringLiteral("pro_Id"));
+    const int colExpert = links.column(QStringLiteral("User_Id"));
+    const int colGrade = links.column(QStringLiteral("appraise_Id"));
+    for (qsizetype r = 0; r < links.count(); ++r) {
+        fetchAhead(links, r + kAhead, {colPro, colExpert, colGrade});
+        if (!m_archived.contains(links.at(r, colPro)))
+            continue;
+        // A grade never given reads as the first, as the evaluation shows it.
+        const QStringView text = QStringView(links.at(r, colGrade)).trimmed();
+        const qint64 grade = text.isEmpty() ? 1 : codeOf(text);
+        if (grade < 1 || grade > grades)
+            continue;
+        Tally& t = m_experts.tally[size_t(m_experts.slotOf(links.at(r, colExpert)))];
+        ++t.graded;
+        t.points += qint32(grades + 1 - grade);
+    }
+}
+
+std::vector<FairnessRow> Counter::fairnessRows(const std::vector<int>& slots) {
+    std::vector<FairnessRow> rows;
+    rows.reserve(slots.size());
+    const data::CachedTable& e = m_store.expertMsg;
+    const int colName = e.column(QStringLiteral("Name"));
+    for (const int s : slots) {
+        const Chance& c = m_experts.chance[size_t(s)];
+        FairnessRow row;
+        row.id = m_experts.id(s);
+        row.name = m_experts.inRegister(s) ? e.at(s, colName) : QString();
+        row.draws = m_experts.tally[size_t(s)].drawn;
+        row.expected = c.mean;
+        row.pools = c.pools;
+        row.poissonBound = c.mean > 0 ? (1 - std::exp(-c.mean)) / c.mean * double(c.squares) : 0;
+        rows.push_back(std::move(row));
+    }
+    tails(rows, slots);
+    return rows;
+}
+
+// Each expert's chance of at least the seats he won. Counted exactly for a
+// short history; for a longer one the Poisson tail stands in where it
+// settles that he is not flagged; the others are counted exactly, the most
+// extreme first, as long as the work allows, and by the normal tail beyond.
+// The exact counts are followed along the kept slots of the pools, those of
+// short histories as far as the histogram goes.
+void Counter::tails(std::vector<FairnessRow>& rows, const std::vector<int>& slots) {
+    for (const FairnessRow& r : rows)
+        m_histogramTop = std::max(m_histogramTop, r.draws);
+    struct Open {
+        size_t row;
+        double poisson;
+    };
+    std::vector<Open> open;
+    std::vector<size_t> counted;
+    m_counted.assign(size_t(m_experts.count()), -1);
+    m_cut.assign(size_t(m_experts.count()), 0);
+    qint64 size = 0;
+    auto count = [&](size_t i, qint64 cut) {
+        m_counted[size_t(slots[i])] = qint32(size);
+        m_cut[size_t(slots[i])] = qint32(cut);
+        size += cut + 1;
+        counted.push_back(i);
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        FairnessRow& row = rows[i];
+        if (row.pools * (m_histogramTop + 1) <= kCheapWork) {
+            count(i, m_histogramTop);
+            continue;
+        }
+        if (row.draws == 0)
+            continue;
+        if (row.pools * (row.draws + 1) <= kCheapWork) {
+            count(i, row.draws);
+            continue;
+        }
+        row.pValue = poissonTail(row.expected, row.draws);
+        row.exact = false;
+        if (row.pValue - row.poissonBound <= kFlagLevel)
+            open.push_back({i, row.pValue});
+    }
+    std::sort(open.begin(), open.end(), [](const Open& a, const Open& b) { return a.poisson < b.poisson; });
+    qint64 work = 0;
+    for (const Open& o : open) {
+        FairnessRow& row = rows[o.row];
+        const qint64 w = row.pools * (row.draws + 1);
+        if (w <= kMaxWork && work + w <= kBudget && size + row.draws < std::numeric_limits<qint32>::max()) {
+            work += w;
+            count(o.row, row.draws);
+            continue;
+        }
+        const Chance& c = m_experts.chance[size_t(slots[o.row])];
+        const double sd = std::sqrt(std::max(0.0, c.mean - double(c.squares)));
+        row.pValue = sd > 0 ? normalTail((double(row.draws) - 0.5 - row.expected) / sd) : 0.0;
+    }
+    if (counted.empty())
+        return;
+    m_counts.assign(size_t(size), 0.0);
+    for (const size_t i : counted)
+        m_counts[size_t(m_counted[size_t(slots[i])])] = 1;
+    for (size_t d = 0; d < m_poolDraws.size(); ++d) {
+        const double chance = m_poolDraws[d].chance;
+        const size_t end = d + 1 < m_poolDraws.size() ? m_poolDraws[d + 1].firstMember : m_members.size();
+        for (size_t i = m_poolDraws[d].firstMember; i < end; ++i) {
+            const auto slot = size_t(m_members[i]);
+            if (const qint32 at = m_counted[slot]; at >= 0)
+                addTrial(m_counts.data() + at, m_cut[slot], chance);
+        }
+    }
+    for (const size_t i : counted) {
+        FairnessRow& row = rows[i];
+        const double* f = m_counts.data() + m_counted[size_t(slots[i])];
+        double tail = 0;
+        for (qint64 j = row.draws; j <= m_cut[size_t(slots[i])]; ++j)
+            tail += f[j];
+        row.pValue = std::clamp(tail, 0.0, 1.0);
+        row.exact = true;
+    }
+}
+
+std::vector<HistogramBin> Counter::histogram(const std::vector<FairnessRow>& rows, const std::vector<int>& slots) {
+    std::vector<HistogramBin> bins;
+    if (rows.empty())
+        return bins;
+    qint64 top = 0;
+    for (const FairnessRow& r : rows)
+        top = std::max(top, r.draws);
+    bins.resize(size_t(top + 1));
+    for (qint64 j = 0; j <= top; ++j)
+        bins[size_t(j)].seats = j;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const FairnessRow& row = rows[i];
+        ++bins[size_t(row.draws)].experts;
+        // Exact for a short history, as a Poisson count of the same mean
+        // for a longer one.
+        const qint32 at = m_counted[size_t(slots[i])];
+        if (at < 0 || m_cut[size_t(slots[i])] != top) {
+            spreadPoisson(row.expected, 0, 1, bins);
+            continue;
+        }
+        for (qint64 j = 0; j <= top; ++j)
+            bins[size_t(j)].expected += m_counts[size_t(at + j)];
+    }
+    return bins;
+}
+
+std::array<std::vector<qint32>, 3> Counter::groupsOf(const std::array<Dimension, 3>& dimensions) {
+    const data::CachedTable& e = m_store.expertMsg;
+    const int colNature = e.column(QStringLiteral("Is_temp"));
+    const QString temporary = QStringLiteral("临时");
+    std::array<std::vector<qint32>, 3> groups;
+    for (std::vector<qint32>& g : groups)
+        g.resize(size_t(e.count()));
+    m_regular.resize(size_t(e.count()));
+    for (qsizetype r = 0; r < e.count(); ++r) {
+        m_regular[size_t(r)] = e.at(r, colNature) != temporary;
+        for (size_t d = 0; d < 3; ++d)
+            groups[d][size_t(r)] = qint32(dimensions[d].rowOf(e.at(r, dimensions[d].column)));
+    }
+    return groups;
+}
+
+std::vector<ShareRow> Counter::shares(const Dimension& dim, const std::vector<qint32>& groupOf,
+                                      const std::vector<int>& slots) {
+    const qsizetype unknown = dim.table.count();
+    std::vector<GroupTally> groups(size_t(unknown + 1));
+    auto groupOfSlot = [&](int slot) {
+        const qint32 row = m_experts.inRegister(slot) ? groupOf[size_t(slot)] : -1;
+        return size_t(row < 0 ? unknown : row);
+    };
+    for (int s = 0; s < qsizetype(groupOf.size()); ++s)
+        if (m_regular[size_t(s)])
+            ++groups[groupOfSlot(s)].experts;
+    for (const int s : slots) {
+        const Chance& c = m_experts.chance[size_t(s)];
+        GroupTally& g = groups[groupOfSlot(s)];
+        g.seats += m_experts.tally[size_t(s)].drawn;
+        g.expected += c.mean;
+        g.variance += std::max(0.0, c.mean - double(c.squares));
+    }
+    qint64 experts = 0;
+    for (const GroupTally& g : groups)
+        experts += g.experts;
+    std::vector<ShareRow> rows;
+    const int colName = dim.table.column(QStringLiteral("Name"));
+    for (qsizetype i = 0; i <= unknown; ++i) {
+        const GroupTally& g = groups[size_t(i)];
+        if (g.experts == 0 && g.seats == 0 && g.expected <= 0)
+            continue;
+        ShareRow row;
+        row.name = i == unknown ? QStringLiteral("未知") : dim.table.at(i, colName);
+        row.experts = g.experts;
+        row.registerShare = experts > 0 ? double(g.experts) / double(experts) : 0;
+        row.seats = g.seats;
+        row.seatShare = m_poolSeats > 0 ? double(g.seats) / double(m_poolSeats) : 0;
+        row.expectedSeats = g.expected;
+        const double sd = std::sqrt(g.variance);
+        if (sd > 0)
+            row.pValue = std::min(1.0, normalTail((double(g.seats) - 0.5 - g.expected) / sd));
+        else
+            row.pValue = double(g.seats) > g.expected + 0.5 ? 0 : 1;
+        row.flagged = row.pValue < kFlagLevel;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<ExpertRow> Counter::expertRows() {
+    // Removal reasons by expert, most frequent first.
+    std::sort(m_removals.begin(), m_removals.end());
+    QHash<int, QString> reasons;
+    for (size_t i = 0; i < m_removals.size();) {
+        const int slot = m_removals[i].first;
+        std::vector<std::pair<qint64, QString>> counted;
+        while (i < m_removals.size() && m_removals[i].first == slot) {
+            const QString& reason = m_removals[i].second;
+            qint64 n = 0;
+            for (; i < m_removals.size() && m_removals[i].first == slot && m_removals[i].second == reason; ++i)
+                ++n;
+            counted.emplace_back(-n, reason.isEmpty() ? QStringLiteral("未说明原因") : reason);
+        }
+        std::sort(counted.begin(), counted.end());
+        QStringList parts;
+        for (const auto& [n, reason] : counted)
+            parts << QStringLiteral("%1 %2").arg(reason).arg(-n);
+        reasons.insert(slot, parts.join(QStringLiteral("；")));
+    }
+
+    const data::CachedTable& e = m_store.expertMsg;
+    const int colName = e.column(QStringLiteral("Name"));
+    const data::CachedTable& grades = m_store.resourceAssess;
+    const qint64 gradeCount = grades.count() - 1;
+    const int colGrade = grades.column(QStringLiteral("Name"));
+    auto active = [](const Tally& t) { return t.drawn > 0 || t.seated > 0 || t.removed > 0 || t.graded > 0; };
+    std::vector<ExpertRow> rows;
+    rows.reserve(size_t(std::count_if(m_experts.tally.begin(), m_experts.tally.end(), active)));
+    for (int s = 0; s < m_experts.count(); ++s) {
+        const Tally& t = m_experts.tally[size_t(s)];
+        if (!active(t))
+            continue;
+        ExpertRow row;
+        row.id = m_experts.id(s);
+        row.name = m_experts.inRegister(s) ? e.at(s, colName) : QString();
+        row.drawn = t.drawn;
+        row.seated = t.seated;
+        row.removed = t.removed;
+        row.removalReasons = reasons.value(s);
+        row.graded = t.graded;
+        if (t.graded > 0) {
+            row.averageGrade = double(t.points) / double(t.graded);
+            // The nearest grade; a half goes to the lower one.
+            const auto points = qint64(std::ceil(row.averageGrade - 0.5));
+            row.averageGradeText =
+                QStringLiteral("%1（%2）")
+                    .arg(QString::number(row.averageGrade, 'f', 1), grades.at(gradeCount + 1 - points, colGrade));
+        }
+        if (t.lastDay != kNoDay)
+            row.lastDrawn = dayText(t.lastDay);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<OperatorRow> Counter::operatorRows() {
+    qint64 allDraws = 0;
+    qint64 allRedraws = 0;
+    for (const OperatorTally& o : m_operators) {
+        allDraws += o.draws;
+        allRedraws += o.redraws;
+    }
+    QHash<QString, QString> names;
+    const data::CachedTable& accounts = m_store.loginPwd;
+    const int colId = accounts.column(QStringLiteral("Id"));
+    const int colName = accounts.column(QStringLiteral("User_name"));
+    for (qsizetype r = 0; r < accounts.count(); ++r)
+        names.insert(accounts.at(r, colId).trimmed(), accounts.at(r, colName));
+    std::vector<OperatorRow> rows;
+    for (const OperatorTally& o : m_operators) {
+        OperatorRow row;
+        row.account = o.account;
+        row.name = names.value(o.account);
+        row.projects = o.projects;
+        row.draws = o.draws;
+        row.discarded = o.discarded;
+        row.redraws = o.redraws;
+        row.redrawShare = o.draws > 0 ? double(o.redraws) / double(o.draws) : 0;
+        const qint64 otherDraws = allDraws - o.draws;
+        const qint64 otherRedraws = allRedraws - o.redraws;
+        if (otherDraws > 0)
+            row.pValue =
+                betaBinomialTail(o.draws, o.redraws, double(otherRedraws) + 1, double(otherDraws - otherRedraws) + 1);
+        row.standsOut = row.pValue < kFlagLevel;
+        rows.push_back(std::move(row));
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const OperatorRow& a, const OperatorRow& b) { return a.account < b.account; });
+    return rows;
+}
+
+Statistics Counter::result(const Range& range) {
+    Statistics out;
+    out.range = range;
+    Fairness& f = out.fairness;
+    f.randomDraws = m_randomDraws;
+    f.seats = m_poolSeats;
+    std::vector<int> slots;
+    for (int s = 0; s < m_experts.count(); ++s)
+        if (m_experts.chance[size_t(s)].pools > 0)
+            slots.push_back(s);
+    f.experts = fairnessRows(slots);
+    f.histogram = histogram(f.experts, slots);
+    for (FairnessRow& row : f.experts)
+        if ((row.flagged = row.pValue < kFlagLevel))
+            f.flagged.push_back(row);
+    // Most extreme first: by the chance, then by how many spreads above
+    // the expectation (for tails too small to tell apart), then by Id.
+    auto spreads = [](const FairnessRow& r) { return (double(r.draws) - r.expected) / std::sqrt(r.expected + 1e-12); };
+    std::sort(f.flagged.begin(), f.flagged.end(), [&](const FairnessRow& a, const FairnessRow& b) {
+        if (a.pValue != b.pValue)
+            return a.pValue < b.pValue;
+        if (spreads(a) != spreads(b))
+            return spreads(a) > spreads(b);
+        return a.id < b.id;
+    });
+    const data::CachedTable& e = m_store.expertMsg;
+    const std::array<Dimension, 3> dimensions{
+        Dimension{m_store.expertType, e.column(QStringLiteral("type_Id")), 1, 0},
+        Dimension{m_store.resourceIndustry, e.column(QStringLiteral("resource_industry_Id")), 0, 1},
+        Dimension{m_store.resourceProvince, e.column(QStringLiteral("province_id")), 0, 1}};
+    const std::array<std::vector<qint32>, 3> groups = groupsOf(dimensions);
+    f.byCategory = shares(dimensions[0], groups[0], slots);
+    f.bySpecialty = shares(dimensions[1], groups[1], slots);
+    f.byProvince = shares(dimensions[2], groups[2], slots);
+    out.experts = expertRows();
+    out.operators = operatorRows();
+    out.months = std::move(m_months);
+    // The rows follow the register, which is in Id order; Ids it no longer
+    // holds came after them and are put in place.
+    if (m_experts.hasOthers()) {
+        auto byId = [](const auto& a, const auto& b) { return idBefore(a.id, b.id); };
+        std::stable_sort(f.experts.begin(), f.experts.end(), byId);
+        std::stable_sort(out.experts.begin(), out.experts.end(), byId);
+    }
+    return out;
+}
+
+} // namespace
 
 Range defaultRange(const QDate& today) { return Range{today.addMonths(-12).addDays(1), today}; }
 
-Statistics compute(const data::DataStore& store, const Range& range)
-{
-    Q_UNUSED(store);
-    Statistics out;
-    out.range = range;
-    return out;
+QString rangeProblem(const Range& range) {
+    if (!range.from.isValid() || !range.to.isValid())
+        return QStringLiteral("请选择统计的开始日期和结束日期。");
+    if (range.from > range.to)
+        return QStringLiteral("开始日期不能晚于结束日期。");
+    return {};
+}
+
+Statistics compute(const data::DataStore& store, const Range& range) {
+    if (!rangeProblem(range).isEmpty()) {
+        Statistics out;
+        out.range = range;
+        return out;
+    }
+    Counter counter(store, range);
+    counter.countProjects();
+    counter.countRecords();
+    counter.countPools();
+    counter.countGrades();
+    return counter.result(range);
 }
 
 } // namespace rules::stats

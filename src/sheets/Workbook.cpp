@@ -149,8 +149,22 @@ QString Sheet::value(int row, int col) const {
 void Sheet::setValue(int row, int col, const QString& text) {
     if (text.isEmpty() && !cellAt(row, col))
         return;
-    if (Cell* cell = cellForWrite(row, col))
+    if (Cell* cell = cellForWrite(row, col)) {
         cell->value = text;
+        cell->number.reset();
+    }
+}
+
+void Sheet::setNumber(int row, int col, double value, const QString& text) {
+    if (Cell* cell = cellForWrite(row, col)) {
+        cell->value = text.isEmpty() ? QString::number(value, 'g', 15) : text;
+        cell->number = value;
+    }
+}
+
+std::optional<double> Sheet::number(int row, int col) const {
+    const Cell* cell = cellAt(row, col);
+    return cell ? cell->number : std::nullopt;
 }
 
 const CellFormat& Sheet::format(int row, int col) const {

@@ -99,6 +99,33 @@ struct PageSetup {
     bool operator==(const PageSetup&) const = default;
 };
 
+// A chart drawn from a sheet's own cells.
+enum class ChartType { Column, Line };
+
+// One series of a chart: its figures and the labels along the axis, each a
+// single row or column of the chart's sheet.
+struct ChartSeries {
+    QString name; // the legend text
+    CellRange categories;
+    CellRange values;
+
+    bool operator==(const ChartSeries&) const = default;
+};
+
+struct Chart {
+    ChartType type = ChartType::Column;
+    QString title;
+    QString categoryTitle; // the axis along the categories
+    QString valueTitle; // the axis of the figures
+    QString valueFormat; // number format of that axis ("0%"); empty for the figures' own
+    std::vector<ChartSeries> series;
+    CellAddress anchor; // the cell under the chart's top left corner
+    int width = 576; // pixels
+    int height = 320;
+
+    bool operator==(const Chart&) const = default;
+};
+
 // One worksheet: text cells with formats, column widths, row heights, merged
 // ranges and page setup. Rows and columns are 0-based. Coordinates outside the
 // largest possible sheet are ignored by the setters and read as empty.
@@ -122,6 +149,18 @@ public:
     // Sets the text of a cell, keeping its format.
     void setValue(int row, int col, const QString& text);
     void setValue(CellAddress cell, const QString& text) { setValue(cell.row, cell.col, text); }
+
+    // A cell holding a number: `text` is what the sheet shows and prints, the
+    // value is what a saved workbook holds (and what its charts draw). Setting
+    // a value makes the cell a text again.
+    void setNumber(int row, int col, double value, const QString& text);
+    // The number of a cell set by setNumber(); nullopt for a text.
+    std::optional<double> number(int row, int col) const;
+
+    // The charts of the sheet, in the order they were added. Row operations
+    // leave them where they are.
+    const std::vector<Chart>& charts() const { return m_charts; }
+    void addChart(Chart chart) { m_charts.push_back(std::move(chart)); }
 
     // Format of a cell; the default format for cells without one.
     const CellFormat& format(int row, int col) const;
@@ -194,6 +233,7 @@ private:
     struct Cell {
         QString value;
         int format = 0;
+        std::optional<double> number;
     };
     struct Row {
         std::vector<Cell> cells;
@@ -219,6 +259,7 @@ private:
     QList<CellRange> m_merges;
     PageSetup m_pageSetup;
     std::optional<CopiedRow> m_clipboard;
+    std::vector<Chart> m_charts;
 };
 
 // A workbook: an ordered list of sheets. Names must be unique (ignoring case)

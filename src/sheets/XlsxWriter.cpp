@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QTemporaryFile>
 
+#include <algorithm>
+
 #include <xlsxwriter.h>
 
 #include <cerrno>
@@ -152,6 +154,84 @@ private:
 
 QString lxwError(lxw_error err) { return QString::fromUtf8(lxw_strerror(err)); }
 
+// "='统计 按月'!$B$4:$B$15": a range of `sheet` as chart formulas name it.
+QByteArray chartRange(const QString& sheet, const CellRange& r) {
+    QString quoted = sheet;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    const auto cell = [](int row, int col) { return QStringLiteral("$%1$%2").arg(columnName(col)).arg(row + 1); };
+    return (QStringLiteral("='%1'!").arg(quoted) + cell(r.firstRow, r.firstCol) + u':' + cell(r.lastRow, r.lastCol))
+        .toUtf8();
+}
+
+// A series must name one row or one column of values, and labels of the same length.
+bool seriesIsValid(const ChartSeries& s) {
+    const auto line = [](const CellRange& r) { return r.isValid() && (r.rowCount() == 1 || r.columnCount() == 1); };
+    if (!line(s.values))
+        return false;
+    const int n = std::max(s.values.rowCount(), s.values.columnCount());
+    return !s.categories.isValid()
+           || (line(s.categories) && std::max(s.categories.rowCount(), s.categories.columnCount()) == n);
+}
+
+void setChartFont(lxw_chart_font* font) {
+    static char name[] = "宋体";
+    font->name = name;
+}
+
+// Writes the charts of one sheet; returns an error text or an empty string.
+QString writeCharts(lxw_workbook* wb, lxw_worksheet* ws, const Sheet& sheet) {
+    for (const Chart& c : sheet.charts()) {
+        const QString shownTitle = c.title.isEmpty() ? QStringLiteral("图表") : c.title;
+        if (c.series.empty() || !c.anchor.isValid() || c.width <= 0 || c.height <= 0)
+            return QStringLiteral("工作表“%1”的图表“%2”没有数据或位置无效。").arg(sheet.name(), shownTitle);
+        lxw_chart* chart = workbook_add_chart(wb, c.type == ChartType::Line ? LXW_CHART_LINE : LXW_CHART_COLUMN);
+        if (!chart)
+            return QStringLiteral("工作表“%1”的图表“%2”无法保存（内存不足）。").arg(sheet.name(), shownTitle);
+        for (const ChartSeries& s : c.series) {
+            if (!seriesIsValid(s))
+                return QStringLiteral("工作表“%1”的图表“%2”的数据区域无效。").arg(sheet.name(), shownTitle);
+            const QByteArray categories =
+                s.categories.isValid() ? chartRange(sheet.name(), s.categories) : QByteArray();
+            const QByteArray values = chartRange(sheet.name(), s.values);
+            lxw_chart_series* series =
+                chart_add_series(chart, categories.isEmpty() ? nullptr : categories.constData(), values.constData());
+            if (!series)
+                return QStringLiteral("工作表“%1”的图表“%2”的数据区域无效。").arg(sheet.name(), shownTitle);
+            if (!s.name.isEmpty())
+                chart_series_set_name(series, s.name.toUtf8().constData());
+        }
+        lxw_chart_font font{};
+        setChartFont(&font);
+        if (!c.title.isEmpty()) {
+            chart_title_set_name(chart, c.title.toUtf8().constData());
+            lxw_chart_font titleFont = font;
+            titleFont.size = 12;
+            chart_title_set_name_font(chart, &titleFont);
+        }
+        if (!c.categoryTitle.isEmpty()) {
+            chart_axis_set_name(chart->x_axis, c.categoryTitle.toUtf8().constData());
+            chart_axis_set_name_font(chart->x_axis, &font);
+        }
+        if (!c.valueTitle.isEmpty()) {
+            chart_axis_set_name(chart->y_axis, c.valueTitle.toUtf8().constData());
+            chart_axis_set_name_font(chart->y_axis, &font);
+        }
+        if (!c.valueFormat.isEmpty())
+            chart_axis_set_num_format(chart->y_axis, c.valueFormat.toUtf8().constData());
+        chart_axis_set_num_font(chart->x_axis, &font);
+        chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
+        chart_legend_set_font(chart, &font);
+        lxw_chart_options options{};
+        options.x_scale = c.width / 480.0;
+        options.y_scale = c.height / 288.0;
+        const lxw_error err =
+            worksheet_insert_chart_opt(ws, lxw_row_t(c.anchor.row), lxw_col_t(c.anchor.col), chart, &options);
+        if (err != LXW_NO_ERROR)
+            return QStringLiteral("工作表“%1”的图表“%2”无法保存（%3）。").arg(sheet.name(), shownTitle, lxwError(err));
+    }
+    return {};
+}
+
 // Writes one sheet; returns an error text or an empty string.
 QString writeSheet(lxw_workbook* wb, lxw_worksheet* ws, const Sheet& sheet, FormatTable& formats) {
     // Merges first with no text and no format; the cells written below then give
@@ -183,7 +263,9 @@ QString writeSheet(lxw_workbook* wb, lxw_worksheet* ws, const Sheet& sheet, Form
             const QString value = sheet.value(r, c);
             lxw_format* fmt = formatFor(sheet.formatId(r, c));
             lxw_error err = LXW_NO_ERROR;
-            if (!value.isEmpty())
+            if (const std::optional<double> number = sheet.number(r, c))
+                err = worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), *number, fmt);
+            else if (!value.isEmpty())
                 err = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), value.toUtf8().constData(), fmt);
             else if (fmt)
                 err = worksheet_write_blank(ws, lxw_row_t(r), lxw_col_t(c), fmt);
@@ -273,8 +355,7 @@ QString writeSheet(lxw_workbook* wb, lxw_worksheet* ws, const Sheet& sheet, Form
     }
     if (page.printTitleRows && page.printTitleRows->isValid())
         worksheet_repeat_rows(ws, lxw_row_t(page.printTitleRows->first), lxw_row_t(page.printTitleRows->last));
-    Q_UNUSED(wb);
-    return {};
+    return writeCharts(wb, ws, sheet);
 }
 
 } // namespace

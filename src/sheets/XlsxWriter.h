@@ -7,8 +7,8 @@
 
 namespace sheets {
 
-// Saves a workbook as .xlsx: every value as a string, cell formats, column widths,
-// row heights, merges and page setup. The file is written beside the target under
+// Saves a workbook as .xlsx: every value as a string (number cells as numbers),
+// cell formats, column widths, row heights, merges, page setup and charts. The file is written beside the target under
 // a temporary name and renamed over it only when complete, so a failed save leaves
 // the old file (or none) in place. Errors come back as Chinese text.
 Result<void> saveXlsx(const Workbook& workbook, const QString& path);

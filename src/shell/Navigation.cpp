@@ -26,6 +26,9 @@ const std::vector<NavEntry>& navEntries() {
         {15, QStringLiteral("我的项目"), 14, {1}, QStringLiteral("frmMyPro"), NavState::MyPro, QStringLiteral("显示登录的项目经理自己所管理的所有的项目信息")},
         {16, QStringLiteral("专家日志"), -1, {}, {}, NavState::Keep, {}},
         {17, QStringLiteral("专家详细日志"), 16, {}, QStringLiteral("frmExpertDiary"), NavState::ExpertDiary, QStringLiteral("有关专家被抽取或被删除的所有详细信息")},
+        {19, QStringLiteral("统计分析"), -1, {}, {}, NavState::Keep, {}},
+        {20, QStringLiteral("统计分析"), 19, {0, 2}, QStringLiteral("frmStatistics"), NavState::Statistics,
+         QStringLiteral("按月、按专家、按操作员统计项目与抽取的情况，并检验随机抽取的结果是否公平")},
     };
     // clang-format on
     return entries;
@@ -70,6 +73,7 @@ const std::vector<NavStateInfo>& navStates() {
         {NavState::ProListModifyTemporaryExpert, 24, {QStringLiteral("项目列表"), QStringLiteral("修改"), QStringLiteral("新建临时专家")}},
         {NavState::ProListModifyDraw, 25, {QStringLiteral("项目列表"), QStringLiteral("修改"), QStringLiteral("抽取专家详细")}},
         {NavState::DataInOut, 26, {QStringLiteral("数据的导入与导出")}},
+        {NavState::Statistics, 27, {QStringLiteral("统计分析")}},
     };
     // clang-format on
     return table;

@@ -1,5 +1,5 @@
 #pragma once
-// The navigation table: the 19 entries of the navigation panel with the roles
+// The navigation table: the 21 entries of the navigation panel with the roles
 // that may open them, and the path every navigation state shows.
 
 #include <QList>
@@ -10,7 +10,7 @@
 namespace shell {
 
 // Where the user is: the screen and how it was reached, which decides the path
-// shown at the top right and where "返回" leads. Numbered 1..26 in the table
+// shown at the top right and where "返回" leads. Numbered 1..27 in the table
 // of navStates(); Keep opens a screen without changing the state.
 enum class NavState {
     Keep,
@@ -40,6 +40,7 @@ enum class NavState {
     ProListModifyTemporaryExpert,
     ProListModifyDraw,
     DataInOut,
+    Statistics,
 };
 
 // One row of the navigation state table: the state, its number and the path

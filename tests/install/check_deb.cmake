@@ -24,7 +24,7 @@ foreach(field "Package: quorva" "Maintainer: " "Description: " "Depends: ")
     expect_contains("${info}" "${field}")
 endforeach()
 # Found by dpkg-shlibdeps or listed: the libraries and the run-time data.
-foreach(dep libqt6widgets6 libsqlcipher0 libpq5 fonts-noto-cjk qt6-translations-l10n)
+foreach(dep libqt6widgets6 libqt6charts6 libsqlcipher0 libpq5 fonts-noto-cjk qt6-translations-l10n)
     expect_contains("${info}" "${dep}")
 endforeach()
 

@@ -4,6 +4,7 @@
 // fairness of seats, alternates and the roll, and the migration that adds
 // the records' tables.
 #include "DrawSeeds.h"
+#include "ExpertIds.h"
 #include "RuleRig.h"
 #include "VersionFixture.h"
 #include "data/Migrations.h"
@@ -32,14 +33,6 @@ const rules::Actor kPm = actorOf(QStringLiteral("pm"));
 void twentyExperts(sample::Builder& b) {
     for (int i = 1; i <= 20; ++i)
         b.addExpert(QStringLiteral("专家%1").arg(i));
-}
-
-QString expertId(int n) { return data::PositionCode(n, 6); }
-QStringList expertIds(std::initializer_list<int> numbers) {
-    QStringList out;
-    for (int n : numbers)
-        out << expertId(n);
-    return out;
 }
 
 DrawTarget draftOf(const QString& token) { return {{}, token, {}, {}}; }

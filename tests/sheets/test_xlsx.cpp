@@ -1,5 +1,6 @@
 #include "SheetTestSupport.h"
 
+#include "sheets/XlsxPackage.h"
 #include "sheets/XlsxReader.h"
 #include "sheets/XlsxWriter.h"
 
@@ -480,6 +481,128 @@ private Q_SLOTS:
         QVERIFY(saveXlsx(next, file).ok());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"报表.xlsx"});
         QCOMPARE(openXlsx(file).value().sheetAt(0)->value(0, 0), QStringLiteral("新内容"));
+    }
+
+    // A sheet with a table of counts and two charts over it: the numbers are
+    // saved as numbers, each chart as a part naming its sheet's ranges.
+    static Workbook chartWorkbook() {
+        Workbook wb;
+        Sheet& s = wb.addSheet(QStringLiteral("按月 统计"));
+        s.setValue(0, 0, QStringLiteral("月份"));
+        s.setValue(0, 1, QStringLiteral("抽取次数"));
+        s.setValue(0, 2, QStringLiteral("入选人次"));
+        const char* months[] = {"2026-01", "2026-02", "2026-03"};
+        for (int r = 0; r < 3; ++r) {
+            s.setValue(r + 1, 0, QString::fromLatin1(months[r]));
+            s.setNumber(r + 1, 1, r + 2, QString::number(r + 2));
+            s.setNumber(r + 1, 2, 0.25 * (r + 1), QStringLiteral("%1%").arg(25 * (r + 1)));
+        }
+        Chart bars;
+        bars.title = QStringLiteral("每月抽取");
+        bars.categoryTitle = QStringLiteral("月份");
+        bars.valueTitle = QStringLiteral("次数");
+        bars.anchor = {0, 4};
+        bars.series = {{QStringLiteral("抽取次数"), range("A2:A4"), range("B2:B4")},
+                       {QStringLiteral("入选人次"), range("A2:A4"), range("C2:C4")}};
+        s.addChart(bars);
+        Chart line = bars;
+        line.type = ChartType::Line;
+        line.title = QStringLiteral("入选比例");
+        line.anchor = {20, 4};
+        line.series = {{QStringLiteral("入选人次"), CellRange{}, range("C2:C4")}};
+        line.valueFormat = QStringLiteral("0%");
+        s.addChart(line);
+        return wb;
+    }
+
+    void chartsNameTheirRanges() {
+        const QString file = path(QStringLiteral("charts.xlsx"));
+        const auto saved = saveXlsx(chartWorkbook(), file);
+        QVERIFY2(saved.ok(), qPrintable(saved.ok() ? QString() : saved.error()));
+        const QByteArray bytes = readFile(file);
+        const detail::XlsxPackage package(bytes);
+
+        const QString first = QString::fromUtf8(package.part(QStringLiteral("xl/charts/chart1.xml")));
+        QVERIFY(first.contains(QStringLiteral("<c:barChart>")));
+        QVERIFY(first.contains(QStringLiteral("<c:f>'按月 统计'!$A$2:$A$4</c:f>")));
+        QVERIFY(first.contains(QStringLiteral("<c:f>'按月 统计'!$B$2:$B$4</c:f>")));
+        QVERIFY(first.contains(QStringLiteral("<c:f>'按月 统计'!$C$2:$C$4</c:f>")));
+        for (const char* text : {"每月抽取", "抽取次数", "入选人次", "月份", "次数"})
+            QVERIFY2(first.contains(QString::fromUtf8(text)), text);
+        // The cached figures are the numbers, not the texts the sheet shows.
+        QVERIFY(first.contains(QStringLiteral("<c:v>0.75</c:v>")));
+
+        const QString second = QString::fromUtf8(package.part(QStringLiteral("xl/charts/chart2.xml")));
+        QVERIFY(second.contains(QStringLiteral("<c:lineChart>")));
+        QVERIFY(second.contains(QStringLiteral("<c:f>'按月 统计'!$C$2:$C$4</c:f>")));
+        QVERIFY(!second.contains(QStringLiteral("$A$2:$A$4")));
+        QVERIFY(second.contains(QStringLiteral("<c:numFmt formatCode=\"0%\"")));
+        QVERIFY(!first.contains(QStringLiteral("<c:numFmt formatCode=\"0%\"")));
+        QVERIFY(package.part(QStringLiteral("xl/charts/chart3.xml")).isEmpty());
+
+        // Both charts hang on the sheet's drawing.
+        const QString drawing = QString::fromUtf8(package.part(QStringLiteral("xl/drawings/drawing1.xml")));
+        QCOMPARE(drawing.count(QStringLiteral("<c:chart ")), 2);
+
+        // Numbers are numbers in the file; reading it back gives the values.
+        const QString sheetXml = QString::fromUtf8(package.part(QStringLiteral("xl/worksheets/sheet1.xml")));
+        QVERIFY(sheetXml.contains(QStringLiteral("<c r=\"B4\"><v>4</v></c>")));
+        const auto opened = openXlsx(file);
+        QVERIFY(opened.ok());
+        QCOMPARE(opened.value().sheetAt(0)->value(3, 1), QStringLiteral("4"));
+        QCOMPARE(opened.value().sheetAt(0)->value(2, 2), QStringLiteral("0.5"));
+        QCOMPARE(opened.value().sheetAt(0)->value(2, 0), QStringLiteral("2026-02"));
+    }
+
+    void numberCellsShowTheirText() {
+        Sheet s;
+        s.setNumber(0, 0, 0.125, QStringLiteral("12.5%"));
+        QCOMPARE(s.value(0, 0), QStringLiteral("12.5%"));
+        QCOMPARE(s.number(0, 0), std::optional<double>(0.125));
+        s.setNumber(0, 1, 3, QString());
+        QCOMPARE(s.value(0, 1), QStringLiteral("3"));
+        // Text over a number makes the cell a text again.
+        s.setValue(0, 0, QStringLiteral("无"));
+        QCOMPARE(s.number(0, 0), std::nullopt);
+        QCOMPARE(s.number(5, 5), std::nullopt);
+    }
+
+    void chartErrors_data() {
+        QTest::addColumn<QString>("values");
+        QTest::addColumn<QString>("categories");
+        QTest::addColumn<int>("anchorRow");
+        QTest::addColumn<bool>("noSeries");
+        QTest::newRow("no series") << "B2:B4"
+                                   << "A2:A4" << 0 << true;
+        QTest::newRow("values not one row or column") << "B2:C4"
+                                                      << "A2:A4" << 0 << false;
+        QTest::newRow("labels of another length") << "B2:B4"
+                                                  << "A2:A3" << 0 << false;
+        QTest::newRow("invalid values") << ""
+                                        << "A2:A4" << 0 << false;
+        QTest::newRow("invalid anchor") << "B2:B4"
+                                        << "A2:A4" << -1 << false;
+    }
+
+    void chartErrors() {
+        QFETCH(QString, values);
+        QFETCH(QString, categories);
+        QFETCH(int, anchorRow);
+        QFETCH(bool, noSeries);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("图表.xlsx"));
+        Workbook wb = chartWorkbook();
+        Chart bad;
+        bad.title = QStringLiteral("坏图表");
+        bad.anchor = {anchorRow, 4};
+        if (!noSeries)
+            bad.series = {{QStringLiteral("系列"), range(categories.toLatin1().constData()),
+                           range(values.toLatin1().constData())}};
+        wb.sheetAt(0)->addChart(bad);
+        const auto saved = saveXlsx(wb, file);
+        QVERIFY(!saved.ok());
+        QVERIFY2(saved.error().contains(QStringLiteral("坏图表")), qPrintable(saved.error()));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 };
 

@@ -197,11 +197,11 @@ void TestShell::loginEnterOnlyInPassword() {
 
 void TestShell::navigationGreysByRole_data() {
     QTest::addColumn<int>("role");
-    QTest::addColumn<QString>("pattern"); // by lab1_0 index 0..18: g grey, n normal
-    QTest::newRow("administrator") << 0 << "nnnnnnnnnnnngnngnnn";
-    QTest::newRow("manager") << 1 << "ngngggnnnnnnnnnnnng";
-    QTest::newRow("leader") << 2 << "ngngggnngnnngnngnng";
-    QTest::newRow("unknown role") << 7 << "ngngggnngnnngnngnng";
+    QTest::addColumn<QString>("pattern"); // by lab1_0 index 0..20: g grey, n normal
+    QTest::newRow("administrator") << 0 << "nnnnnnnnnnnngnngnnnnn";
+    QTest::newRow("manager") << 1 << "ngngggnnnnnnnnnnnngng";
+    QTest::newRow("leader") << 2 << "ngngggnngnnngnngnngnn";
+    QTest::newRow("unknown role") << 7 << "ngngggnngnnngnngnngng";
 }
 
 void TestShell::navigationGreysByRole() {
@@ -216,7 +216,7 @@ void TestShell::navigationGreysByRole() {
     FrmLeft left(app.session());
     left.load();
     QString got;
-    for (int i = 0; i < 19; ++i)
+    for (int i = 0; i < 21; ++i)
         got += grey(left.entry(i));
     QCOMPARE(got, pattern);
 }
@@ -279,6 +279,11 @@ void TestShell::headingShowsGroupDescription() {
     QCOMPARE(labelText(panel, "labT_Text(2)"), QStringLiteral("帮助用户快速地检索到所感兴趣的项目信息"));
     panel->showGroup(16);
     QCOMPARE(labelText(panel, "labT_Sub(1)"), QString());
+    panel->showGroup(19);
+    QCOMPARE(labelText(panel, "labTitle"), QStringLiteral("统计分析"));
+    QCOMPARE(labelText(panel, "labT_Sub(0)"), QStringLiteral("● 统计分析"));
+    QVERIFY(labelText(panel, "labT_Text(0)").contains(QStringLiteral("公平")));
+    QCOMPARE(labelText(panel, "labT_Sub(1)"), QString());
 }
 
 void TestShell::operatorStatusText_data() {
@@ -308,7 +313,8 @@ void TestShell::navigationPaths() {
     QCOMPARE(navPath(navStateOf(21)), QStringLiteral("专家列表 -> 查看 -> 参与项目"));
     QCOMPARE(navPath(navStateOf(13)), QStringLiteral("抽取专家"));
     QCOMPARE(navPath(navStateOf(25)), QStringLiteral("项目列表 -> 修改 -> 抽取专家详细"));
-    QCOMPARE(navPath(navStateOf(27)), QString());
+    QCOMPARE(navPath(navStateOf(27)), QStringLiteral("统计分析"));
+    QCOMPARE(navPath(navStateOf(28)), QString()); // the first number past the table
 }
 
 void TestShell::exitRoutine_data() {
