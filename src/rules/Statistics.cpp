@@ -83,7 +83,7 @@ QString dayText(int day, bool withDay = true) {
 // The value of six digits, -1 when one of them is none. Every Id of every
 // pool passes here: four characters are checked and read at once in one
 // 64-bit word, the other two in a 32-bit one.
-int sixDigitsAt(const QChar* c) {
+Q_ALWAYS_INLINE int sixDigitsAt(const QChar* c) {
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     quint64 a = 0;
     quint32 b = 0;
@@ -265,15 +265,26 @@ inline void addTrial(double* f, qint64 top, double p) {
     f[0] *= q;
 }
 
-// Chance that a Poisson count of mean `mean` is at least k; its terms are
-// taken in log space, so a long history neither overflows nor underflows.
+// The chance that a Poisson count of mean `mean` (above 0) is j: by
+// products for the small counts most experts have, in log space beyond, so
+// a long history neither overflows nor underflows.
+double poissonTerm(double mean, qint64 j) {
+    if (j <= 64 && mean <= 600) {
+        double t = std::exp(-mean);
+        for (qint64 i = 1; i <= j; ++i)
+            t *= mean / double(i);
+        return t;
+    }
+    return std::exp(-mean + double(j) * std::log(mean) - std::lgamma(double(j) + 1));
+}
+
+// Chance that a Poisson count of mean `mean` is at least k.
 double poissonTail(double mean, qint64 k) {
     if (k <= 0)
         return 1;
     if (mean <= 0)
         return 0;
-    const double logMean = std::log(mean);
-    auto term = [&](qint64 j) { return std::exp(-mean + double(j) * logMean - std::lgamma(double(j) + 1)); };
+    auto term = [&](qint64 j) { return poissonTerm(mean, j); };
     double sum = 0;
     if (double(k) > mean) {
         double t = term(k);
@@ -305,11 +316,9 @@ void spreadPoisson(double mean, qint64 from, double mass, std::vector<HistogramB
         return;
     }
     // From the mode, or the nearest bin to it, outwards until the terms no
-    // longer count; in log space, so a large mean neither over- nor
-    // underflows.
+    // longer count.
     const qint64 start = std::clamp<qint64>(qint64(mean), from, top - 1);
-    const double logMean = std::log(mean);
-    const double first = std::exp(-mean + double(start) * logMean - std::lgamma(double(start) + 1)) / tail;
+    const double first = poissonTerm(mean, start) / tail;
     double placed = 0;
     double w = first;
     for (qint64 j = start; j >= from && (w > 1e-18 || j == start); --j) {
