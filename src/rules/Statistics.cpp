@@ -18,10 +18,6 @@ namespace {
 using draws::DrawKind;
 
 constexpr int kNoDay = std::numeric_limits<int>::min();
-// The texts of a row lie apart in memory: those of the row this many ahead
-// are fetched while one is counted.
-constexpr qsizetype kAhead = 8;
-
 // Six-digit expert Ids are found by their value in a table of this size.
 constexpr int kSixDigits = 1000000;
 // An exact tail costs pools × (seats + 1) steps: always counted up to
@@ -29,18 +25,6 @@ constexpr int kSixDigits = 1000000;
 constexpr qint64 kCheapWork = 256;
 constexpr qint64 kMaxWork = qint64(1) << 24;
 constexpr qint64 kBudget = qint64(1) << 26;
-
-void fetchAhead(const data::CachedTable& t, qsizetype row, std::initializer_list<int> columns) {
-#if defined(__GNUC__)
-    if (row < t.count())
-        for (const int c : columns)
-            __builtin_prefetch(t.at(row, c).constData());
-#else
-    Q_UNUSED(t);
-    Q_UNUSED(row);
-    Q_UNUSED(columns);
-#endif
-}
 
 int digitAt(QStringView text, qsizetype i) {
     const char16_t c = text[i].unicode();
@@ -491,7 +475,6 @@ void Counter::countProjects() {
     const int colStatus = p.column(QStringLiteral("Status"));
     const QString archived = QStringLiteral("已归档");
     for (qsizetype r = 0; r < p.count(); ++r) {
-        fetchAhead(p, r + kAhead, {colCreated, colFinished, colCreator, colStatus});
         if (const int created = dayOf(p.at(r, colCreated)); inRange(created)) {
             ++monthOf(created).created;
             if (!QStringView(p.at(r, colCreator)).trimmed().isEmpty())
@@ -525,8 +508,6 @@ void Counter::countPools() {
     m_members.reserve(size_t(ids));
     for (size_t d = 0; d < m_poolDraws.size(); ++d) {
         PoolDraw& draw = m_poolDraws[d];
-        if (d + kAhead < m_poolDraws.size())
-            fetchAhead(t, m_poolDraws[d + kAhead].row, {colPool});
         draw.firstMember = m_members.size();
         m_experts.forEachIn(t.at(draw.row, colPool), [&](int slot) { m_members.push_back(slot); });
         const auto first = m_members.begin() + qsizetype(draw.firstMember);
@@ -579,7 +560,6 @@ void Counter::countRecords() {
         return DrawKind::Manual; // as a record with an unknown kind is read everywhere
     };
     for (qsizetype r = 0; r < t.count(); ++r) {
-        fetchAhead(t, r + kAhead, {colTime, colKind, colOutcome, colOperator, colEarlier, colResult, colChosen});
         const int day = dayOf(t.at(r, colTime));
         if (!inRange(day))
             continue;
@@ -648,7 +628,6 @@ void Counter::countGrades() {
     const int colExpert = links.column(QStringLiteral("User_Id"));
     const int colGrade = links.column(QStringLiteral("appraise_Id"));
     for (qsizetype r = 0; r < links.count(); ++r) {
-        fetchAhead(links, r + kAhead, {colPro, colExpert, colGrade});
         if (!m_archived.contains(links.at(r, colPro)))
             continue;
         // A grade never given reads as the first, as the evaluation shows it.
