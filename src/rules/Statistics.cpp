@@ -18,10 +18,6 @@ namespace {
 using draws::DrawKind;
 
 constexpr int kNoDay = std::numeric_limits<int>::min();
-// The texts of a row lie apart in memory: those of the row this many ahead
-// are fetched while one is counted.
-constexpr qsizetype kAhead = 8;
-
 // Six-digit expert Ids are found by their value in a table of this size.
 constexpr int kSixDigits = 1000000;
 // An exact tail costs pools × (seats + 1) steps: always counted up to
@@ -29,18 +25,6 @@ constexpr int kSixDigits = 1000000;
 constexpr qint64 kCheapWork = 256;
 constexpr qint64 kMaxWork = qint64(1) << 24;
 constexpr qint64 kBudget = qint64(1) << 26;
-
-void fetchAhead(const data::CachedTable& t, qsizetype row, std::initializer_list<int> columns) {
-#if defined(__GNUC__)
-    if (row < t.count())
-        for (const int c : columns)
-            __builtin_prefetch(t.at(row, c).constData());
-#else
-    Q_UNUSED(t);
-    Q_UNUSED(row);
-    Q_UNUSED(columns);
-#endif
-}
 
 int digitAt(QStringView text, qsizetype i) {
     const char16_t c = text[i].unicode();
@@ -83,7 +67,7 @@ QString dayText(int day, bool withDay = true) {
 // The value of six digits, -1 when one of them is none. Every Id of every
 // pool passes here: four characters are checked and read at once in one
 // 64-bit word, the other two in a 32-bit one.
-int sixDigitsAt(const QChar* c) {
+Q_ALWAYS_INLINE int sixDigitsAt(const QChar* c) {
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     quint64 a = 0;
     quint32 b = 0;
@@ -265,15 +249,26 @@ inline void addTrial(double* f, qint64 top, double p) {
     f[0] *= q;
 }
 
-// Chance that a Poisson count of mean `mean` is at least k; its terms are
-// taken in log space, so a long history neither overflows nor underflows.
+// The chance that a Poisson count of mean `mean` (above 0) is j: by
+// products for the small counts most experts have, in log space beyond, so
+// a long history neither overflows nor underflows.
+double poissonTerm(double mean, qint64 j) {
+    if (j <= 64 && mean <= 600) {
+        double t = std::exp(-mean);
+        for (qint64 i = 1; i <= j; ++i)
+            t *= mean / double(i);
+        return t;
+    }
+    return std::exp(-mean + double(j) * std::log(mean) - std::lgamma(double(j) + 1));
+}
+
+// Chance that a Poisson count of mean `mean` is at least k.
 double poissonTail(double mean, qint64 k) {
     if (k <= 0)
         return 1;
     if (mean <= 0)
         return 0;
-    const double logMean = std::log(mean);
-    auto term = [&](qint64 j) { return std::exp(-mean + double(j) * logMean - std::lgamma(double(j) + 1)); };
+    auto term = [&](qint64 j) { return poissonTerm(mean, j); };
     double sum = 0;
     if (double(k) > mean) {
         double t = term(k);
@@ -305,11 +300,9 @@ void spreadPoisson(double mean, qint64 from, double mass, std::vector<HistogramB
         return;
     }
     // From the mode, or the nearest bin to it, outwards until the terms no
-    // longer count; in log space, so a large mean neither over- nor
-    // underflows.
+    // longer count.
     const qint64 start = std::clamp<qint64>(qint64(mean), from, top - 1);
-    const double logMean = std::log(mean);
-    const double first = std::exp(-mean + double(start) * logMean - std::lgamma(double(start) + 1)) / tail;
+    const double first = poissonTerm(mean, start) / tail;
     double placed = 0;
     double w = first;
     for (qint64 j = start; j >= from && (w > 1e-18 || j == start); --j) {
@@ -482,7 +475,6 @@ void Counter::countProjects() {
     const int colStatus = p.column(QStringLiteral("Status"));
     const QString archived = QStringLiteral("已归档");
     for (qsizetype r = 0; r < p.count(); ++r) {
-        fetchAhead(p, r + kAhead, {colCreated, colFinished, colCreator, colStatus});
         if (const int created = dayOf(p.at(r, colCreated)); inRange(created)) {
             ++monthOf(created).created;
             if (!QStringView(p.at(r, colCreator)).trimmed().isEmpty())
@@ -516,8 +508,6 @@ void Counter::countPools() {
     m_members.reserve(size_t(ids));
     for (size_t d = 0; d < m_poolDraws.size(); ++d) {
         PoolDraw& draw = m_poolDraws[d];
-        if (d + kAhead < m_poolDraws.size())
-            fetchAhead(t, m_poolDraws[d + kAhead].row, {colPool});
         draw.firstMember = m_members.size();
         m_experts.forEachIn(t.at(draw.row, colPool), [&](int slot) { m_members.push_back(slot); });
         const auto first = m_members.begin() + qsizetype(draw.firstMember);
@@ -570,7 +560,6 @@ void Counter::countRecords() {
         return DrawKind::Manual; // as a record with an unknown kind is read everywhere
     };
     for (qsizetype r = 0; r < t.count(); ++r) {
-        fetchAhead(t, r + kAhead, {colTime, colKind, colOutcome, colOperator, colEarlier, colResult, colChosen});
         const int day = dayOf(t.at(r, colTime));
         if (!inRange(day))
             continue;
@@ -639,7 +628,6 @@ void Counter::countGrades() {
     const int colExpert = links.column(QStringLiteral("User_Id"));
     const int colGrade = links.column(QStringLiteral("appraise_Id"));
     for (qsizetype r = 0; r < links.count(); ++r) {
-        fetchAhead(links, r + kAhead, {colPro, colExpert, colGrade});
         if (!m_archived.contains(links.at(r, colPro)))
             continue;
         // A grade never given reads as the first, as the evaluation shows it.

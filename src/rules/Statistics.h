@@ -9,7 +9,8 @@
 // What belongs to the range: a project by the day of its create_time (its
 // completion by the day of its finish_time), a draw record by the day of its
 // Time. A value that does not start with a date "yyyy-MM-dd" belongs to no
-// range and is counted nowhere.
+// range and is counted nowhere. A record of a kind no one knows counts as a
+// pick by hand, as it is read everywhere.
 
 #include "data/DataStore.h"
 
@@ -51,11 +52,13 @@ struct ExpertRow {
     qint64 seated = 0; // times taken onto a project: chosen in a confirmed draw, or filled in from the alternates
     qint64 removed = 0; // times taken off a project (removal records)
     QString removalReasons{}; // "专家谢绝参加 2；无法联系 1", most frequent first, then by reason
-    qint64 graded = 0; // archived projects of the range that graded him
-    double averageGrade =
-        0; // points: the best grade counts as many points as there are grades, the worst 1; 0 when none
-    QString averageGradeText{}; // "4.5（良好）": the grade nearest the average, a half going to the lower; empty when
-                                // not graded
+    qint64 graded = 0; // archived projects created in the range that graded him
+    // In points: the best grade counts as many points as there are grades,
+    // the worst 1; 0 when not graded.
+    double averageGrade = 0;
+    // "4.5（良好）": the average and the grade nearest it, a half going to
+    // the lower grade; empty when not graded.
+    QString averageGradeText{};
     QString lastDrawn{}; // "yyyy-MM-dd" of the last record that drew or seated him; empty when never
 };
 

@@ -10,8 +10,6 @@
 #include "rules/DrawRules.h"
 #include "rules/Statistics.h"
 
-#include <QTemporaryDir>
-
 #include <cmath>
 
 using namespace rules::stats;
@@ -335,27 +333,30 @@ void TestStatistics::emptyRange_data() {
     QTest::addColumn<bool>("withData");
     QTest::addColumn<Range>("range");
     QTest::addColumn<QStringList>("months");
+    QTest::addColumn<QString>("problem");
     QStringList year;
     for (int m = 1; m <= 12; ++m)
         year << QStringLiteral("2024-%1 0 0 0 0 0").arg(m, 2, 10, QLatin1Char('0'));
     const Range y2024 = rangeOf(QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31"));
-    QTest::newRow("a year before anything") << true << y2024 << year;
-    QTest::newRow("an empty database") << false << y2024 << year;
+    QTest::newRow("a year before anything") << true << y2024 << year << QString();
+    QTest::newRow("an empty database") << false << y2024 << year << QString();
     QTest::newRow("a range that ends before it starts")
-        << true << rangeOf(QStringLiteral("2026-02-01"), QStringLiteral("2026-01-01")) << QStringList();
-    QTest::newRow("no dates") << true << Range{} << QStringList();
+        << true << rangeOf(QStringLiteral("2026-02-01"), QStringLiteral("2026-01-01")) << QStringList()
+        << QStringLiteral("开始日期不能晚于结束日期。");
+    QTest::newRow("no dates") << true << Range{} << QStringList() << QStringLiteral("请选择统计的开始日期和结束日期。");
 }
 
 void TestStatistics::emptyRange() {
     QFETCH(bool, withData);
     QFETCH(Range, range);
     QFETCH(QStringList, months);
+    QFETCH(QString, problem);
     Caches c;
     if (withData)
         acrossTheYearsEnd(c);
     const Statistics s = compute(c.apply(), range);
     COMPARE_LINES(monthLines(s), months);
-    QCOMPARE(rangeProblem(range).isEmpty(), !months.isEmpty());
+    QCOMPARE(rangeProblem(range), problem);
     QVERIFY(s.experts.empty());
     QVERIFY(s.operators.empty());
     QCOMPARE(s.fairness.randomDraws, 0);
