@@ -327,22 +327,11 @@ void FrmStatistics::compute() {
         m_from->setFocus();
         return;
     }
+    // The figures come from the caches, which the main window keeps in line
+    // with what other programs save: reading a large register and its draw
+    // records anew at every click would cost seconds.
     rules::stats::Statistics computed;
-    const bool done = busy([&] {
-        // The figures come from the tables as they now stand in the file.
-        data::DataStore& st = store();
-        st.LoadLookups();
-        st.LoadExpertType();
-        st.LoadLoginPwd();
-        st.LoadOrgUser();
-        st.LoadExpertMsg();
-        st.LoadProjectMsg();
-        st.LoadLinkProAppraise();
-        st.LoadLinkExpertSeldel();
-        st.LoadDrawRecord();
-        computed = rules::stats::compute(st, range);
-    });
-    if (!done)
+    if (!busy([&] { computed = rules::stats::compute(store(), range); }))
         return;
     m_stats = std::move(computed);
     m_computed = true;

@@ -136,7 +136,6 @@ private Q_SLOTS:
     void aLaterComputationReplacesTheFigures();
     void badRangeAndNothingComputed_data();
     void badRangeAndNothingComputed();
-    void databaseFailureKeepsTheFigures();
     void expertListSearchesAndSorts();
     void chartSavesAsPng_data();
     void chartSavesAsPng();
@@ -299,21 +298,6 @@ void TestStatisticsScreen::badRangeAndNothingComputed() {
     QVERIFY2(d.app.prompter.lastText().contains(message), qPrintable(d.app.prompter.lastText()));
     QCOMPARE(d.table("tblMonths")->rowCount(), 0);
     QVERIFY(QDir(d.app.folder()).entryList({QStringLiteral("*.xlsx")}).isEmpty());
-}
-
-// The register cannot be read: the user is told, and the figures shown stay.
-void TestStatisticsScreen::databaseFailureKeepsTheFigures() {
-    Demo d;
-    QVERIFY(d.open());
-    d.compute();
-    const QStringList before = column(d.table("tblMonths"), 3);
-    QVERIFY(QFile::remove(d.app.paths.database()));
-    d.compute({QDate(2026, 1, 1), QDate(2026, 3, 31)});
-    QCOMPARE(d.app.prompter.lastIcon(), shell::Prompter::Icon::Critical);
-    QVERIFY(d.app.prompter.lastText().contains(QStringLiteral("不存在")));
-    QCOMPARE(column(d.table("tblMonths"), 3), before);
-    QCOMPARE(d.screen->statistics().range.to, kYear.to);
-    QVERIFY(child<QWidget>(d.screen, QStringLiteral("cmdCompute"))->isEnabled());
 }
 
 void TestStatisticsScreen::expertListSearchesAndSorts() {
