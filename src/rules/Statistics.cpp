@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace rules::stats {
 
@@ -211,6 +212,29 @@ public:
         }
     }
 
+    // Reads a comma-joined list made only of six-digit Ids the register
+    // holds, as the program stores pools, into `out` (room for
+    // (size + 1) / 7 slots); false, with `out` of no use, for anything else.
+    // Reads and changes nothing else, so several threads may read at once.
+    bool readRegisterIds(QStringView list, qint32* out) const {
+        const qsizetype n = (list.size() + 1) / 7;
+        if (n * 7 != list.size() + 1)
+            return false;
+        const QChar* p = list.data();
+        for (qsizetype i = 0; i < n; ++i, p += 7) {
+            if (i + 1 < n && p[6] != u',')
+                return false;
+            const int six = sixDigitsAt(p);
+            if (six < 0)
+                return false;
+            const int slot = m_bySix[size_t(six)];
+            if (slot < 0)
+                return false;
+            out[i] = slot;
+        }
+        return true;
+    }
+
     std::vector<Chance> chance;
     std::vector<Tally> tally;
 
@@ -390,6 +414,7 @@ struct PoolDraw {
     size_t seats;
     double chance = 0;
     size_t firstMember = 0;
+    size_t members = 0;
 };
 
 class Counter {
@@ -426,6 +451,7 @@ private:
         return m_operators[size_t(*it)];
     }
     void seatAll(const QString& ids, int day, MonthRow& month);
+    void countPool(PoolDraw& draw, const QString& pool);
     // The experts of `slots`, those who were in a pool.
     std::vector<FairnessRow> fairnessRows(const std::vector<int>& slots);
     void tails(std::vector<FairnessRow>& rows, const std::vector<int>& slots);
@@ -498,48 +524,138 @@ void Counter::seatAll(const QString& ids, int day, MonthRow& month) {
 
 // The pools of the random draws and rolls: each expert of a pool had the
 // chance seats / pool size, and the seats drawn from that pool are his.
+// Pools are read on up to two threads, each over its own run of draws with
+// its own sums, put together afterwards; a pool written otherwise than the
+// program writes them (an Id the register does not hold, blanks) is read
+// afterwards on its own.
 void Counter::countPools() {
     const data::CachedTable& t = m_store.drawRecord;
     const int colPool = t.column(QStringLiteral("Pool"));
-    // Room for all slots at once: six digits and a comma for each Id.
-    qsizetype ids = 0;
-    for (const PoolDraw& d : m_poolDraws)
-        ids += (t.at(d.row, colPool).size() + 1) / 7;
-    m_members.reserve(size_t(ids));
-    for (size_t d = 0; d < m_poolDraws.size(); ++d) {
-        PoolDraw& draw = m_poolDraws[d];
-        draw.firstMember = m_members.size();
-        m_experts.forEachIn(t.at(draw.row, colPool), [&](int slot) { m_members.push_back(slot); });
-        const auto first = m_members.begin() + qsizetype(draw.firstMember);
-        const size_t n = size_t(m_members.end() - first);
-        if (n == 0)
-            continue;
-        ++m_randomDraws;
-        const double p = double(std::min(draw.seats, n)) / double(n);
-        const auto squared = float(p * p);
-        draw.chance = p;
-        // A seat outside its own pool is left out: his count of pools does
-        // not move while it is read.
-        std::vector<qint32>& before = m_before;
-        const size_t seats = draw.seats;
-        before.resize(seats);
-        for (size_t i = 0; i < seats; ++i)
-            before[i] = m_experts.chance[size_t(m_seats[draw.firstSeat + i])].pools;
-        for (auto it = first; it != m_members.end(); ++it) {
-            Chance& c = m_experts.chance[size_t(*it)];
-            c.mean += p;
-            c.squares += squared;
-            ++c.pools;
-        }
-        for (size_t i = 0; i < seats; ++i) {
-            const qint32 slot = m_seats[draw.firstSeat + i];
-            if (m_experts.chance[size_t(slot)].pools == before[i])
+    // Each draw its own stretch: six digits and a comma for each Id.
+    size_t room = 0;
+    for (PoolDraw& d : m_poolDraws) {
+        d.firstMember = room;
+        room += size_t((t.at(d.row, colPool).size() + 1) / 7);
+    }
+    m_members.resize(room);
+
+    struct Part {
+        std::vector<Chance> chance;
+        std::vector<std::pair<qint32, int>> won; // slot, day
+        std::vector<size_t> others; // draws read afterwards
+        qint64 draws = 0;
+    };
+    const size_t experts = size_t(m_experts.count());
+    auto readPart = [&](size_t from, size_t to, Part& part) {
+        part.chance.assign(experts, Chance{});
+        for (size_t d = from; d < to; ++d) {
+            PoolDraw& draw = m_poolDraws[d];
+            qint32* members = m_members.data() + draw.firstMember;
+            if (!m_experts.readRegisterIds(t.at(draw.row, colPool), members)) {
+                part.others.push_back(d);
                 continue;
+            }
+            const size_t n = size_t((t.at(draw.row, colPool).size() + 1) / 7);
+            draw.members = n;
+            if (n == 0)
+                continue;
+            ++part.draws;
+            draw.chance = double(std::min(draw.seats, n)) / double(n);
+            const auto squared = float(draw.chance * draw.chance);
+            // A seat outside its own pool is left out: his count of pools
+            // does not move while it is read.
+            const qint32* seats = m_seats.data() + draw.firstSeat;
+            qint32 before[64];
+            const size_t checked = std::min<size_t>(draw.seats, 64);
+            for (size_t i = 0; i < checked; ++i)
+                before[i] = part.chance[size_t(seats[i])].pools;
+            for (size_t i = 0; i < n; ++i) {
+                Chance& c = part.chance[size_t(members[i])];
+                c.mean += draw.chance;
+                c.squares += squared;
+                ++c.pools;
+            }
+            for (size_t i = 0; i < draw.seats; ++i) {
+                const bool inPool = i < checked ? part.chance[size_t(seats[i])].pools != before[i]
+                                                : std::find(members, members + n, seats[i]) != members + n;
+                if (inPool)
+                    part.won.emplace_back(seats[i], draw.day);
+            }
+        }
+    };
+
+    // Two runs of about the same number of Ids, when there are enough to share.
+    size_t split = m_poolDraws.size();
+    if (room >= 200'000 && std::thread::hardware_concurrency() > 1) {
+        size_t ids = 0;
+        for (split = 0; split < m_poolDraws.size() && ids < room / 2; ++split)
+            ids += size_t((t.at(m_poolDraws[split].row, colPool).size() + 1) / 7);
+    }
+    std::array<Part, 2> parts;
+    if (split < m_poolDraws.size()) {
+        std::thread second(readPart, split, m_poolDraws.size(), std::ref(parts[1]));
+        readPart(0, split, parts[0]);
+        second.join();
+    } else {
+        readPart(0, m_poolDraws.size(), parts[0]);
+    }
+
+    for (Part& part : parts) {
+        if (!part.chance.empty())
+            for (size_t s = 0; s < experts; ++s) {
+                Chance& c = m_experts.chance[s];
+                c.mean += part.chance[s].mean;
+                c.squares += part.chance[s].squares;
+                c.pools += part.chance[s].pools;
+            }
+        m_randomDraws += part.draws;
+        for (const auto& [slot, day] : part.won) {
             Tally& tally = m_experts.tally[size_t(slot)];
             ++tally.drawn;
-            tally.drawnOn(draw.day);
+            tally.drawnOn(day);
             ++m_poolSeats;
         }
+    }
+    for (const Part& part : parts)
+        for (const size_t d : part.others)
+            countPool(m_poolDraws[d], t.at(m_poolDraws[d].row, colPool));
+}
+
+// One pool read Id by Id, as any text may hold them; its slots go after all
+// the others.
+void Counter::countPool(PoolDraw& draw, const QString& pool) {
+    draw.firstMember = m_members.size();
+    m_experts.forEachIn(pool, [&](int slot) { m_members.push_back(slot); });
+    const auto first = m_members.begin() + qsizetype(draw.firstMember);
+    const size_t n = size_t(m_members.end() - first);
+    draw.members = n;
+    if (n == 0)
+        return;
+    ++m_randomDraws;
+    const double p = double(std::min(draw.seats, n)) / double(n);
+    const auto squared = float(p * p);
+    draw.chance = p;
+    // A seat outside its own pool is left out: his count of pools does not
+    // move while it is read.
+    std::vector<qint32>& before = m_before;
+    const size_t seats = draw.seats;
+    before.resize(seats);
+    for (size_t i = 0; i < seats; ++i)
+        before[i] = m_experts.chance[size_t(m_seats[draw.firstSeat + i])].pools;
+    for (auto it = first; it != m_members.end(); ++it) {
+        Chance& c = m_experts.chance[size_t(*it)];
+        c.mean += p;
+        c.squares += squared;
+        ++c.pools;
+    }
+    for (size_t i = 0; i < seats; ++i) {
+        const qint32 slot = m_seats[draw.firstSeat + i];
+        if (m_experts.chance[size_t(slot)].pools == before[i])
+            continue;
+        Tally& tally = m_experts.tally[size_t(slot)];
+        ++tally.drawn;
+        tally.drawnOn(draw.day);
+        ++m_poolSeats;
     }
 }
 
@@ -721,14 +837,28 @@ void Counter::tails(std::vector<FairnessRow>& rows, const std::vector<int>& slot
     m_counts.assign(size_t(size), 0.0);
     for (const size_t i : counted)
         m_counts[size_t(m_counted[size_t(slots[i])])] = 1;
-    for (size_t d = 0; d < m_poolDraws.size(); ++d) {
-        const double chance = m_poolDraws[d].chance;
-        const size_t end = d + 1 < m_poolDraws.size() ? m_poolDraws[d + 1].firstMember : m_members.size();
-        for (size_t i = m_poolDraws[d].firstMember; i < end; ++i) {
-            const auto slot = size_t(m_members[i]);
-            if (const qint32 at = m_counted[slot]; at >= 0)
-                addTrial(m_counts.data() + at, m_cut[slot], chance);
+    // Every pool once more, for the experts counted exactly. With many Ids,
+    // two threads share the work: one takes the experts of even slots, the
+    // other those of odd ones, so no count is touched by both.
+    auto countFor = [this](size_t parity, size_t step) {
+        for (const PoolDraw& draw : m_poolDraws) {
+            const double chance = draw.chance;
+            const size_t end = draw.firstMember + draw.members;
+            for (size_t i = draw.firstMember; i < end; ++i) {
+                const auto slot = size_t(m_members[i]);
+                if (slot % step != parity)
+                    continue;
+                if (const qint32 at = m_counted[slot]; at >= 0)
+                    addTrial(m_counts.data() + at, m_cut[slot], chance);
+            }
         }
+    };
+    if (m_members.size() >= 200'000 && std::thread::hardware_concurrency() > 1) {
+        std::thread odd(countFor, 1, 2);
+        countFor(0, 2);
+        odd.join();
+    } else {
+        countFor(0, 1);
     }
     for (const size_t i : counted) {
         FairnessRow& row = rows[i];

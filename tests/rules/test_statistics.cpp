@@ -298,6 +298,7 @@ private Q_SLOTS:
     void operators_data();
     void operators();
     void oddRecords();
+    void largePoolsAgreeWithAPlainCount();
     void recordsWrittenByTheDrawRules();
 };
 
@@ -653,6 +654,86 @@ void TestStatistics::operators() {
         QCOMPARE(o.standsOut, o.pValue < kFlagLevel);
     }
     COMPARE_LINES(got, expected);
+}
+
+// Pools large enough to be read on two threads, among them a few written
+// otherwise than the program writes them (an Id the register does not hold,
+// an Id with blanks, a seat outside its pool): every expert's seats, pools
+// and expectation equal a plain count over the same records.
+void TestStatistics::largePoolsAgreeWithAPlainCount() {
+    Caches c;
+    c.expertsUpTo(2000);
+    struct Plain {
+        qint64 draws = 0, pools = 0;
+        double expected = 0;
+        std::vector<double> chances;
+    };
+    QHash<QString, Plain> plain;
+    qint64 randomDraws = 0, seatsWon = 0, entries = 0;
+    rules::draws::DrawStream stream(testing::seedNo(77));
+    for (int d = 0; d < 300; ++d) {
+        QStringList pool;
+        for (int e = 1; e <= 2000; ++e)
+            if (stream.below(100) < 40 + d % 20)
+                pool << expertId(e);
+        if (d % 50 == 7)
+            pool.insert(pool.size() / 2, QStringLiteral("999999")); // no longer in the register
+        if (d % 50 == 19)
+            pool[3] = QStringLiteral(" ") + pool[3]; // a blank before an Id
+        QStringList seats;
+        for (const std::int64_t at : rules::draws::drawPositions(pool.size(), 3, stream))
+            seats << pool[qsizetype(at)].trimmed();
+        if (d % 50 == 31)
+            seats[1] = expertId(2000 - d); // not drawn from its pool
+        // Twenty experts, of even and odd slots, seated far more often than
+        // chance gives: their tails are counted exactly.
+        if (const QString planted = expertId(1 + d % 20); pool.contains(planted) && !seats.contains(planted))
+            seats[0] = planted;
+        c.random(QStringLiteral("2026-03-10 10:00:00"), pool, 3, seats);
+        entries += pool.size();
+        const double chance = 3.0 / double(pool.size());
+        QSet<QString> inPool;
+        for (const QString& id : pool) {
+            Plain& p = plain[id.trimmed()];
+            p.expected += chance;
+            ++p.pools;
+            p.chances.push_back(chance);
+            inPool.insert(id.trimmed());
+        }
+        ++randomDraws;
+        for (const QString& seat : seats)
+            if (inPool.contains(seat)) {
+                ++plain[seat].draws;
+                ++seatsWon;
+            }
+    }
+    QVERIFY(entries > 200'000); // enough for two threads
+    const Statistics s = compute(c.apply(), kMarch);
+    QCOMPARE(s.fairness.randomDraws, randomDraws);
+    QCOMPARE(s.fairness.seats, seatsWon);
+    QCOMPARE(qsizetype(s.fairness.experts.size()), plain.size());
+    int exact = 0;
+    for (const FairnessRow& row : s.fairness.experts) {
+        QVERIFY2(plain.contains(row.id), qPrintable(row.id));
+        const Plain& p = plain[row.id];
+        QCOMPARE(row.draws, p.draws);
+        QCOMPARE(row.pools, p.pools);
+        QVERIFY2(std::abs(row.expected - p.expected) < 1e-9, qPrintable(row.id));
+        if (!row.exact || row.draws == 0)
+            continue;
+        // The exact tail: the chance of k or more seats, one pool at a time.
+        std::vector<double> f(size_t(row.draws) + 1, 0.0);
+        f[0] = 1;
+        for (const double q : p.chances) {
+            for (size_t j = f.size() - 1; j >= 1; --j)
+                f[j] = j + 1 == f.size() ? f[j] + f[j - 1] * q : f[j] * (1 - q) + f[j - 1] * q;
+            f[0] *= 1 - q;
+        }
+        QVERIFY2(std::abs(row.pValue - f.back()) < 1e-9,
+                 qPrintable(QStringLiteral("%1: %2 against %3").arg(row.id).arg(row.pValue).arg(f.back())));
+        ++exact;
+    }
+    QVERIFY(exact >= 20);
 }
 
 void TestStatistics::oddRecords() {
