@@ -837,28 +837,14 @@ void Counter::tails(std::vector<FairnessRow>& rows, const std::vector<int>& slot
     m_counts.assign(size_t(size), 0.0);
     for (const size_t i : counted)
         m_counts[size_t(m_counted[size_t(slots[i])])] = 1;
-    // Every pool once more, for the experts counted exactly. With many Ids,
-    // two threads share the work: one takes the experts of even slots, the
-    // other those of odd ones, so no count is touched by both.
-    auto countFor = [this](size_t parity, size_t step) {
-        for (const PoolDraw& draw : m_poolDraws) {
-            const double chance = draw.chance;
-            const size_t end = draw.firstMember + draw.members;
-            for (size_t i = draw.firstMember; i < end; ++i) {
-                const auto slot = size_t(m_members[i]);
-                if (slot % step != parity)
-                    continue;
-                if (const qint32 at = m_counted[slot]; at >= 0)
-                    addTrial(m_counts.data() + at, m_cut[slot], chance);
-            }
+    for (const PoolDraw& draw : m_poolDraws) {
+        const double chance = draw.chance;
+        const size_t end = draw.firstMember + draw.members;
+        for (size_t i = draw.firstMember; i < end; ++i) {
+            const auto slot = size_t(m_members[i]);
+            if (const qint32 at = m_counted[slot]; at >= 0)
+                addTrial(m_counts.data() + at, m_cut[slot], chance);
         }
-    };
-    if (m_members.size() >= 200'000 && std::thread::hardware_concurrency() > 1) {
-        std::thread odd(countFor, 1, 2);
-        countFor(0, 2);
-        odd.join();
-    } else {
-        countFor(0, 1);
     }
     for (const size_t i : counted) {
         FairnessRow& row = rows[i];
