@@ -259,6 +259,15 @@ FrmStatistics::FrmStatistics(shell::Session& s) : Screen(s, QStringLiteral("frmS
                                                QStringLiteral("超出偶然范围（千分之一）的专家："), flaggedBox));
     m_flagged = namedTable(QStringLiteral("tblFlagged"), flaggedBox);
     flaggedLayout->addWidget(m_flagged, 1);
+    // Each expert is weighed on his own: among thousands drawn fairly, about
+    // one in a thousand lands here all the same.
+    auto* caution = shell::namedLabel(
+        QStringLiteral("labFlaggedNote"),
+        QStringLiteral("每位专家单独检验：即使抽取完全公平，每千名专家中也约有一人列入此表；列入只说明值得核查。"),
+        flaggedBox);
+    caution->setWordWrap(true);
+    caution->setStyleSheet(QStringLiteral("color: #606060;"));
+    flaggedLayout->addWidget(caution);
     upper->addWidget(flaggedBox);
     upper->setStretchFactor(0, 3);
     upper->setStretchFactor(1, 2);
