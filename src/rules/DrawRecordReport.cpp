@@ -64,51 +64,11 @@ sheets::CellFormat reportFormat() {
     return f;
 }
 
-// Lines a wrapped text takes in a column `width` characters wide, laid out
-// as the sheets wrap it: a line breaks before any CJK character, or between
-// words of other characters; a word longer than a line starts on a new one
-// and is broken where it reaches the edge. A CJK character is about one em
-// wide, any other about half an em; estimated on the generous side, since
-// the printout cannot grow a row by itself.
-int linesIn(const QString& text, double width, double fontSize) {
-    const double line = (width * 7.0 + 5.0 - 5.0) * 0.95; // pixels, less the cell's padding
-    const double em = fontSize * 96.0 / 72.0;
-    const auto wide = [](QChar c) { return c.unicode() >= 0x2E80; };
-    int lines = 0;
-    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
-        int count = 1;
-        double used = 0;
-        for (qsizetype i = 0, n = paragraph.size(); i < n;) {
-            // The next piece that stays together: a CJK character, a space, or a word.
-            qsizetype j = i + 1;
-            double piece = wide(paragraph[i]) ? em : em * 0.55;
-            if (!wide(paragraph[i]) && !paragraph[i].isSpace())
-                for (; j < n && !wide(paragraph[j]) && !paragraph[j].isSpace(); ++j)
-                    piece += em * 0.55;
-            if (used + piece <= line) {
-                used += piece;
-            } else if (piece <= line) {
-                ++count;
-                used = paragraph[i].isSpace() ? 0 : piece;
-            } else {
-                const int spanned = int(std::ceil(piece / line));
-                count += spanned - (used > 0 ? 0 : 1);
-                used = piece - (spanned - 1) * line;
-            }
-            i = j;
-        }
-        lines += count;
-    }
-    return lines;
-}
-
 double rowHeightFor(const QStringList& cells, double fontSize) {
     int lines = 1;
     for (int c = 0; c < kRecordColumns; ++c)
-        lines = qMax(lines, linesIn(cells.value(c), kWidths[c], fontSize));
-    // Line spacing of the CJK faces the sheets are printed with, rounded up
-    // as the text layout rounds it, and the cell's padding.
-    return qMax(15.0, lines * fontSize * 1.5 + 3.0);
+        lines = qMax(lines, reports::wrappedLines(cells.value(c), kWidths[c] * 7.0 + 5.0, fontSize));
+    return reports::wrappedRowHeight(lines, fontSize);
 }
 } // namespace
 

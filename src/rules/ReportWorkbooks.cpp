@@ -112,29 +112,61 @@ sheets::Workbook buildLogWorkbook(const LogTable& log) {
     return book;
 }
 
+// Laid out as the sheets wrap it: a line breaks before any CJK character, or between
+// words of other characters; a word longer than a line starts on a new one
+// and is broken where it reaches the edge. A CJK character is about one em
+// wide, any other about half an em; estimated on the generous side, since
+// the printout cannot grow a row by itself.
+int wrappedLines(const QString& text, double widthPixels, double fontSize) {
+    const double line = (widthPixels - 5.0) * 0.95; // less the cell's padding
+    const double em = fontSize * 96.0 / 72.0;
+    const auto wide = [](QChar c) { return c.unicode() >= 0x2E80; };
+    int lines = 0;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        int count = 1;
+        double used = 0;
+        for (qsizetype i = 0, n = paragraph.size(); i < n;) {
+            // The next piece that stays together: a CJK character, a space, or a word.
+            qsizetype j = i + 1;
+            double piece = wide(paragraph[i]) ? em : em * 0.55;
+            if (!wide(paragraph[i]) && !paragraph[i].isSpace())
+                for (; j < n && !wide(paragraph[j]) && !paragraph[j].isSpace(); ++j)
+                    piece += em * 0.55;
+            if (used + piece <= line) {
+                used += piece;
+            } else if (piece <= line) {
+                ++count;
+                used = paragraph[i].isSpace() ? 0 : piece;
+            } else {
+                const int spanned = int(std::ceil(piece / line));
+                count += spanned - (used > 0 ? 0 : 1);
+                used = piece - (spanned - 1) * line;
+            }
+            i = j;
+        }
+        lines += count;
+    }
+    return lines;
+}
+
+double wrappedRowHeight(int lines, double fontSize) {
+    // Line spacing of the CJK faces the sheets are printed with, rounded up
+    // as the text layout rounds it, and the cell's padding.
+    return qMax(15.0, lines * fontSize * 1.5 + 3.0);
+}
+
 namespace {
 
-// The width of a cell (its merge, if any) in points: a column of w
+// The width of a cell (its merge, if any) in pixels: a column of w
 // characters is w * 7 + 5 pixels at 96 dpi.
-double cellWidthPoints(const sheets::Sheet& sheet, int row, int col) {
+double cellWidthPixels(const sheets::Sheet& sheet, int row, int col) {
     const std::optional<sheets::CellRange> merge = sheet.mergeAt(row, col);
     const int first = merge ? merge->firstCol : col;
     const int last = merge ? merge->lastCol : col;
-    double points = 0;
+    double pixels = 0;
     for (int c = first; c <= last; ++c)
-        points += (sheet.columnWidth(c) * 7 + 5) * 0.75;
-    return points;
-}
-
-// A generous guess of the width of a text in points, without a font at hand
-// (the rules run without a display): a full em for every CJK or other wide
-// character, six tenths of one for the rest. Guessing wide leaves room to
-// spare rather than a cut line.
-double textWidthPoints(const QString& text, double fontSize) {
-    double ems = 0;
-    for (const QChar ch : text)
-        ems += ch.unicode() < 0x0370 ? 0.6 : 1.0;
-    return ems * fontSize;
+        pixels += sheet.columnWidth(c) * 7 + 5;
+    return pixels;
 }
 
 // A value wider than its cell would be cut at the filled cells beside it
@@ -147,18 +179,16 @@ void wrapWhenTooWide(sheets::Sheet& sheet, int row, int col) {
     if (text.isEmpty() || (merge && merge->lastRow > merge->firstRow))
         return;
     const sheets::CellFormat& format = sheet.format(row, col);
-    const double room = cellWidthPoints(sheet, row, col) - 4; // the cell's own padding
-    const double width = textWidthPoints(text, format.fontSize);
-    if (room <= 0 || width <= room)
+    const int lines = wrappedLines(text, cellWidthPixels(sheet, row, col), format.fontSize);
+    if (lines <= 1)
         return;
     sheets::CellFormat wrapped = format;
     wrapped.wrapText = true;
-    const int lines = int(std::ceil(width / room));
-    const double height = lines * format.fontSize * 1.35 + 6;
     if (merge)
         sheet.setFormat(*merge, wrapped);
     else
         sheet.setFormat(row, col, wrapped);
+    const double height = wrappedRowHeight(lines, format.fontSize);
     if (height > sheet.rowHeight(row))
         sheet.setRowHeight(row, height);
 }

@@ -44,6 +44,14 @@ sheets::Workbook buildLogWorkbook(const LogTable& log);
 // drawn experts (rows 15 on), the project cells filled.
 sheets::Result<sheets::Workbook> buildProjectWorkbook(const QString& templatePath, const ProjectReportInput& input);
 
+// Lines a text takes when a cell `widthPixels` wide wraps it in a font of
+// `fontSize` points, estimated without a font at hand (the rules run
+// without a display) and on the generous side, since a printout cannot grow
+// a row by itself. At least 1.
+int wrappedLines(const QString& text, double widthPixels, double fontSize);
+// The row height in points that holds `lines` wrapped lines.
+double wrappedRowHeight(int lines, double fontSize);
+
 // The page of a wide report: landscape A4 with 1 cm side margins, one page
 // wide and as many down as it takes, "第 N 页，共 M 页" in the footer.
 void setWideReportPage(sheets::PageSetup& page);
