@@ -80,6 +80,18 @@ void checkDatabaseFile(const QString& path, const QString& key) {
 }
 
 namespace {
+// Copies the chosen file to `incoming`, checks the copy and brings it to
+// the newest version; the chosen file itself stays as it was.
+void copyUpToDate(const QString& chosen, const QString& incoming, const QString& key) {
+    writeCopy(chosen, incoming);
+    checkDatabaseFile(incoming, key);
+    try {
+        data::migrateDatabase(incoming, key, data::migrations(), data::MigrationBackup::None);
+    } catch (const data::DbError& e) {
+        throw FileError(e.message());
+    }
+}
+
 DatabaseContents contentsOf(data::Database& db, int version) {
     DatabaseContents contents;
     contents.version = version;
@@ -152,16 +164,10 @@ Replacement replaceDatabase(const QString& database, const QString& key, const Q
     // The new file, whole and on disk beside the database, checked again.
     const QString incoming = temporaryBeside(database);
     auto dropIncoming = qScopeGuard([&] { QFile::remove(incoming); });
-    writeCopy(chosen, incoming);
-    checkDatabaseFile(incoming, key);
     // An older file is brought to the newest version here, before it takes
     // the database's name: the running program has already migrated the
     // database of this run and does not look at its version again.
-    try {
-        data::migrateDatabase(incoming, key, data::migrations(), data::MigrationBackup::None);
-    } catch (const data::DbError& e) {
-        throw FileError(e.message());
-    }
+    copyUpToDate(chosen, incoming, key);
 
     // Keep the current file. A current file that cannot be opened any more is
     // kept as it is, with its journal when it has one.
@@ -204,13 +210,7 @@ Replacement replaceServer(const QString& url, const QString& key, const QString&
     if (!scratch.isValid())
         throw FileError(QStringLiteral("无法在临时文件夹中复制所选的专家数据库。"));
     const QString incoming = scratch.filePath(data::AppPaths::databaseName());
-    writeCopy(chosen, incoming);
-    checkDatabaseFile(incoming, key);
-    try {
-        data::migrateDatabase(incoming, key, data::migrations(), data::MigrationBackup::None);
-    } catch (const data::DbError& e) {
-        throw FileError(e.message());
-    }
+    copyUpToDate(chosen, incoming, key);
 
     const QString keptAs = keptPath(keepIn, now);
     backupServer(url, key, keptAs);
