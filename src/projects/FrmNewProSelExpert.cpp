@@ -222,9 +222,7 @@ rules::draws::DrawRequest FrmNewProSelExpert::request(qint64 wanted, qint64 alte
 
 QStringList FrmNewProSelExpert::seatedIds() const {
     // Seated already: on the caller's list now, or stored for the project.
-    QStringList ids;
-    for (const rules::DrawnExpert& e : session.drawnFor(session.navState))
-        ids << e.id;
+    QStringList ids = rules::idsOf(session.drawnFor(session.navState));
     const QString project = session.targetFor(session.navState).projectId;
     if (!project.isEmpty()) {
         const data::CachedTable& links = store().linkProAppraise;

@@ -144,8 +144,7 @@ Outcome confirmDraw(data::DataStore& store, PendingDraw& d, const DrawnList& pic
         return Outcome::refused(QStringLiteral("请您至少选择一条记录！"));
     DrawRecord record = d.record;
     record.outcome = kConfirmed;
-    for (const DrawnExpert& e : picked)
-        record.chosen << e.id;
+    record.chosen = idsOf(picked);
     record.earlier = earlierDraws(store, {record.projectId, record.draft, {}, {}});
     if (record.kind == DrawKind::Manual)
         record.result = record.chosen;

@@ -48,4 +48,13 @@ struct DrawnExpert {
 // The drawn-expert list of a project screen, in the order drawn.
 using DrawnList = std::vector<DrawnExpert>;
 
+// The Ids of a list, in its order.
+inline QStringList idsOf(const DrawnList& list) {
+    QStringList ids;
+    ids.reserve(qsizetype(list.size()));
+    for (const DrawnExpert& e : list)
+        ids << e.id;
+    return ids;
+}
+
 } // namespace rules

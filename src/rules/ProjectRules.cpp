@@ -119,10 +119,7 @@ Outcome completeProject(data::DataStore& store, const Actor& actor, const QStrin
 Outcome logDrawn(data::DataStore& store, const DrawnList& picked) {
     if (picked.empty())
         return Outcome::refused(kPickOne);
-    QStringList ids;
-    for (const DrawnExpert& expert : picked)
-        ids << expert.id;
-    return writeLog(store, ids, QStringLiteral("被抽取"));
+    return writeLog(store, idsOf(picked), QStringLiteral("被抽取"));
 }
 
 void mergeDrawn(DrawnList& target, const DrawnList& picked) {

@@ -59,12 +59,6 @@ DrawnList drawnOf(const RuleRig& rig, const PendingDraw& d, const std::vector<qs
         out.push_back(DrawnExpert::of(*rig.store, d.experts.row(r)));
     return out;
 }
-QStringList idsOf(const DrawnList& list) {
-    QStringList ids;
-    for (const DrawnExpert& e : list)
-        ids << e.id;
-    return ids;
-}
 
 std::vector<DrawRecord> storedRecords(const RuleRig& rig) {
     std::vector<DrawRecord> out;

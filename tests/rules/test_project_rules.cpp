@@ -37,12 +37,6 @@ DrawnList drawnOf(const QStringList& ids) {
         list.push_back({.id = id});
     return list;
 }
-QStringList idsOf(const DrawnList& list) {
-    QStringList ids;
-    for (const DrawnExpert& e : list)
-        ids << e.id;
-    return ids;
-}
 
 // The tables these rules may write.
 Snapshot snapshot(const RuleRig& rig) { return Snapshot(rig, {&projectMsg, &linkProAppraise, &linkExpertSeldel}); }

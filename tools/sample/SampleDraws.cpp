@@ -66,13 +66,6 @@ void step(data::DataStore& store, const QDateTime& when, const std::function<rul
     dateSince(store, logs, records, when);
 }
 
-QStringList idsOf(const rules::DrawnList& drawn) {
-    QStringList ids;
-    for (const rules::DrawnExpert& e : drawn)
-        ids << e.id;
-    return ids;
-}
-
 } // namespace
 
 rules::DrawnList drawProject(data::DataStore& store, const rules::Actor& actor, const ProjectDraws& project,
@@ -102,7 +95,7 @@ rules::DrawnList drawProject(data::DataStore& store, const rules::Actor& actor, 
     };
     auto prepare = [&](DrawKind kind, qint64 seats) {
         const DrawRequest request{kind, project.conditions, kRecentDays, seats, project.alternates};
-        return prepareDraw(store, actor, target, idsOf(seated), request, seeds, when);
+        return prepareDraw(store, actor, target, rules::idsOf(seated), request, seeds, when);
     };
 
     if (story == DrawStory::Discarded) {
