@@ -451,7 +451,10 @@ private:
         return m_operators[size_t(*it)];
     }
     void seatAll(const QString& ids, int day, MonthRow& month);
-    void countPool(PoolDraw& draw, const QString& pool);
+    // Seats won in random draws: slot and day.
+    using Wins = std::vector<std::pair<qint32, int>>;
+    bool addPool(PoolDraw& draw, const qint32* members, size_t n, std::vector<Chance>& chance, Wins& won) const;
+    void takeWins(const Wins& won);
     // The experts of `slots`, those who were in a pool.
     std::vector<FairnessRow> fairnessRows(const std::vector<int>& slots);
     void tails(std::vector<FairnessRow>& rows, const std::vector<int>& slots);
@@ -473,7 +476,6 @@ private:
     Experts m_experts;
     std::vector<PoolDraw> m_poolDraws;
     std::vector<qint32> m_seats; // the seats of the pool draws, one draw after the other
-    std::vector<qint32> m_before; // the seats' counts of pools before the one being read
     // The slots of every pool, one pool after the other, kept for the second
     // look the exact tails need.
     std::vector<qint32> m_members;
@@ -541,7 +543,7 @@ void Counter::countPools() {
 
     struct Part {
         std::vector<Chance> chance;
-        std::vector<std::pair<qint32, int>> won; // slot, day
+        Wins won;
         std::vector<size_t> others; // draws read afterwards
         qint64 draws = 0;
     };
@@ -555,32 +557,9 @@ void Counter::countPools() {
                 part.others.push_back(d);
                 continue;
             }
-            const size_t n = size_t((t.at(draw.row, colPool).size() + 1) / 7);
-            draw.members = n;
-            if (n == 0)
-                continue;
-            ++part.draws;
-            draw.chance = double(std::min(draw.seats, n)) / double(n);
-            const auto squared = float(draw.chance * draw.chance);
-            // A seat outside its own pool is left out: his count of pools
-            // does not move while it is read.
-            const qint32* seats = m_seats.data() + draw.firstSeat;
-            qint32 before[64];
-            const size_t checked = std::min<size_t>(draw.seats, 64);
-            for (size_t i = 0; i < checked; ++i)
-                before[i] = part.chance[size_t(seats[i])].pools;
-            for (size_t i = 0; i < n; ++i) {
-                Chance& c = part.chance[size_t(members[i])];
-                c.mean += draw.chance;
-                c.squares += squared;
-                ++c.pools;
-            }
-            for (size_t i = 0; i < draw.seats; ++i) {
-                const bool inPool = i < checked ? part.chance[size_t(seats[i])].pools != before[i]
-                                                : std::find(members, members + n, seats[i]) != members + n;
-                if (inPool)
-                    part.won.emplace_back(seats[i], draw.day);
-            }
+            const auto n = size_t((t.at(draw.row, colPool).size() + 1) / 7);
+            if (addPool(draw, members, n, part.chance, part.won))
+                ++part.draws;
         }
     };
 
@@ -609,52 +588,58 @@ void Counter::countPools() {
                 c.pools += part.chance[s].pools;
             }
         m_randomDraws += part.draws;
-        for (const auto& [slot, day] : part.won) {
-            Tally& tally = m_experts.tally[size_t(slot)];
-            ++tally.drawn;
-            tally.drawnOn(day);
-            ++m_poolSeats;
-        }
+        takeWins(part.won);
     }
+    // The pools read afterwards, Id by Id as any text may hold them; their
+    // slots go after all the others.
     for (const Part& part : parts)
-        for (const size_t d : part.others)
-            countPool(m_poolDraws[d], t.at(m_poolDraws[d].row, colPool));
+        for (const size_t d : part.others) {
+            PoolDraw& draw = m_poolDraws[d];
+            draw.firstMember = m_members.size();
+            m_experts.forEachIn(t.at(draw.row, colPool), [&](int slot) { m_members.push_back(slot); });
+            Wins won;
+            if (addPool(draw, m_members.data() + draw.firstMember, m_members.size() - draw.firstMember,
+                        m_experts.chance, won))
+                ++m_randomDraws;
+            takeWins(won);
+        }
 }
 
-// One pool read Id by Id, as any text may hold them; its slots go after all
-// the others.
-void Counter::countPool(PoolDraw& draw, const QString& pool) {
-    draw.firstMember = m_members.size();
-    m_experts.forEachIn(pool, [&](int slot) { m_members.push_back(slot); });
-    const auto first = m_members.begin() + qsizetype(draw.firstMember);
-    const size_t n = size_t(m_members.end() - first);
+// Each of the `n` candidates of the draw's pool had the chance seats / n;
+// the seats that lie in the pool are won (a seat outside its own pool is left
+// out: his count of pools does not move while the pool is added). False for
+// an empty pool, which counts for nothing.
+bool Counter::addPool(PoolDraw& draw, const qint32* members, size_t n, std::vector<Chance>& chance, Wins& won) const {
     draw.members = n;
     if (n == 0)
-        return;
-    ++m_randomDraws;
-    const double p = double(std::min(draw.seats, n)) / double(n);
-    const auto squared = float(p * p);
-    draw.chance = p;
-    // A seat outside its own pool is left out: his count of pools does not
-    // move while it is read.
-    std::vector<qint32>& before = m_before;
-    const size_t seats = draw.seats;
-    before.resize(seats);
-    for (size_t i = 0; i < seats; ++i)
-        before[i] = m_experts.chance[size_t(m_seats[draw.firstSeat + i])].pools;
-    for (auto it = first; it != m_members.end(); ++it) {
-        Chance& c = m_experts.chance[size_t(*it)];
-        c.mean += p;
+        return false;
+    draw.chance = double(std::min(draw.seats, n)) / double(n);
+    const auto squared = float(draw.chance * draw.chance);
+    const qint32* seats = m_seats.data() + draw.firstSeat;
+    qint32 before[64];
+    const size_t checked = std::min<size_t>(draw.seats, 64);
+    for (size_t i = 0; i < checked; ++i)
+        before[i] = chance[size_t(seats[i])].pools;
+    for (size_t i = 0; i < n; ++i) {
+        Chance& c = chance[size_t(members[i])];
+        c.mean += draw.chance;
         c.squares += squared;
         ++c.pools;
     }
-    for (size_t i = 0; i < seats; ++i) {
-        const qint32 slot = m_seats[draw.firstSeat + i];
-        if (m_experts.chance[size_t(slot)].pools == before[i])
-            continue;
+    for (size_t i = 0; i < draw.seats; ++i) {
+        const bool inPool = i < checked ? chance[size_t(seats[i])].pools != before[i]
+                                        : std::find(members, members + n, seats[i]) != members + n;
+        if (inPool)
+            won.emplace_back(seats[i], draw.day);
+    }
+    return true;
+}
+
+void Counter::takeWins(const Wins& won) {
+    for (const auto& [slot, day] : won) {
         Tally& tally = m_experts.tally[size_t(slot)];
         ++tally.drawn;
-        tally.drawnOn(draw.day);
+        tally.drawnOn(day);
         ++m_poolSeats;
     }
 }
