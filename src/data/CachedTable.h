@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace data {
@@ -29,6 +30,13 @@ public:
     const QString& value(qsizetype row, const QString& field) const { return at(row, column(field)); }
     QStringList row(qsizetype row) const;
 
+    // The Ids of a field marked idList, as numbers: true, with `values` the
+    // Ids in their order, when the row's text is six-digit Ids joined by
+    // commas as the program writes them (or blank: no Id); false for any
+    // other text, which only at() gives. A pass over every draw's pool reads
+    // four bytes an Id here instead of fourteen, and no digit twice.
+    bool idValues(qsizetype row, int col, std::span<const qint32>& values) const;
+
     // First row whose field equals value, or -1.
     qsizetype find(const QString& field, const QString& value) const;
     // Value of `field` in the first row whose `keyField` equals key; empty when none.
@@ -40,10 +48,22 @@ public:
     CachedTable emptied() const { return CachedTable(*m_def); }
 
 private:
+    struct IdColumn {
+        int col = -1;
+        std::vector<qint32> values;
+        // Each row's run of values; size -1 when its text is written otherwise.
+        struct Run {
+            quint32 begin = 0;
+            qint32 size = -1;
+        };
+        std::vector<Run> runs;
+    };
     struct Data {
         std::vector<QString> cells;
         qsizetype rows = 0;
+        std::vector<IdColumn> idColumns;
     };
+    static IdColumn readIds(const Data& d, int width, int col);
     const TableDef* m_def = nullptr;
     std::shared_ptr<const Data> m_d;
 };

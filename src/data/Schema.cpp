@@ -65,6 +65,8 @@ TableDef lookupTable(QString name) {
     FieldDef { QStringLiteral(n) }
 #define FL(n, l)                                                                                                       \
     FieldDef { QStringLiteral(n), l }
+#define IDS(n)                                                                                                         \
+    FieldDef { QStringLiteral(n), 0, true }
 
 const TableDef loginPwd{QStringLiteral("login_pwd"),
                         {FL("Id", 10), FL("User_name", 100), F("Password"), FL("Limits", 1)},
@@ -140,7 +142,7 @@ const TableDef schemaVersion{QStringLiteral("schema_version"), {F("Version")}, {
 const TableDef drawRecord =
     numbered(QStringLiteral("draw_record"),
              {F("Id"),         F("pro_Id"),    F("Draft"),     F("Time"),       F("Operator"), F("Kind"),
-              F("Conditions"), F("Avoidance"), F("Wanted"),    F("Alternates"), F("Pool"),     F("Pool_hash"),
+              F("Conditions"), F("Avoidance"), F("Wanted"),    F("Alternates"), IDS("Pool"),   F("Pool_hash"),
               F("Seed"),       F("Result"),    F("Ticks"),     F("Stopped"),    F("Chosen"),   F("Outcome"),
               F("Earlier"),    F("Note"),      F("Prev_hash"), F("Hash")},
              6);
@@ -153,6 +155,7 @@ const TableDef projectBidder{QStringLiteral("project_bidder"),
 
 #undef F
 #undef FL
+#undef IDS
 
 const std::vector<const TableDef*>& all() {
     static const std::vector<const TableDef*> list{

@@ -13,6 +13,9 @@ namespace data {
 struct FieldDef {
     QString name;
     int byteLimit = 0; // every write is fitted to it; 0 = written as entered
+    // A comma-joined list of six-digit Ids that the cache also keeps as their
+    // values (see CachedTable::idValues).
+    bool idList = false;
 };
 
 struct TableDef {

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void emptyTablesLoadWithCountZero();
     void missingValueIsEmptyBlankStaysBlank();
     void repeatedValuesReadBackExactly();
+    void idListsAreKeptAsValues_data();
+    void idListsAreKeptAsValues();
     void numericOrderPastWidth();
     void linkRowsAdjacentPerProject();
     void uncommittedWorkLeavesNothing();
@@ -116,6 +118,60 @@ void TestStore::repeatedValuesReadBackExactly() {
         QCOMPARE(store.orgDepartment.value(i, QStringLiteral("Manage")), manage.at(i).toString());
     }
     QVERIFY(store.orgDepartment.value(4, QStringLiteral("Manage")).isNull());
+}
+
+void TestStore::idListsAreKeptAsValues_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("asValues");
+    QTest::addColumn<QList<qint32>>("values");
+    QTest::newRow("several") << QStringLiteral("000001,000002,123456") << true << QList<qint32>{1, 2, 123456};
+    QTest::newRow("one") << QStringLiteral("999999") << true << QList<qint32>{999999};
+    QTest::newRow("empty") << QString() << true << QList<qint32>{};
+    QTest::newRow("blank") << QStringLiteral(" ") << true << QList<qint32>{};
+    QTest::newRow("blank after comma") << QStringLiteral("000001, 000002") << false << QList<qint32>{};
+    QTest::newRow("trailing comma") << QStringLiteral("000001,000002,") << false << QList<qint32>{};
+    QTest::newRow("leading comma") << QStringLiteral(",000001") << false << QList<qint32>{};
+    QTest::newRow("short and long Id") << QStringLiteral("00001,0000002") << false << QList<qint32>{};
+    QTest::newRow("other separator") << QStringLiteral("000001;000002") << false << QList<qint32>{};
+    QTest::newRow("letter") << QStringLiteral("00000A") << false << QList<qint32>{};
+    QTest::newRow("letter in a later Id") << QStringLiteral("000001,000002,00000A") << false << QList<qint32>{};
+    QTest::newRow("full-width digits") << QStringLiteral("０００００１") << false << QList<qint32>{};
+    QTest::newRow("seven digits") << QStringLiteral("0000001") << false << QList<qint32>{};
+}
+
+// A draw's pool is also kept as the values of its Ids; a text written
+// otherwise is left to its text, and the rows around it keep their own.
+void TestStore::idListsAreKeptAsValues() {
+    QFETCH(QString, text);
+    QFETCH(bool, asValues);
+    QFETCH(QList<qint32>, values);
+    const TableDef& def = tables::drawRecord;
+    const int colPool = def.fieldIndex(QStringLiteral("Pool"));
+    const QStringList pools = {QStringLiteral("000007,000008"), text, QStringLiteral("000009")};
+    std::vector<QString> cells;
+    for (const QString& pool : pools)
+        for (int c = 0; c < int(def.fields.size()); ++c)
+            cells.push_back(c == colPool ? pool : QStringLiteral("000001"));
+    const CachedTable table(def, std::move(cells));
+
+    auto read = [&](qsizetype row, int col, QList<qint32>& out) {
+        std::span<const qint32> span;
+        const bool ok = table.idValues(row, col, span);
+        out = QList<qint32>(span.begin(), span.end());
+        return ok;
+    };
+    QList<qint32> got;
+    QCOMPARE(read(1, colPool, got), asValues);
+    if (asValues)
+        QCOMPARE(got, values);
+    QVERIFY(read(0, colPool, got));
+    QCOMPARE(got, (QList<qint32>{7, 8}));
+    QVERIFY(read(2, colPool, got));
+    QCOMPARE(got, QList<qint32>{9});
+    QCOMPARE(table.at(1, colPool), text);
+    // Other columns, and rows out of range, only by their text.
+    QVERIFY(!read(0, def.fieldIndex(QStringLiteral("Result")), got));
+    QVERIFY(!read(3, colPool, got));
 }
 
 void TestStore::numericOrderPastWidth() {

@@ -1,0 +1,42 @@
+#pragma once
+// Six-digit identifiers, as the register and the draw records number
+// experts, read straight from their characters.
+
+#include <QChar>
+#include <QtGlobal>
+
+#include <cstring>
+
+namespace data {
+
+// The value of the six characters from `c` on, -1 when one of them is no
+// digit. Every Id of every pool passes here: four characters are checked
+// and read at once in one 64-bit word, the other two in a 32-bit one.
+Q_ALWAYS_INLINE int sixDigitsAt(const QChar* c) {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    quint64 a = 0;
+    quint32 b = 0;
+    std::memcpy(&a, c, sizeof a);
+    std::memcpy(&b, c + 4, sizeof b);
+    // Each 16-bit character between 0x30 and 0x39.
+    if ((a & 0xFFF0FFF0FFF0FFF0u) != 0x0030003000300030u || ((a + 0x0006000600060006u) & 0x0040004000400040u)
+        || (b & 0xFFF0FFF0u) != 0x00300030u || ((b + 0x00060006u) & 0x00400040u))
+        return -1;
+    a &= 0x000F000F000F000Fu;
+    b &= 0x000F000Fu;
+    // The first character is the lowest: pairs of digits, then the number.
+    const quint64 pairs = a * 10 + (a >> 16);
+    return (int(pairs & 0xFFFF) * 100 + int((pairs >> 32) & 0xFFFF)) * 100 + int(b & 0xFFFF) * 10 + int(b >> 16);
+#else
+    int v = 0;
+    for (int i = 0; i < 6; ++i) {
+        const unsigned d = unsigned(c[i].unicode()) - u'0';
+        if (d > 9)
+            return -1;
+        v = v * 10 + int(d);
+    }
+    return v;
+#endif
+}
+
+} // namespace data
