@@ -1,5 +1,6 @@
 #include "rules/Statistics.h"
 
+#include "data/SixDigits.h"
 #include "rules/DrawRecord.h"
 
 #include <QHash>
@@ -10,12 +11,14 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <thread>
 
 namespace rules::stats {
 
 namespace {
 
+using data::sixDigitsAt;
 using draws::DrawKind;
 
 constexpr int kNoDay = std::numeric_limits<int>::min();
@@ -26,6 +29,31 @@ constexpr int kSixDigits = 1000000;
 constexpr qint64 kCheapWork = 256;
 constexpr qint64 kMaxWork = qint64(1) << 24;
 constexpr qint64 kBudget = qint64(1) << 26;
+
+// Runs `here` on this thread and `there` on a second one when the machine
+// has two cores or more, one after the other when it has one. The two must
+// not write what the other reads.
+template <class F, class G>
+void atOnce(F&& here, G&& there) {
+    if (std::thread::hardware_concurrency() < 2) {
+        here();
+        there();
+        return;
+    }
+    std::thread second(std::forward<G>(there));
+    here();
+    second.join();
+}
+
+// Asks for a text's characters ahead of their use: the texts of a table lie
+// all over the heap, and a pass over many of them otherwise waits on each.
+inline void prefetch(const QString& text) {
+#if defined(__GNUC__)
+    __builtin_prefetch(text.constData());
+#else
+    Q_UNUSED(text);
+#endif
+}
 
 int digitAt(QStringView text, qsizetype i) {
     const char16_t c = text[i].unicode();
@@ -63,36 +91,6 @@ QString dayText(int day, bool withDay = true) {
         out[9] = QChar(u'0' + d % 10);
     }
     return out;
-}
-
-// The value of six digits, -1 when one of them is none. Every Id of every
-// pool passes here: four characters are checked and read at once in one
-// 64-bit word, the other two in a 32-bit one.
-Q_ALWAYS_INLINE int sixDigitsAt(const QChar* c) {
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    quint64 a = 0;
-    quint32 b = 0;
-    std::memcpy(&a, c, sizeof a);
-    std::memcpy(&b, c + 4, sizeof b);
-    // Each 16-bit character between 0x30 and 0x39.
-    if ((a & 0xFFF0FFF0FFF0FFF0u) != 0x0030003000300030u || ((a + 0x0006000600060006u) & 0x0040004000400040u)
-        || (b & 0xFFF0FFF0u) != 0x00300030u || ((b + 0x00060006u) & 0x00400040u))
-        return -1;
-    a &= 0x000F000F000F000Fu;
-    b &= 0x000F000Fu;
-    // The first character is the lowest: pairs of digits, then the number.
-    const quint64 pairs = a * 10 + (a >> 16);
-    return (int(pairs & 0xFFFF) * 100 + int((pairs >> 32) & 0xFFFF)) * 100 + int(b & 0xFFFF) * 10 + int(b >> 16);
-#else
-    int v = 0;
-    for (int i = 0; i < 6; ++i) {
-        const unsigned d = unsigned(c[i].unicode()) - u'0';
-        if (d > 9)
-            return -1;
-        v = v * 10 + int(d);
-    }
-    return v;
-#endif
 }
 
 // The numeric value of a code of digits (after blanks), -1 for anything else.
@@ -171,9 +169,10 @@ public:
     bool hasOthers() const { return qsizetype(m_ids.size()) > m_register; }
     const QString& id(int slot) const { return m_ids[size_t(slot)]; }
 
+    // The slot of an Id, a new one for an Id the register does not hold.
     int slotOfSix(int value) {
         const int s = m_bySix[size_t(value)];
-        return Q_LIKELY(s >= 0) ? s : addSix(value);
+        return Q_LIKELY(s >= 0) ? s : otherSix(value);
     }
     int slotOf(QStringView id) {
         id = id.trimmed();
@@ -181,12 +180,23 @@ public:
             if (const int six = sixDigitsAt(id.data()); six >= 0)
                 return slotOfSix(six);
         const QString text = id.toString();
-        const auto it = m_byText.constFind(text);
-        if (it != m_byText.constEnd())
+        if (const auto it = m_byText.constFind(text); it != m_byText.constEnd())
             return *it;
-        const int s = add(text, nullptr);
-        m_byText.insert(text, s);
+        if (const auto it = m_otherByText.constFind(text); it != m_otherByText.constEnd())
+            return *it;
+        const int s = add(text);
+        m_otherByText.insert(text, s);
         return s;
+    }
+    // The register's slot of an Id, -1 for an Id it does not hold. The
+    // register's own lookups never change once built, so this may be read
+    // on one thread while slots are added on another.
+    int registerSlotOf(QStringView id) const {
+        id = id.trimmed();
+        if (id.size() == 6)
+            if (const int six = sixDigitsAt(id.data()); six >= 0)
+                return m_bySix[size_t(six)];
+        return m_byText.value(id.toString(), -1);
     }
 
     // Calls f(slot) for each Id of a comma-joined list. Ids of six digits,
@@ -212,50 +222,45 @@ public:
         }
     }
 
-    // Reads a comma-joined list made only of six-digit Ids the register
-    // holds, as the program stores pools, into `out` (room for
-    // (size + 1) / 7 slots); false, with `out` of no use, for anything else.
-    // Reads and changes nothing else, so several threads may read at once.
-    bool readRegisterIds(QStringView list, qint32* out) const {
-        const qsizetype n = (list.size() + 1) / 7;
-        if (n * 7 != list.size() + 1)
-            return false;
-        const QChar* p = list.data();
-        for (qsizetype i = 0; i < n; ++i, p += 7) {
-            if (i + 1 < n && p[6] != u',')
+    // The slots of Ids given by their six-digit values, into `out`; false,
+    // with `out` of no use, when the register lacks one of them. Reads and
+    // changes nothing else, so several threads may read at once.
+    bool registerSlots(std::span<const qint32> values, std::vector<qint32>& out) const {
+        out.resize(values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            if ((out[i] = m_bySix[size_t(values[i])]) < 0)
                 return false;
-            const int six = sixDigitsAt(p);
-            if (six < 0)
-                return false;
-            const int slot = m_bySix[size_t(six)];
-            if (slot < 0)
-                return false;
-            out[i] = slot;
-        }
         return true;
     }
+    int registerSlot(qint32 value) const { return m_bySix[size_t(value)]; }
 
     std::vector<Chance> chance;
     std::vector<Tally> tally;
 
 private:
-    Q_DECL_COLD_FUNCTION Q_NEVER_INLINE int addSix(int value) {
-        return add(QString::number(value).rightJustified(6, QLatin1Char('0')), &m_bySix[size_t(value)]);
+    Q_DECL_COLD_FUNCTION Q_NEVER_INLINE int otherSix(int value) {
+        if (const auto it = m_otherBySix.constFind(value); it != m_otherBySix.constEnd())
+            return *it;
+        const int s = add(QString::number(value).rightJustified(6, QLatin1Char('0')));
+        m_otherBySix.insert(value, s);
+        return s;
     }
-    int add(const QString& id, int* six) {
+    int add(const QString& id) {
         const int s = count();
         m_ids.push_back(id);
         chance.emplace_back();
         tally.emplace_back();
-        if (six)
-            *six = s;
         return s;
     }
 
     qsizetype m_register;
     std::vector<QString> m_ids;
+    // The register's Ids: by value for six digits, by text for the others.
     std::vector<int> m_bySix;
     QHash<QString, int> m_byText;
+    // Ids the records name and the register does not hold.
+    QHash<int, int> m_otherBySix;
+    QHash<QString, int> m_otherByText;
 };
 
 // One more independent trial of chance p for the distribution of a number
@@ -405,14 +410,16 @@ struct OperatorTally {
 
 // A random draw or roll that counts for fairness: its row and day, and its
 // seats' slots (from `firstSeat` on); once its pool is read, the chance it
-// gave each candidate and where its candidates' slots begin in the list of
-// them all.
+// gave each candidate and where its candidates are: their Ids' values in the
+// cache, or, for a pool written otherwise, their slots in a list of their own.
 struct PoolDraw {
     qsizetype row;
     int day;
     size_t firstSeat;
     size_t seats;
     double chance = 0;
+    std::span<const qint32> values{};
+    bool inCache = false;
     size_t firstMember = 0;
     size_t members = 0;
 };
@@ -421,17 +428,34 @@ class Counter {
 public:
     Counter(const data::DataStore& store, const Range& range)
         : m_store(store), m_first(int(range.from.toJulianDay())), m_last(int(range.to.toJulianDay())),
-          m_experts(store.expertMsg) {
+          m_experts(store.expertMsg),
+          m_dimensions{Dimension{store.expertType, store.expertMsg.column(QStringLiteral("type_Id")), 1, 0},
+                       Dimension{store.resourceIndustry, store.expertMsg.column(QStringLiteral("resource_industry_Id")),
+                                 0, 1},
+                       Dimension{store.resourceProvince, store.expertMsg.column(QStringLiteral("province_id")), 0, 1}} {
         for (QDate m(range.from.year(), range.from.month(), 1); m <= range.to; m = m.addMonths(1))
             m_months.push_back(MonthRow{dayText(int(m.toJulianDay()), false)});
         m_firstYear = range.from.year();
         m_firstMonth = range.from.month();
     }
 
+    // Grades of the archived projects created in the range: slot and points
+    // for the experts the register holds, link row and points for the others,
+    // whose slots are given afterwards.
+    struct Grades {
+        std::vector<std::pair<qint32, qint32>> known;
+        std::vector<std::pair<qsizetype, qint32>> others;
+    };
+
     void countProjects();
     void countRecords();
     void countPools();
-    void countGrades();
+    // What reads only the register and the projects, and so may run beside
+    // countProjects() and countRecords(): the grades, and each register
+    // row's groups.
+    Grades readGrades() const;
+    void readGroups();
+    void addGrades(const Grades& grades);
     Statistics result(const Range& range);
 
 private:
@@ -457,11 +481,11 @@ private:
     void takeWins(const Wins& won);
     // The experts of `slots`, those who were in a pool.
     std::vector<FairnessRow> fairnessRows(const std::vector<int>& slots);
-    void tails(std::vector<FairnessRow>& rows, const std::vector<int>& slots);
+    void chooseExact(std::vector<FairnessRow>& rows, const std::vector<int>& slots);
+    void countExact(std::vector<FairnessRow>& rows, const std::vector<int>& slots);
+    void addTrials(size_t from, size_t to, std::vector<double>& counts) const;
     std::vector<HistogramBin> histogram(const std::vector<FairnessRow>& rows, const std::vector<int>& slots);
-    // Each register row's row of the three dimensions' tables (-1 for none),
-    // and whether the expert is a regular one, in one pass over the register.
-    std::array<std::vector<qint32>, 3> groupsOf(const std::array<Dimension, 3>& dimensions);
+    void fairness(Fairness& f, const std::vector<int>& slots);
     std::vector<ShareRow> shares(const Dimension& dimension, const std::vector<qint32>& groupOf,
                                  const std::vector<int>& slots);
     std::vector<ExpertRow> expertRows();
@@ -476,39 +500,41 @@ private:
     Experts m_experts;
     std::vector<PoolDraw> m_poolDraws;
     std::vector<qint32> m_seats; // the seats of the pool draws, one draw after the other
-    // The slots of every pool, one pool after the other, kept for the second
-    // look the exact tails need.
+    // The slots of the pools not read from the cache's values, one pool
+    // after the other, kept for the second look the exact tails need.
     std::vector<qint32> m_members;
     // The distributions of the counts that are counted exactly, each one's
     // from m_counted[slot] on (-1 for the others), cut at m_cut[slot].
     std::vector<qint32> m_counted;
     std::vector<qint32> m_cut;
     std::vector<double> m_counts;
+    std::vector<size_t> m_exact; // the rows counted exactly
+    qint64 m_countsSize = 0;
+    qint64 m_poolEntries = 0; // candidates of all pools
     qint64 m_histogramTop = 0;
     qint64 m_randomDraws = 0;
     qint64 m_poolSeats = 0;
     std::vector<std::pair<int, QString>> m_removals;
-    std::vector<bool> m_regular; // by register row: not a temporary expert
-    QSet<QString> m_archived;
+    // The categories, specialties and provinces the register's rows name.
+    std::array<Dimension, 3> m_dimensions;
+    // By register row: its row of each dimension's table (-1 for none), and
+    // whether the expert is a regular one.
+    std::array<std::vector<qint32>, 3> m_groups;
+    std::vector<bool> m_regular;
     QHash<QString, qsizetype> m_operatorIndex;
     std::vector<OperatorTally> m_operators;
 };
 
 void Counter::countProjects() {
     const data::CachedTable& p = m_store.projectMsg;
-    const int colId = p.column(QStringLiteral("Id"));
     const int colCreated = p.column(QStringLiteral("create_time"));
     const int colFinished = p.column(QStringLiteral("finish_time"));
     const int colCreator = p.column(QStringLiteral("creator"));
-    const int colStatus = p.column(QStringLiteral("Status"));
-    const QString archived = QStringLiteral("已归档");
     for (qsizetype r = 0; r < p.count(); ++r) {
         if (const int created = dayOf(p.at(r, colCreated)); inRange(created)) {
             ++monthOf(created).created;
             if (!QStringView(p.at(r, colCreator)).trimmed().isEmpty())
                 ++operatorOf(p.at(r, colCreator)).projects;
-            if (p.at(r, colStatus) == archived)
-                m_archived.insert(p.at(r, colId));
         }
         if (const int finished = dayOf(p.at(r, colFinished)); inRange(finished))
             ++monthOf(finished).completed;
@@ -526,21 +552,13 @@ void Counter::seatAll(const QString& ids, int day, MonthRow& month) {
 
 // The pools of the random draws and rolls: each expert of a pool had the
 // chance seats / pool size, and the seats drawn from that pool are his.
-// Pools are read on up to two threads, each over its own run of draws with
-// its own sums, put together afterwards; a pool written otherwise than the
-// program writes them (an Id the register does not hold, blanks) is read
-// afterwards on its own.
+// Pools are read from the cache's values on up to two threads, each over its
+// own run of draws with its own sums, put together afterwards; a pool written
+// otherwise than the program writes them (an Id the register does not hold,
+// blanks) is read afterwards from its text.
 void Counter::countPools() {
     const data::CachedTable& t = m_store.drawRecord;
     const int colPool = t.column(QStringLiteral("Pool"));
-    // Each draw its own stretch: six digits and a comma for each Id.
-    size_t room = 0;
-    for (PoolDraw& d : m_poolDraws) {
-        d.firstMember = room;
-        room += size_t((t.at(d.row, colPool).size() + 1) / 7);
-    }
-    m_members.resize(room);
-
     struct Part {
         std::vector<Chance> chance;
         Wins won;
@@ -550,25 +568,30 @@ void Counter::countPools() {
     const size_t experts = size_t(m_experts.count());
     auto readPart = [&](size_t from, size_t to, Part& part) {
         part.chance.assign(experts, Chance{});
+        std::vector<qint32> slots;
         for (size_t d = from; d < to; ++d) {
             PoolDraw& draw = m_poolDraws[d];
-            qint32* members = m_members.data() + draw.firstMember;
-            if (!m_experts.readRegisterIds(t.at(draw.row, colPool), members)) {
+            if (!t.idValues(draw.row, colPool, draw.values) || !m_experts.registerSlots(draw.values, slots)) {
                 part.others.push_back(d);
                 continue;
             }
-            const auto n = size_t((t.at(draw.row, colPool).size() + 1) / 7);
-            if (addPool(draw, members, n, part.chance, part.won))
+            draw.inCache = true;
+            if (addPool(draw, slots.data(), slots.size(), part.chance, part.won))
                 ++part.draws;
         }
     };
 
     // Two runs of about the same number of Ids, when there are enough to share.
     size_t split = m_poolDraws.size();
-    if (room >= 200'000 && std::thread::hardware_concurrency() > 1) {
-        size_t ids = 0;
-        for (split = 0; split < m_poolDraws.size() && ids < room / 2; ++split)
-            ids += size_t((t.at(m_poolDraws[split].row, colPool).size() + 1) / 7);
+    if (std::thread::hardware_concurrency() > 1) {
+        qint64 room = 0;
+        for (const PoolDraw& d : m_poolDraws)
+            room += (t.at(d.row, colPool).size() + 1) / 7;
+        if (room >= 200'000) {
+            qint64 ids = 0;
+            for (split = 0; split < m_poolDraws.size() && ids < room / 2; ++split)
+                ids += (t.at(m_poolDraws[split].row, colPool).size() + 1) / 7;
+        }
     }
     std::array<Part, 2> parts;
     if (split < m_poolDraws.size()) {
@@ -590,11 +613,11 @@ void Counter::countPools() {
         m_randomDraws += part.draws;
         takeWins(part.won);
     }
-    // The pools read afterwards, Id by Id as any text may hold them; their
-    // slots go after all the others.
+    // The pools read afterwards, Id by Id as any text may hold them.
     for (const Part& part : parts)
         for (const size_t d : part.others) {
             PoolDraw& draw = m_poolDraws[d];
+            draw.values = {};
             draw.firstMember = m_members.size();
             m_experts.forEachIn(t.at(draw.row, colPool), [&](int slot) { m_members.push_back(slot); });
             Wins won;
@@ -603,6 +626,8 @@ void Counter::countPools() {
                 ++m_randomDraws;
             takeWins(won);
         }
+    for (const PoolDraw& d : m_poolDraws)
+        m_poolEntries += qint64(d.members);
 }
 
 // Each of the `n` candidates of the draw's pool had the chance seats / n;
@@ -660,7 +685,12 @@ void Counter::countRecords() {
                 return DrawKind(k);
         return DrawKind::Manual; // as a record with an unknown kind is read everywhere
     };
-    for (qsizetype r = 0; r < t.count(); ++r) {
+    const qsizetype rows = t.count();
+    constexpr qsizetype kAhead = 12;
+    for (qsizetype r = 0; r < rows; ++r) {
+        if (r + kAhead < rows)
+            for (const int c : {colTime, colKind, colOutcome, colOperator, colEarlier, colChosen, colResult, colWanted})
+                prefetch(t.at(r + kAhead, c));
         const int day = dayOf(t.at(r, colTime));
         if (!inRange(day))
             continue;
@@ -719,27 +749,56 @@ void Counter::countRecords() {
     }
 }
 
-void Counter::countGrades() {
+Counter::Grades Counter::readGrades() const {
+    Grades out;
     // Grades are the rows after the catch-all; the first is the best.
     const qint64 grades = m_store.resourceAssess.count() - 1;
-    if (grades <= 0 || m_archived.isEmpty())
-        return;
+    if (grades <= 0)
+        return out;
+    const data::CachedTable& p = m_store.projectMsg;
+    const int colId = p.column(QStringLiteral("Id"));
+    const int colCreated = p.column(QStringLiteral("create_time"));
+    const int colStatus = p.column(QStringLiteral("Status"));
+    const QString archivedText = QStringLiteral("已归档");
+    QSet<QString> archived;
+    for (qsizetype r = 0; r < p.count(); ++r)
+        if (p.at(r, colStatus) == archivedText && inRange(dayOf(p.at(r, colCreated))))
+            archived.insert(p.at(r, colId));
+    if (archived.isEmpty())
+        return out;
     const data::CachedTable& links = m_store.linkProAppraise;
     const int colPro = links.column(QStringLiteral("pro_Id"));
     const int colExpert = links.column(QStringLiteral("User_Id"));
     const int colGrade = links.column(QStringLiteral("appraise_Id"));
     for (qsizetype r = 0; r < links.count(); ++r) {
-        if (!m_archived.contains(links.at(r, colPro)))
+        if (!archived.contains(links.at(r, colPro)))
             continue;
         // A grade never given reads as the first, as the evaluation shows it.
         const QStringView text = QStringView(links.at(r, colGrade)).trimmed();
         const qint64 grade = text.isEmpty() ? 1 : codeOf(text);
         if (grade < 1 || grade > grades)
             continue;
-        Tally& t = m_experts.tally[size_t(m_experts.slotOf(links.at(r, colExpert)))];
-        ++t.graded;
-        t.points += qint32(grades + 1 - grade);
+        const auto points = qint32(grades + 1 - grade);
+        if (const int slot = m_experts.registerSlotOf(links.at(r, colExpert)); slot >= 0)
+            out.known.emplace_back(slot, points);
+        else
+            out.others.emplace_back(r, points);
     }
+    return out;
+}
+
+void Counter::addGrades(const Grades& grades) {
+    auto add = [&](int slot, qint32 points) {
+        Tally& t = m_experts.tally[size_t(slot)];
+        ++t.graded;
+        t.points += points;
+    };
+    for (const auto& [slot, points] : grades.known)
+        add(slot, points);
+    const data::CachedTable& links = m_store.linkProAppraise;
+    const int colExpert = links.column(QStringLiteral("User_Id"));
+    for (const auto& [row, points] : grades.others)
+        add(m_experts.slotOf(links.at(row, colExpert)), points);
 }
 
 std::vector<FairnessRow> Counter::fairnessRows(const std::vector<int>& slots) {
@@ -758,7 +817,7 @@ std::vector<FairnessRow> Counter::fairnessRows(const std::vector<int>& slots) {
         row.poissonBound = c.mean > 0 ? (1 - std::exp(-c.mean)) / c.mean * double(c.squares) : 0;
         rows.push_back(std::move(row));
     }
-    tails(rows, slots);
+    chooseExact(rows, slots);
     return rows;
 }
 
@@ -766,9 +825,9 @@ std::vector<FairnessRow> Counter::fairnessRows(const std::vector<int>& slots) {
 // short history; for a longer one the Poisson tail stands in where it
 // settles that he is not flagged; the others are counted exactly, the most
 // extreme first, as long as the work allows, and by the normal tail beyond.
-// The exact counts are followed along the kept slots of the pools, those of
-// short histories as far as the histogram goes.
-void Counter::tails(std::vector<FairnessRow>& rows, const std::vector<int>& slots) {
+// Here the tails that need no count are given, and the others chosen: those
+// of short histories are counted as far as the histogram goes.
+void Counter::chooseExact(std::vector<FairnessRow>& rows, const std::vector<int>& slots) {
     for (const FairnessRow& r : rows)
         m_histogramTop = std::max(m_histogramTop, r.draws);
     struct Open {
@@ -776,7 +835,7 @@ void Counter::tails(std::vector<FairnessRow>& rows, const std::vector<int>& slot
         double poisson;
     };
     std::vector<Open> open;
-    std::vector<size_t> counted;
+    std::vector<size_t>& counted = m_exact;
     m_counted.assign(size_t(m_experts.count()), -1);
     m_cut.assign(size_t(m_experts.count()), 0);
     qint64 size = 0;
@@ -817,21 +876,55 @@ void Counter::tails(std::vector<FairnessRow>& rows, const std::vector<int>& slot
         const double sd = std::sqrt(std::max(0.0, c.mean - double(c.squares)));
         row.pValue = sd > 0 ? normalTail((double(row.draws) - 0.5 - row.expected) / sd) : 0.0;
     }
-    if (counted.empty())
+    m_countsSize = size;
+}
+
+// The distributions chosen, followed along the pools: on two threads, each
+// over its own run of draws, when there are enough candidates to share; the
+// two halves' counts are then added up, as the distribution of a sum.
+void Counter::countExact(std::vector<FairnessRow>& rows, const std::vector<int>& slots) {
+    if (m_exact.empty())
         return;
-    m_counts.assign(size_t(size), 0.0);
-    for (const size_t i : counted)
-        m_counts[size_t(m_counted[size_t(slots[i])])] = 1;
-    for (const PoolDraw& draw : m_poolDraws) {
-        const double chance = draw.chance;
-        const size_t end = draw.firstMember + draw.members;
-        for (size_t i = draw.firstMember; i < end; ++i) {
-            const auto slot = size_t(m_members[i]);
-            if (const qint32 at = m_counted[slot]; at >= 0)
-                addTrial(m_counts.data() + at, m_cut[slot], chance);
+    auto start = [&](std::vector<double>& counts) {
+        counts.assign(size_t(m_countsSize), 0.0);
+        for (const size_t i : m_exact)
+            counts[size_t(m_counted[size_t(slots[i])])] = 1;
+    };
+    size_t split = m_poolDraws.size();
+    if (m_poolEntries >= 200'000 && std::thread::hardware_concurrency() > 1) {
+        qint64 entries = 0;
+        for (split = 0; split < m_poolDraws.size() && entries < m_poolEntries / 2; ++split)
+            entries += qint64(m_poolDraws[split].members);
+    }
+    if (split == m_poolDraws.size()) {
+        start(m_counts);
+        addTrials(0, split, m_counts);
+    } else {
+        std::vector<double> second;
+        atOnce(
+            [&] {
+                start(m_counts);
+                addTrials(0, split, m_counts);
+            },
+            [&] {
+                start(second);
+                addTrials(split, m_poolDraws.size(), second);
+            });
+        std::vector<double> sum;
+        for (const size_t i : m_exact) {
+            const auto at = size_t(m_counted[size_t(slots[i])]);
+            const qint64 top = m_cut[size_t(slots[i])];
+            double* a = m_counts.data() + at;
+            const double* b = second.data() + at;
+            sum.assign(size_t(top + 1), 0.0);
+            for (qint64 x = 0; x <= top; ++x)
+                if (a[x] != 0)
+                    for (qint64 y = 0; y <= top; ++y)
+                        sum[size_t(std::min(x + y, top))] += a[x] * b[y];
+            std::copy(sum.begin(), sum.end(), a);
         }
     }
-    for (const size_t i : counted) {
+    for (const size_t i : m_exact) {
         FairnessRow& row = rows[i];
         const double* f = m_counts.data() + m_counted[size_t(slots[i])];
         double tail = 0;
@@ -839,6 +932,27 @@ void Counter::tails(std::vector<FairnessRow>& rows, const std::vector<int>& slot
             tail += f[j];
         row.pValue = std::clamp(tail, 0.0, 1.0);
         row.exact = true;
+    }
+}
+
+// One more trial, of the draw's chance, for each counted candidate of the
+// draws [from, to).
+void Counter::addTrials(size_t from, size_t to, std::vector<double>& counts) const {
+    for (size_t d = from; d < to; ++d) {
+        const PoolDraw& draw = m_poolDraws[d];
+        const double chance = draw.chance;
+        auto add = [&](size_t slot) {
+            if (const qint32 at = m_counted[slot]; at >= 0)
+                addTrial(counts.data() + at, m_cut[slot], chance);
+        };
+        if (draw.inCache) {
+            for (const qint32 v : draw.values)
+                add(size_t(m_experts.registerSlot(v)));
+        } else {
+            const size_t end = draw.firstMember + draw.members;
+            for (size_t i = draw.firstMember; i < end; ++i)
+                add(size_t(m_members[i]));
+        }
     }
 }
 
@@ -868,20 +982,18 @@ std::vector<HistogramBin> Counter::histogram(const std::vector<FairnessRow>& row
     return bins;
 }
 
-std::array<std::vector<qint32>, 3> Counter::groupsOf(const std::array<Dimension, 3>& dimensions) {
+void Counter::readGroups() {
     const data::CachedTable& e = m_store.expertMsg;
     const int colNature = e.column(QStringLiteral("Is_temp"));
     const QString temporary = QStringLiteral("临时");
-    std::array<std::vector<qint32>, 3> groups;
-    for (std::vector<qint32>& g : groups)
+    for (std::vector<qint32>& g : m_groups)
         g.resize(size_t(e.count()));
     m_regular.resize(size_t(e.count()));
     for (qsizetype r = 0; r < e.count(); ++r) {
         m_regular[size_t(r)] = e.at(r, colNature) != temporary;
         for (size_t d = 0; d < 3; ++d)
-            groups[d][size_t(r)] = qint32(dimensions[d].rowOf(e.at(r, dimensions[d].column)));
+            m_groups[d][size_t(r)] = qint32(m_dimensions[d].rowOf(e.at(r, m_dimensions[d].column)));
     }
-    return groups;
 }
 
 std::vector<ShareRow> Counter::shares(const Dimension& dim, const std::vector<qint32>& groupOf,
@@ -1021,17 +1133,8 @@ std::vector<OperatorRow> Counter::operatorRows() {
     return rows;
 }
 
-Statistics Counter::result(const Range& range) {
-    Statistics out;
-    out.range = range;
-    Fairness& f = out.fairness;
-    f.randomDraws = m_randomDraws;
-    f.seats = m_poolSeats;
-    std::vector<int> slots;
-    for (int s = 0; s < m_experts.count(); ++s)
-        if (m_experts.chance[size_t(s)].pools > 0)
-            slots.push_back(s);
-    f.experts = fairnessRows(slots);
+void Counter::fairness(Fairness& f, const std::vector<int>& slots) {
+    countExact(f.experts, slots);
     f.histogram = histogram(f.experts, slots);
     for (FairnessRow& row : f.experts)
         if ((row.flagged = row.pValue < kFlagLevel))
@@ -1046,17 +1149,29 @@ Statistics Counter::result(const Range& range) {
             return spreads(a) > spreads(b);
         return a.id < b.id;
     });
-    const data::CachedTable& e = m_store.expertMsg;
-    const std::array<Dimension, 3> dimensions{
-        Dimension{m_store.expertType, e.column(QStringLiteral("type_Id")), 1, 0},
-        Dimension{m_store.resourceIndustry, e.column(QStringLiteral("resource_industry_Id")), 0, 1},
-        Dimension{m_store.resourceProvince, e.column(QStringLiteral("province_id")), 0, 1}};
-    const std::array<std::vector<qint32>, 3> groups = groupsOf(dimensions);
-    f.byCategory = shares(dimensions[0], groups[0], slots);
-    f.bySpecialty = shares(dimensions[1], groups[1], slots);
-    f.byProvince = shares(dimensions[2], groups[2], slots);
-    out.experts = expertRows();
-    out.operators = operatorRows();
+}
+
+// The fairness rows on this thread, the shares, experts and operators beside
+// them; then the exact tails, on two threads of their own.
+Statistics Counter::result(const Range& range) {
+    Statistics out;
+    out.range = range;
+    Fairness& f = out.fairness;
+    std::vector<int> slots;
+    for (int s = 0; s < m_experts.count(); ++s)
+        if (m_experts.chance[size_t(s)].pools > 0)
+            slots.push_back(s);
+    f.randomDraws = m_randomDraws;
+    f.seats = m_poolSeats;
+    atOnce([&] { f.experts = fairnessRows(slots); },
+           [&] {
+               f.byCategory = shares(m_dimensions[0], m_groups[0], slots);
+               f.bySpecialty = shares(m_dimensions[1], m_groups[1], slots);
+               f.byProvince = shares(m_dimensions[2], m_groups[2], slots);
+               out.experts = expertRows();
+               out.operators = operatorRows();
+           });
+    fairness(f, slots);
     out.months = std::move(m_months);
     // The rows follow the register, which is in Id order; Ids it no longer
     // holds came after them and are put in place.
@@ -1087,10 +1202,18 @@ Statistics compute(const data::DataStore& store, const Range& range) {
         return out;
     }
     Counter counter(store, range);
-    counter.countProjects();
-    counter.countRecords();
+    Counter::Grades grades;
+    atOnce(
+        [&] {
+            counter.countProjects();
+            counter.countRecords();
+        },
+        [&] {
+            grades = counter.readGrades();
+            counter.readGroups();
+        });
     counter.countPools();
-    counter.countGrades();
+    counter.addGrades(grades);
     return counter.result(range);
 }
 

@@ -96,7 +96,8 @@ inline constexpr double kFlagLevel = 0.001;
 // predicts, for 0, 1, 2, ... seats. Only experts who were in a pool count.
 // `expected` is the sum over those experts of each one's chance of winning
 // exactly that many seats: exact for a short history (pools × bins up to
-// 256), otherwise the chance of a Poisson count with his expectation. The
+// 256) and for an expert in the last bin whose tail is exact, otherwise the
+// chance of a Poisson count with his expectation. The
 // last bin also holds what chance puts beyond it, so both columns add up to
 // the number of experts.
 struct HistogramBin {

@@ -77,9 +77,10 @@ struct Caches {
                            {QStringLiteral("creator"), creator},
                            {QStringLiteral("Status"), status}};
     }
-    void grade(int project, int expert, const QString& code) {
+    void grade(int project, int expert, const QString& code) { grade(project, expertId(expert), code); }
+    void grade(int project, const QString& expert, const QString& code) {
         links << Fields{{QStringLiteral("pro_Id"), data::PositionCode(project, 4)},
-                        {QStringLiteral("User_Id"), expertId(expert)},
+                        {QStringLiteral("User_Id"), expert},
                         {QStringLiteral("Sel_F_S"), QStringLiteral("正选")},
                         {QStringLiteral("appraise_Id"), code}};
     }
@@ -656,13 +657,16 @@ void TestStatistics::operators() {
     COMPARE_LINES(got, expected);
 }
 
-// Pools large enough to be read on two threads, among them a few written
-// otherwise than the program writes them (an Id the register does not hold,
-// an Id with blanks, a seat outside its pool): every expert's seats, pools
-// and expectation equal a plain count over the same records.
+// Pools large enough to be read, and the exact tails counted, on two
+// threads, among them a few written otherwise than the program writes them
+// (an Id the register does not hold, an Id with blanks, a seat outside its
+// pool): every expert's seats, pools, expectation, exact tail and the
+// histogram's chance line equal a plain count over the same records.
 void TestStatistics::largePoolsAgreeWithAPlainCount() {
     Caches c;
-    c.expertsUpTo(2000);
+    // 000001-002000 in about half the pools each; 002001-002030 in five
+    // each, short histories whose whole distribution the histogram takes.
+    c.expertsUpTo(2030);
     struct Plain {
         qint64 draws = 0, pools = 0;
         double expected = 0;
@@ -675,6 +679,9 @@ void TestStatistics::largePoolsAgreeWithAPlainCount() {
         QStringList pool;
         for (int e = 1; e <= 2000; ++e)
             if (stream.below(100) < 40 + d % 20)
+                pool << expertId(e);
+        for (int e = 2001; e <= 2030; ++e)
+            if (d % 60 == e - 2001 || d % 60 == e - 2001 + 30)
                 pool << expertId(e);
         if (d % 50 == 7)
             pool.insert(pool.size() / 2, QStringLiteral("999999")); // no longer in the register
@@ -734,6 +741,42 @@ void TestStatistics::largePoolsAgreeWithAPlainCount() {
         ++exact;
     }
     QVERIFY(exact >= 20);
+
+    // The chance line: the exact distribution, cut at the last bin, of each
+    // short history and of each expert in the last bin whose tail is exact;
+    // for the others a Poisson count of the same mean.
+    const std::vector<HistogramBin>& h = s.fairness.histogram;
+    QVERIFY(!h.empty());
+    const auto top = qint64(h.size()) - 1;
+    std::vector<double> line(h.size(), 0.0);
+    int whole = 0;
+    for (const FairnessRow& row : s.fairness.experts) {
+        const Plain& p = plain[row.id];
+        std::vector<double> f(h.size(), 0.0);
+        if (p.pools * (top + 1) <= 256 || (row.exact && row.draws == top)) {
+            f[0] = 1;
+            for (const double q : p.chances) {
+                for (auto j = size_t(top); j >= 1; --j)
+                    f[j] = qint64(j) == top ? f[j] + f[j - 1] * q : f[j] * (1 - q) + f[j - 1] * q;
+                f[0] *= 1 - q;
+            }
+            ++whole;
+        } else {
+            double term = std::exp(-p.expected), below = 0;
+            for (qint64 j = 0; j < top; ++j) {
+                f[size_t(j)] = term;
+                below += term;
+                term *= p.expected / double(j + 1);
+            }
+            f[size_t(top)] = std::max(0.0, 1 - below);
+        }
+        for (size_t j = 0; j < f.size(); ++j)
+            line[j] += f[j];
+    }
+    QVERIFY(whole >= 31); // 002001-002030, 999999 in six pools, and the last bin's
+    for (size_t j = 0; j < h.size(); ++j)
+        QVERIFY2(std::abs(h[j].expected - line[j]) < 1e-6,
+                 qPrintable(QStringLiteral("%1 seats: %2 against %3").arg(j).arg(h[j].expected, 0, 'g', 17).arg(line[j], 0, 'g', 17)));
 }
 
 void TestStatistics::oddRecords() {
@@ -762,6 +805,12 @@ void TestStatistics::oddRecords() {
               .kind = DrawKind::Roll,
               .pool = expertIds({1, 2}),
               .outcome = kDiscarded});
+    // Grades of Ids the register does not hold: two the records name as
+    // well, and one they do not.
+    c.project(QStringLiteral("2026-03-10"), QStringLiteral(" "), QStringLiteral("已归档"));
+    c.grade(1, QStringLiteral("999999"), QStringLiteral("01"));
+    c.grade(1, QStringLiteral("abc"), QStringLiteral("02"));
+    c.grade(1, QStringLiteral("888888"), QStringLiteral("03"));
     const Statistics s = compute(c.apply(), kMarch);
     // Counted: the first (pool of 4, chance 2/4), the third (2 experts, 1/2)
     // and the one of the 31st (1/2).
@@ -789,6 +838,14 @@ void TestStatistics::oddRecords() {
     QCOMPARE(s.months[0].draws, 7);
     QCOMPARE(s.months[0].seats, 2 + 1 + 1 + 1 + 1 + 1 + 1);
     QCOMPARE(expertOf(s, QStringLiteral("999999"))->seated, 1);
+    // Each of them one row, with his grade.
+    ids.clear();
+    for (const ExpertRow& r : s.experts)
+        ids << QStringLiteral("%1 %2").arg(r.id, r.averageGradeText);
+    COMPARE_LINES(ids, (QStringList{expertId(1) + QStringLiteral(" "), expertId(2) + QStringLiteral(" "),
+                                    expertId(3) + QStringLiteral(" "), expertId(4) + QStringLiteral(" "),
+                                    QStringLiteral("888888 3.0（一般）"), QStringLiteral("999999 5.0（优秀）"),
+                                    QStringLiteral("abc 4.0（良好）")}));
 }
 
 void TestStatistics::recordsWrittenByTheDrawRules() {
