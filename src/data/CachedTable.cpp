@@ -2,6 +2,7 @@
 
 #include "data/SixDigits.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace data {
@@ -15,70 +16,74 @@ const QString& emptyText() {
 
 CachedTable::CachedTable(const TableDef& def) : m_def(&def), m_d(std::make_shared<Data>()) {}
 
-CachedTable::CachedTable(const TableDef& def, std::vector<QString> cells) : m_def(&def) {
+CachedTable::CachedTable(const TableDef& def, std::vector<QString> cells, std::vector<IdList> lists)
+    : m_def(&def) {
     auto d = std::make_shared<Data>();
     const auto width = qsizetype(def.fields.size());
     d->rows = width ? qsizetype(cells.size()) / width : 0;
     d->cells = std::move(cells);
-    for (int c = 0; c < int(width); ++c)
-        if (def.fields[size_t(c)].idList)
-            d->idColumns.push_back(readIds(*d, int(width), c));
+    for (int c = 0; c < int(width); ++c) {
+        if (!def.fields[size_t(c)].idList)
+            continue;
+        auto given = std::find_if(lists.begin(), lists.end(),
+                                  [&](const IdList& l) { return l.column() == c && l.rows() == d->rows; });
+        if (given == lists.end()) {
+            IdList read(c);
+            for (qsizetype r = 0; r < d->rows; ++r)
+                read.add(QStringView(d->cells[size_t(r * width + c)]));
+            d->idLists.push_back(std::move(read));
+        } else {
+            d->idLists.push_back(std::move(*given));
+        }
+    }
     m_d = std::move(d);
 }
 
-CachedTable::IdColumn CachedTable::readIds(const Data& d, int width, int col) {
-    IdColumn out;
-    out.col = col;
-    out.runs.resize(size_t(d.rows));
-    auto text = [&](qsizetype r) -> const QString& { return d.cells[size_t(r * width + col)]; };
-    size_t room = 0;
-    for (qsizetype r = 0; r < d.rows; ++r)
-        room += size_t(text(r).size() + 1) / 7;
-    if (room > std::numeric_limits<quint32>::max())
-        return out; // every row read from its text
-    out.values.resize(room);
-    qint32* const first = out.values.data();
-    qint32* v = first;
-    for (qsizetype r = 0; r < d.rows; ++r) {
-        const QString& t = text(r);
-        IdColumn::Run& run = out.runs[size_t(r)];
-        run.begin = quint32(v - first);
-        const qsizetype n = (t.size() + 1) / 7;
-        if (n * 7 != t.size() + 1) {
-            if (QStringView(t).trimmed().isEmpty())
-                run.size = 0;
-            continue;
-        }
-        const QChar* p = t.constData();
-        qsizetype i = 0;
-        for (; i < n; ++i, p += 7) {
-            const int six = sixDigitsAt(p);
-            if (six < 0 || (i + 1 < n && p[6] != u','))
-                break;
-            v[i] = six;
-        }
-        if (i == n) {
-            run.size = qint32(n);
-            v += n;
-        }
+template <class Char>
+void IdList::add(const Char* text, qsizetype size, bool blank) {
+    Run& run = m_runs.emplace_back();
+    const qsizetype n = (size + 1) / 7;
+    if (n * 7 != size + 1 || n > std::numeric_limits<qint32>::max()) {
+        if (blank)
+            run.size = 0;
+        return;
     }
-    out.values.resize(size_t(v - first));
-    out.values.shrink_to_fit();
-    return out;
+    if (m_blocks.empty() || m_blocks.back().room - m_blocks.back().size < size_t(n)) {
+        constexpr size_t kFirst = 4096, kLargest = size_t(1) << 22;
+        const size_t room = std::max(size_t(n), std::clamp(m_total, kFirst, kLargest));
+        m_blocks.push_back(Block{std::make_unique_for_overwrite<qint32[]>(room), 0, room});
+    }
+    Block& block = m_blocks.back();
+    qint32* const v = block.values.get() + block.size;
+    for (qsizetype i = 0; i < n; ++i, text += 7) {
+        const int six = sixDigitsAt(text);
+        if (six < 0 || (i + 1 < n && text[6] != Char(u',')))
+            return;
+        v[i] = six;
+    }
+    run = Run{quint32(m_blocks.size() - 1), quint32(block.size), qint32(n)};
+    block.size += size_t(n);
+    m_total += size_t(n);
+}
+
+void IdList::add(QByteArrayView utf8) { add(utf8.data(), utf8.size(), utf8.trimmed().isEmpty()); }
+
+void IdList::add(QStringView text) { add(text.data(), text.size(), text.trimmed().isEmpty()); }
+
+bool IdList::at(qsizetype row, std::span<const qint32>& values) const {
+    if (row < 0 || row >= rows() || m_runs[size_t(row)].size < 0)
+        return false;
+    const Run run = m_runs[size_t(row)];
+    values = std::span<const qint32>(m_blocks[run.block].values.get() + run.begin, size_t(run.size));
+    return true;
 }
 
 bool CachedTable::idValues(qsizetype row, int col, std::span<const qint32>& values) const {
-    if (!m_d || row < 0 || row >= m_d->rows)
+    if (!m_d)
         return false;
-    for (const IdColumn& ids : m_d->idColumns) {
-        if (ids.col != col || ids.runs.empty())
-            continue;
-        const IdColumn::Run run = ids.runs[size_t(row)];
-        if (run.size < 0)
-            return false;
-        values = std::span<const qint32>(ids.values.data() + run.begin, size_t(run.size));
-        return true;
-    }
+    for (const IdList& list : m_d->idLists)
+        if (list.column() == col)
+            return list.at(row, values);
     return false;
 }
 

@@ -6,6 +6,7 @@
 
 #include "data/Schema.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -14,11 +15,51 @@
 
 namespace data {
 
+// The values of one column of comma-joined six-digit Ids (a field marked
+// idList), row by row, as a table is read: the loader gives each text as it
+// reads it, while its bytes are at hand, so the table need not read them
+// again. A text written otherwise than the program writes it gets no values.
+class IdList {
+public:
+    explicit IdList(int col = -1) : m_col(col) {}
+    int column() const { return m_col; }
+    void add(QByteArrayView utf8); // the next row's text as stored
+    void add(QStringView text);
+
+    qsizetype rows() const { return qsizetype(m_runs.size()); }
+    // The row's values; false when its text is written otherwise.
+    bool at(qsizetype row, std::span<const qint32>& values) const;
+
+private:
+    template <class Char>
+    void add(const Char* text, qsizetype size, bool blank);
+
+    // The values lie in blocks that are never moved once written: each as
+    // large as all before it (within bounds), so a table of any size takes
+    // few of them and wastes little. A row's run lies in one block.
+    struct Block {
+        std::unique_ptr<qint32[]> values;
+        size_t size = 0;
+        size_t room = 0;
+    };
+    // Each row's run of values; size -1 when its text is written otherwise.
+    struct Run {
+        quint32 block = 0;
+        quint32 begin = 0;
+        qint32 size = -1;
+    };
+    int m_col;
+    size_t m_total = 0;
+    std::vector<Block> m_blocks;
+    std::vector<Run> m_runs;
+};
+
 class CachedTable {
 public:
     CachedTable() = default;
     explicit CachedTable(const TableDef& def);
-    CachedTable(const TableDef& def, std::vector<QString> cells);
+    // A column marked idList whose IdList `lists` lacks is read from the cells.
+    CachedTable(const TableDef& def, std::vector<QString> cells, std::vector<IdList> lists = {});
 
     const TableDef* def() const { return m_def; }
     qsizetype count() const { return m_d ? m_d->rows : 0; }
@@ -48,22 +89,11 @@ public:
     CachedTable emptied() const { return CachedTable(*m_def); }
 
 private:
-    struct IdColumn {
-        int col = -1;
-        std::vector<qint32> values;
-        // Each row's run of values; size -1 when its text is written otherwise.
-        struct Run {
-            quint32 begin = 0;
-            qint32 size = -1;
-        };
-        std::vector<Run> runs;
-    };
     struct Data {
         std::vector<QString> cells;
         qsizetype rows = 0;
-        std::vector<IdColumn> idColumns;
+        std::vector<IdList> idLists;
     };
-    static IdColumn readIds(const Data& d, int width, int col);
     const TableDef* m_def = nullptr;
     std::shared_ptr<const Data> m_d;
 };

@@ -54,11 +54,21 @@ CachedTable readTable(Database& db, const TableDef& table) {
         qsizetype size = -1;
     };
     std::vector<Slot> seen(width * kSlots);
+    // Lists of Ids are also read as their values, from the bytes at hand.
+    std::vector<IdList> lists;
+    std::vector<IdList*> listOf(width, nullptr);
+    for (size_t c = 0; c < width; ++c)
+        if (table.fields[c].idList)
+            lists.emplace_back(int(c));
+    for (IdList& list : lists)
+        listOf[size_t(list.column())] = &list;
     size_t at = 0;
     while (st.step()) {
         cells.resize(at + width); // within the room reserved, else grows geometrically
         for (size_t c = 0; c < width; ++c) {
             const QByteArrayView bytes = st.utf8(int(c));
+            if (listOf[c])
+                listOf[c]->add(bytes);
             QString& cell = cells[at + c];
             if (bytes.isNull())
                 continue; // NULL reads as the empty text
@@ -76,7 +86,7 @@ CachedTable readTable(Database& db, const TableDef& table) {
         }
         at += width;
     }
-    return CachedTable(table, std::move(cells));
+    return CachedTable(table, std::move(cells), std::move(lists));
 }
 
 } // namespace data

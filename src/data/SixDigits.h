@@ -39,4 +39,31 @@ Q_ALWAYS_INLINE int sixDigitsAt(const QChar* c) {
 #endif
 }
 
+// The same for six bytes of UTF-8, as a table is read.
+Q_ALWAYS_INLINE int sixDigitsAt(const char* c) {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    quint32 a = 0;
+    quint16 b = 0;
+    std::memcpy(&a, c, sizeof a);
+    std::memcpy(&b, c + 4, sizeof b);
+    // Each byte between 0x30 and 0x39.
+    if ((a & 0xF0F0F0F0u) != 0x30303030u || ((a + 0x06060606u) & 0x40404040u) || (b & 0xF0F0u) != 0x3030u
+        || ((b + 0x0606u) & 0x4040u))
+        return -1;
+    a &= 0x0F0F0F0Fu;
+    b &= 0x0F0Fu;
+    const quint32 pairs = a * 10 + (a >> 8);
+    return int(pairs & 0xFF) * 10000 + int((pairs >> 16) & 0xFF) * 100 + int(b & 0xFF) * 10 + int(b >> 8);
+#else
+    int v = 0;
+    for (int i = 0; i < 6; ++i) {
+        const unsigned d = unsigned(static_cast<unsigned char>(c[i])) - '0';
+        if (d > 9)
+            return -1;
+        v = v * 10 + int(d);
+    }
+    return v;
+#endif
+}
+
 } // namespace data

@@ -139,8 +139,9 @@ void TestStore::idListsAreKeptAsValues_data() {
     QTest::newRow("seven digits") << QStringLiteral("0000001") << false << QList<qint32>{};
 }
 
-// A draw's pool is also kept as the values of its Ids; a text written
-// otherwise is left to its text, and the rows around it keep their own.
+// A draw's pool is also kept as the values of its Ids, whether the table is
+// made from its texts or read from a file; a text written otherwise is left
+// to its text, and the rows around it keep their own.
 void TestStore::idListsAreKeptAsValues() {
     QFETCH(QString, text);
     QFETCH(bool, asValues);
@@ -149,29 +150,44 @@ void TestStore::idListsAreKeptAsValues() {
     const int colPool = def.fieldIndex(QStringLiteral("Pool"));
     const QStringList pools = {QStringLiteral("000007,000008"), text, QStringLiteral("000009")};
     std::vector<QString> cells;
-    for (const QString& pool : pools)
+    for (qsizetype r = 0; r < pools.size(); ++r)
         for (int c = 0; c < int(def.fields.size()); ++c)
-            cells.push_back(c == colPool ? pool : QStringLiteral("000001"));
-    const CachedTable table(def, std::move(cells));
+            cells.push_back(c == colPool ? pools[r] : PositionCode(r + 1, 6));
+    const CachedTable made(def, cells);
+    QCOMPARE(made.at(1, colPool), text);
 
-    auto read = [&](qsizetype row, int col, QList<qint32>& out) {
-        std::span<const qint32> span;
-        const bool ok = table.idValues(row, col, span);
-        out = QList<qint32>(span.begin(), span.end());
-        return ok;
-    };
-    QList<qint32> got;
-    QCOMPARE(read(1, colPool, got), asValues);
-    if (asValues)
-        QCOMPARE(got, values);
-    QVERIFY(read(0, colPool, got));
-    QCOMPARE(got, (QList<qint32>{7, 8}));
-    QVERIFY(read(2, colPool, got));
-    QCOMPARE(got, QList<qint32>{9});
-    QCOMPARE(table.at(1, colPool), text);
-    // Other columns, and rows out of range, only by their text.
-    QVERIFY(!read(0, def.fieldIndex(QStringLiteral("Result")), got));
-    QVERIFY(!read(3, colPool, got));
+    TestApp app;
+    app.builder()->finish();
+    DataStore store(app.paths);
+    {
+        Work work(store);
+        work.removeAll(def);
+        for (qsizetype r = 0; r < pools.size(); ++r)
+            work.insert(def, QStringList(cells.begin() + r * qsizetype(def.fields.size()),
+                                         cells.begin() + (r + 1) * qsizetype(def.fields.size())));
+        work.commit();
+    }
+    store.LoadDrawRecord();
+
+    for (const CachedTable* table : {&made, static_cast<const CachedTable*>(&store.drawRecord)}) {
+        auto read = [&](qsizetype row, int col, QList<qint32>& out) {
+            std::span<const qint32> span;
+            const bool ok = table->idValues(row, col, span);
+            out = QList<qint32>(span.begin(), span.end());
+            return ok;
+        };
+        QList<qint32> got;
+        QCOMPARE(read(1, colPool, got), asValues);
+        if (asValues)
+            QCOMPARE(got, values);
+        QVERIFY(read(0, colPool, got));
+        QCOMPARE(got, (QList<qint32>{7, 8}));
+        QVERIFY(read(2, colPool, got));
+        QCOMPARE(got, QList<qint32>{9});
+        // Other columns, and rows out of range, only by their text.
+        QVERIFY(!read(0, def.fieldIndex(QStringLiteral("Result")), got));
+        QVERIFY(!read(3, colPool, got));
+    }
 }
 
 void TestStore::numericOrderPastWidth() {
