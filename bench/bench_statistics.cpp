@@ -8,7 +8,13 @@
 //                      character looked at once (what reading the pools
 //                      costs at the least);
 //   *_cpu_ms           the same in processor time, which other programs
-//                      running on the machine do not lengthen.
+//                      running on the machine do not lengthen;
+//   pool_values_ms     what each load of the draw records adds to keep the
+//                      pools also as the values of their Ids, which the
+//                      statistics read (the table made from its texts);
+//   pool_values_mb     the memory those values take;
+//   draw_record_load_ms a whole load of those draw records from a file, the
+//                      pool values included: what pool_values_ms adds to.
 //
 // The records are what a busy office leaves: per project about five draws,
 // of which 60 % random draws of 3 to 9 seats and 2 alternates, 10 % rolls,
@@ -21,9 +27,11 @@
 #include "data/ValueHelpers.h"
 #include "rules/DrawRecord.h"
 #include "rules/Statistics.h"
+#include "sample/SampleData.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -233,6 +241,27 @@ Filled fill(data::DataStore& store) {
     return filled;
 }
 
+// The draw records written to a new file, and the median of three loads of
+// them by the store.
+double loadFromFile(const data::CachedTable& records) {
+    QTemporaryDir dir;
+    const data::AppPaths paths(dir.path());
+    sample::Options o;
+    o.experts = 20;
+    o.projects = 2;
+    sample::writeSample(paths.database(), o);
+    data::DataStore store(paths);
+    {
+        data::Work work(store);
+        work.removeAll(data::tables::drawRecord);
+        data::RowInserter rows = work.inserter(data::tables::drawRecord);
+        for (qsizetype r = 0; r < records.count(); ++r)
+            rows.add(records.row(r));
+        work.commit();
+    }
+    return median(3, [&] { store.LoadDrawRecord(); }).wall;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -255,10 +284,29 @@ int main(int argc, char** argv) {
                 for (const QChar ch : t.at(r, c))
                     characters += ch == QLatin1Char(',') ? 1 : 0;
     });
+    // The draw-record table made anew from a copy of its texts, as a load
+    // makes it; the copy and the freeing are not timed.
+    std::vector<double> keepTimes;
+    for (int i = 0; i < 5; ++i) {
+        const data::CachedTable& t = store.drawRecord;
+        std::vector<QString> cells;
+        cells.reserve(size_t(t.count()) * size_t(t.columnCount()));
+        for (qsizetype r = 0; r < t.count(); ++r)
+            for (int c = 0; c < t.columnCount(); ++c)
+                cells.push_back(t.at(r, c));
+        QElapsedTimer timer;
+        timer.start();
+        const data::CachedTable made(data::tables::drawRecord, std::move(cells));
+        keepTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(keepTimes.begin(), keepTimes.end());
     line("statistics_all_ms", all.wall, "ms");
     line("read_records_ms", read.wall, "ms");
     line("statistics_all_cpu_ms", all.cpu, "ms");
     line("read_records_cpu_ms", read.cpu, "ms");
+    line("pool_values_ms", keepTimes[keepTimes.size() / 2], "ms");
+    line("pool_values_mb", double(filled.poolEntries) * 4 / 1e6, "MB");
+    line("draw_record_load_ms", loadFromFile(store.drawRecord), "ms");
     qint64 exact = 0;
     for (const stats::FairnessRow& r : s.fairness.experts)
         exact += r.exact ? 1 : 0;
