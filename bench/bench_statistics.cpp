@@ -246,10 +246,7 @@ Filled fill(data::DataStore& store) {
 double loadFromFile(const data::CachedTable& records) {
     QTemporaryDir dir;
     const data::AppPaths paths(dir.path());
-    sample::Options o;
-    o.experts = 20;
-    o.projects = 2;
-    sample::writeSample(paths.database(), o);
+    sample::writeSample(paths.database(), {.experts = 20, .projects = 2});
     data::DataStore store(paths);
     {
         data::Work work(store);

@@ -9,6 +9,20 @@
 
 namespace data {
 
+// Digit by digit, where the machine's byte order is not the one the word
+// reads below count on.
+template <class Char>
+int sixDigitsOneByOne(const Char* c) {
+    int v = 0;
+    for (int i = 0; i < 6; ++i) {
+        const int d = int(c[i]) - '0';
+        if (d < 0 || d > 9)
+            return -1;
+        v = v * 10 + d;
+    }
+    return v;
+}
+
 // The value of the six characters from `c` on, -1 when one of them is no
 // digit. Every Id of every pool passes here: four characters are checked
 // and read at once in one 64-bit word, the other two in a 32-bit one.
@@ -28,14 +42,7 @@ Q_ALWAYS_INLINE int sixDigitsAt(const QChar* c) {
     const quint64 pairs = a * 10 + (a >> 16);
     return (int(pairs & 0xFFFF) * 100 + int((pairs >> 32) & 0xFFFF)) * 100 + int(b & 0xFFFF) * 10 + int(b >> 16);
 #else
-    int v = 0;
-    for (int i = 0; i < 6; ++i) {
-        const unsigned d = unsigned(c[i].unicode()) - u'0';
-        if (d > 9)
-            return -1;
-        v = v * 10 + int(d);
-    }
-    return v;
+    return sixDigitsOneByOne(reinterpret_cast<const char16_t*>(c));
 #endif
 }
 
@@ -55,14 +62,7 @@ Q_ALWAYS_INLINE int sixDigitsAt(const char* c) {
     const quint32 pairs = a * 10 + (a >> 8);
     return int(pairs & 0xFF) * 10000 + int((pairs >> 16) & 0xFF) * 100 + int(b & 0xFF) * 10 + int(b >> 8);
 #else
-    int v = 0;
-    for (int i = 0; i < 6; ++i) {
-        const unsigned d = unsigned(static_cast<unsigned char>(c[i])) - '0';
-        if (d > 9)
-            return -1;
-        v = v * 10 + int(d);
-    }
-    return v;
+    return sixDigitsOneByOne(reinterpret_cast<const unsigned char*>(c));
 #endif
 }
 
