@@ -9,12 +9,12 @@
 //                      costs at the least);
 //   *_cpu_ms           the same in processor time, which other programs
 //                      running on the machine do not lengthen;
-//   pool_values_ms     what each load of the draw records adds to keep the
-//                      pools also as the values of their Ids, which the
-//                      statistics read (the table made from its texts);
-//   pool_values_mb     the memory those values take;
-//   draw_record_load_ms a whole load of those draw records from a file, the
-//                      pool values included: what pool_values_ms adds to.
+//   draw_record_load_ms the draw records read from a file as a load reads
+//                      them, their pools also kept as the values of their
+//                      Ids, which the statistics read;
+//   draw_record_load_without_values_ms the same read keeping only the texts:
+//                      the baseline of what the values add to a load;
+//   pool_values_mb     the memory those values take.
 //
 // The records are what a busy office leaves: per project about five draws,
 // of which 60 % random draws of 3 to 9 seats and 2 alternates, 10 % rolls,
@@ -23,7 +23,9 @@
 // what the drawing conditions leave of the register: a run, in register
 // order, of the experts of one specialty (100,000 experts in 60 specialties),
 // its size log-uniform between 20 and 1,000 (median 141, mean about 250).
+#include "Timings.h"
 #include "data/DataStore.h"
+#include "data/Integrity.h"
 #include "data/ValueHelpers.h"
 #include "rules/DrawRecord.h"
 #include "rules/Statistics.h"
@@ -241,9 +243,13 @@ Filled fill(data::DataStore& store) {
     return filled;
 }
 
-// The draw records written to a new file, and the median of three loads of
-// them by the store.
-double loadFromFile(const data::CachedTable& records) {
+// The draw records written to a new file, then read back five times in
+// turns with their pools' values and without them: the fastest of each.
+struct Loads {
+    double withValues;
+    double withoutValues;
+};
+Loads loadFromFile(const data::CachedTable& records) {
     QTemporaryDir dir;
     const data::AppPaths paths(dir.path());
     sample::writeSample(paths.database(), {.experts = 20, .projects = 2});
@@ -256,7 +262,16 @@ double loadFromFile(const data::CachedTable& records) {
             rows.add(records.row(r));
         work.commit();
     }
-    return median(3, [&] { store.LoadDrawRecord(); }).wall;
+    data::TableDef textsOnly = data::tables::drawRecord;
+    for (data::FieldDef& f : textsOnly.fields)
+        f.idList = false;
+    data::Database db(paths.database(), data::databaseKey());
+    std::vector<double> with, without;
+    for (int round = 0; round < 5; ++round) {
+        with.push_back(bench::timings(1, [&] { data::readTable(db, data::tables::drawRecord); }).front());
+        without.push_back(bench::timings(1, [&] { data::readTable(db, textsOnly); }).front());
+    }
+    return {*std::min_element(with.begin(), with.end()), *std::min_element(without.begin(), without.end())};
 }
 
 } // namespace
@@ -281,29 +296,14 @@ int main(int argc, char** argv) {
                 for (const QChar ch : t.at(r, c))
                     characters += ch == QLatin1Char(',') ? 1 : 0;
     });
-    // The draw-record table made anew from a copy of its texts, as a load
-    // makes it; the copy and the freeing are not timed.
-    std::vector<double> keepTimes;
-    for (int i = 0; i < 5; ++i) {
-        const data::CachedTable& t = store.drawRecord;
-        std::vector<QString> cells;
-        cells.reserve(size_t(t.count()) * size_t(t.columnCount()));
-        for (qsizetype r = 0; r < t.count(); ++r)
-            for (int c = 0; c < t.columnCount(); ++c)
-                cells.push_back(t.at(r, c));
-        QElapsedTimer timer;
-        timer.start();
-        const data::CachedTable made(data::tables::drawRecord, std::move(cells));
-        keepTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(keepTimes.begin(), keepTimes.end());
+    const Loads loads = loadFromFile(store.drawRecord);
     line("statistics_all_ms", all.wall, "ms");
     line("read_records_ms", read.wall, "ms");
     line("statistics_all_cpu_ms", all.cpu, "ms");
     line("read_records_cpu_ms", read.cpu, "ms");
-    line("pool_values_ms", keepTimes[keepTimes.size() / 2], "ms");
+    line("draw_record_load_ms", loads.withValues, "ms");
+    line("draw_record_load_without_values_ms", loads.withoutValues, "ms");
     line("pool_values_mb", double(filled.poolEntries) * 4 / 1e6, "MB");
-    line("draw_record_load_ms", loadFromFile(store.drawRecord), "ms");
     qint64 exact = 0;
     for (const stats::FairnessRow& r : s.fairness.experts)
         exact += r.exact ? 1 : 0;
