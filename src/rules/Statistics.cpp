@@ -439,32 +439,36 @@ public:
         m_firstMonth = range.from.month();
     }
 
-    // Grades of the archived projects created in the range: slot and points
-    // for the experts the register holds, link row and points for the others,
-    // whose slots are given afterwards.
-    struct Grades {
-        std::vector<std::pair<qint32, qint32>> known;
-        std::vector<std::pair<qsizetype, qint32>> others;
+    // What the projects give, read beside the records: each month's projects
+    // created and completed, each creator's projects, and the grades of the
+    // archived projects created in the range (slot and points for the experts
+    // the register holds, link row and points for the others, whose slots are
+    // given afterwards).
+    struct Projects {
+        std::vector<std::pair<qint64, qint64>> months;
+        QHash<QString, qint64> creators;
+        std::vector<std::pair<qint32, qint32>> graded;
+        std::vector<std::pair<qsizetype, qint32>> gradedOthers;
     };
 
-    void countProjects();
     void countRecords();
     void countPools();
     // What reads only the register and the projects, and so may run beside
-    // countProjects() and countRecords(): the grades, and each register
-    // row's groups.
-    Grades readGrades() const;
+    // countRecords(): the projects and their grades, and each register row's
+    // groups.
+    Projects readProjects() const;
     void readGroups();
-    void addGrades(const Grades& grades);
+    void addProjects(const Projects& projects);
     Statistics result(const Range& range);
 
 private:
     bool inRange(int day) const { return day != kNoDay && day >= m_first && day <= m_last; }
-    MonthRow& monthOf(int day) {
+    size_t monthIndex(int day) const {
         int y = 0, m = 0, d = 0;
         QDate::fromJulianDay(day).getDate(&y, &m, &d);
-        return m_months[size_t((y - m_firstYear) * 12 + m - m_firstMonth)];
+        return size_t((y - m_firstYear) * 12 + m - m_firstMonth);
     }
+    MonthRow& monthOf(int day) { return m_months[monthIndex(day)]; }
     OperatorTally& operatorOf(const QString& account) {
         const QString key = account.trimmed();
         auto it = m_operatorIndex.constFind(key);
@@ -524,22 +528,6 @@ private:
     QHash<QString, qsizetype> m_operatorIndex;
     std::vector<OperatorTally> m_operators;
 };
-
-void Counter::countProjects() {
-    const data::CachedTable& p = m_store.projectMsg;
-    const int colCreated = p.column(QStringLiteral("create_time"));
-    const int colFinished = p.column(QStringLiteral("finish_time"));
-    const int colCreator = p.column(QStringLiteral("creator"));
-    for (qsizetype r = 0; r < p.count(); ++r) {
-        if (const int created = dayOf(p.at(r, colCreated)); inRange(created)) {
-            ++monthOf(created).created;
-            if (!QStringView(p.at(r, colCreator)).trimmed().isEmpty())
-                ++operatorOf(p.at(r, colCreator)).projects;
-        }
-        if (const int finished = dayOf(p.at(r, colFinished)); inRange(finished))
-            ++monthOf(finished).completed;
-    }
-}
 
 void Counter::seatAll(const QString& ids, int day, MonthRow& month) {
     m_experts.forEachIn(ids, [&](int slot) {
@@ -749,21 +737,30 @@ void Counter::countRecords() {
     }
 }
 
-Counter::Grades Counter::readGrades() const {
-    Grades out;
+Counter::Projects Counter::readProjects() const {
+    Projects out;
+    out.months.resize(m_months.size());
     // Grades are the rows after the catch-all; the first is the best.
     const qint64 grades = m_store.resourceAssess.count() - 1;
-    if (grades <= 0)
-        return out;
     const data::CachedTable& p = m_store.projectMsg;
     const int colId = p.column(QStringLiteral("Id"));
     const int colCreated = p.column(QStringLiteral("create_time"));
+    const int colFinished = p.column(QStringLiteral("finish_time"));
+    const int colCreator = p.column(QStringLiteral("creator"));
     const int colStatus = p.column(QStringLiteral("Status"));
     const QString archivedText = QStringLiteral("已归档");
     QSet<QString> archived;
-    for (qsizetype r = 0; r < p.count(); ++r)
-        if (p.at(r, colStatus) == archivedText && inRange(dayOf(p.at(r, colCreated))))
-            archived.insert(p.at(r, colId));
+    for (qsizetype r = 0; r < p.count(); ++r) {
+        if (const int created = dayOf(p.at(r, colCreated)); inRange(created)) {
+            ++out.months[monthIndex(created)].first;
+            if (!QStringView(p.at(r, colCreator)).trimmed().isEmpty())
+                ++out.creators[p.at(r, colCreator)];
+            if (grades > 0 && p.at(r, colStatus) == archivedText)
+                archived.insert(p.at(r, colId));
+        }
+        if (const int finished = dayOf(p.at(r, colFinished)); inRange(finished))
+            ++out.months[monthIndex(finished)].second;
+    }
     if (archived.isEmpty())
         return out;
     const data::CachedTable& links = m_store.linkProAppraise;
@@ -780,26 +777,33 @@ Counter::Grades Counter::readGrades() const {
             continue;
         const auto points = qint32(grades + 1 - grade);
         if (const int slot = m_experts.registerSlotOf(links.at(r, colExpert)); slot >= 0)
-            out.known.emplace_back(slot, points);
+            out.graded.emplace_back(slot, points);
         else
-            out.others.emplace_back(r, points);
+            out.gradedOthers.emplace_back(r, points);
     }
     return out;
 }
 
-void Counter::addGrades(const Grades& grades) {
-    auto add = [&](int slot, qint32 points) {
+void Counter::addProjects(const Projects& projects) {
+    for (size_t m = 0; m < m_months.size(); ++m) {
+        m_months[m].created += projects.months[m].first;
+        m_months[m].completed += projects.months[m].second;
+    }
+    for (auto it = projects.creators.cbegin(); it != projects.creators.cend(); ++it)
+        operatorOf(it.key()).projects += it.value();
+    auto grade = [&](int slot, qint32 points) {
         Tally& t = m_experts.tally[size_t(slot)];
         ++t.graded;
         t.points += points;
     };
-    for (const auto& [slot, points] : grades.known)
-        add(slot, points);
+    for (const auto& [slot, points] : projects.graded)
+        grade(slot, points);
     const data::CachedTable& links = m_store.linkProAppraise;
     const int colExpert = links.column(QStringLiteral("User_Id"));
-    for (const auto& [row, points] : grades.others)
-        add(m_experts.slotOf(links.at(row, colExpert)), points);
+    for (const auto& [row, points] : projects.gradedOthers)
+        grade(m_experts.slotOf(links.at(row, colExpert)), points);
 }
+
 
 std::vector<FairnessRow> Counter::fairnessRows(const std::vector<int>& slots) {
     std::vector<FairnessRow> rows;
@@ -1202,18 +1206,14 @@ Statistics compute(const data::DataStore& store, const Range& range) {
         return out;
     }
     Counter counter(store, range);
-    Counter::Grades grades;
-    atOnce(
-        [&] {
-            counter.countProjects();
-            counter.countRecords();
-        },
-        [&] {
-            grades = counter.readGrades();
-            counter.readGroups();
-        });
+    Counter::Projects projects;
+    atOnce([&] { counter.countRecords(); },
+           [&] {
+               projects = counter.readProjects();
+               counter.readGroups();
+           });
     counter.countPools();
-    counter.addGrades(grades);
+    counter.addProjects(projects);
     return counter.result(range);
 }
 
