@@ -243,25 +243,32 @@ Filled fill(data::DataStore& store) {
     return filled;
 }
 
-// The draw records written to a new file, then read back five times in
+// Every table `made` holds written to a new file and read back by a store,
+// as the program holds them; the draw records read five more times in
 // turns with their pools' values and without them: the fastest of each.
 struct Loads {
     double withValues;
     double withoutValues;
 };
-Loads loadFromFile(const data::CachedTable& records) {
-    QTemporaryDir dir;
-    const data::AppPaths paths(dir.path());
+Loads writeAndLoad(data::DataStore& made, const data::AppPaths& paths, data::DataStore& loaded) {
     sample::writeSample(paths.database(), {.experts = 20, .projects = 2});
-    data::DataStore store(paths);
     {
-        data::Work work(store);
-        work.removeAll(data::tables::drawRecord);
-        data::RowInserter rows = work.inserter(data::tables::drawRecord);
-        for (qsizetype r = 0; r < records.count(); ++r)
-            rows.add(records.row(r));
+        data::DataStore writer(paths);
+        data::Work work(writer);
+        for (const data::TableDef* def : {&data::tables::resourceAssess, &data::tables::resourceIndustry,
+                                          &data::tables::resourceProvince, &data::tables::expertType,
+                                          &data::tables::loginPwd, &data::tables::expertMsg,
+                                          &data::tables::projectMsg, &data::tables::linkProAppraise,
+                                          &data::tables::drawRecord}) {
+            const data::CachedTable& t = made.cacheOf(*def);
+            work.removeAll(*def);
+            data::RowInserter rows = work.inserter(*def);
+            for (qsizetype r = 0; r < t.count(); ++r)
+                rows.add(t.row(r));
+        }
         work.commit();
     }
+    loaded.LoadAll();
     data::TableDef textsOnly = data::tables::drawRecord;
     for (data::FieldDef& f : textsOnly.fields)
         f.idList = false;
@@ -278,8 +285,18 @@ Loads loadFromFile(const data::CachedTable& records) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    data::DataStore store(data::AppPaths(QStringLiteral("/nonexistent")));
-    const Filled filled = fill(store);
+    // The tables are made in memory, then written to a file and read back:
+    // the statistics run over the caches as the program's loader makes them.
+    QTemporaryDir dir;
+    const data::AppPaths paths(dir.path());
+    data::DataStore store(paths);
+    Filled filled;
+    Loads loads{};
+    {
+        data::DataStore made(data::AppPaths(QStringLiteral("/nonexistent")));
+        filled = fill(made);
+        loads = writeAndLoad(made, paths, store);
+    }
     const stats::Range range{QDate(2025, 1, 1), QDate(2026, 12, 31)};
 
     // Each run's figures are kept, so no run pays for freeing the last one's.
@@ -296,7 +313,6 @@ int main(int argc, char** argv) {
                 for (const QChar ch : t.at(r, c))
                     characters += ch == QLatin1Char(',') ? 1 : 0;
     });
-    const Loads loads = loadFromFile(store.drawRecord);
     line("statistics_all_ms", all.wall, "ms");
     line("read_records_ms", read.wall, "ms");
     line("statistics_all_cpu_ms", all.cpu, "ms");
