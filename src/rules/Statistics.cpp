@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <span>
+#include <system_error>
 #include <thread>
 
 namespace rules::stats {
@@ -31,18 +32,22 @@ constexpr qint64 kMaxWork = qint64(1) << 24;
 constexpr qint64 kBudget = qint64(1) << 26;
 
 // Runs `here` on this thread and `there` on a second one when the machine
-// has two cores or more, one after the other when it has one. The two must
-// not write what the other reads.
+// has two cores or more, one after the other when it has one or no thread
+// can be started. The two must not write what the other reads.
 template <class F, class G>
 void atOnce(F&& here, G&& there) {
-    if (std::thread::hardware_concurrency() < 2) {
-        here();
-        there();
-        return;
+    std::thread second;
+    if (std::thread::hardware_concurrency() > 1) {
+        try {
+            second = std::thread(std::ref(there));
+        } catch (const std::system_error&) {
+        }
     }
-    std::thread second(std::forward<G>(there));
     here();
-    second.join();
+    if (second.joinable())
+        second.join();
+    else
+        there();
 }
 
 // Asks for a text's characters ahead of their use: the texts of a table lie
@@ -583,9 +588,7 @@ void Counter::countPools() {
     }
     std::array<Part, 2> parts;
     if (split < m_poolDraws.size()) {
-        std::thread second(readPart, split, m_poolDraws.size(), std::ref(parts[1]));
-        readPart(0, split, parts[0]);
-        second.join();
+        atOnce([&] { readPart(0, split, parts[0]); }, [&] { readPart(split, m_poolDraws.size(), parts[1]); });
     } else {
         readPart(0, m_poolDraws.size(), parts[0]);
     }
