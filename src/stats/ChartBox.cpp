@@ -26,7 +26,7 @@ ChartBox::ChartBox(shell::Prompter& prompter, QString folder, QString fileName, 
     m_view = new QChartView(new QChart(), this);
     m_view->setObjectName(QStringLiteral("chartView"));
     m_view->setRenderHint(QPainter::Antialiasing);
-    m_view->setMinimumSize(360, 240);
+    m_view->setMinimumSize(320, 160);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(m_view, 1);
 

@@ -10,6 +10,7 @@
 #include "sample/SampleData.h"
 #include "sheets/XlsxReader.h"
 #include "shell/FrmLeft.h"
+#include "shell/MDIFrm.h"
 #include "stats/ChartBox.h"
 #include "stats/FrmStatistics.h"
 #include "stats/StatsScreens.h"
@@ -142,6 +143,7 @@ private Q_SLOTS:
     void chartCopiesToClipboard();
     void previewPrintsTheSectionShown();
     void exportWritesWorkbookWithCharts();
+    void fitsTheMainWindow();
 };
 
 void TestStatisticsScreen::onlyAdministratorAndLeaderOpenIt_data() {
@@ -485,6 +487,35 @@ void TestStatisticsScreen::exportWritesWorkbookWithCharts() {
     QVERIFY(entries.contains(QStringLiteral("xl/charts/chart6.xml")));
     const QString sheetXml = QString::fromUtf8(zipPart(file, QStringLiteral("xl/worksheets/sheet1.xml")));
     QVERIFY(sheetXml.contains(QStringLiteral("<drawing ")));
+}
+
+// Every section fits the room the main window gives its screens at the
+// size it opens with, so opening the screen never makes the window larger.
+void TestStatisticsScreen::fitsTheMainWindow() {
+    Demo d;
+    shell::MDIFrm main(d.app.session());
+    stats::registerStatsScreens(main.host());
+    main.load();
+    QVERIFY(QTest::qWaitFor([&] { return !main.loading(); }, 30000));
+    main.show();
+    const QSize opened = main.size();
+    auto* screen = qobject_cast<FrmStatistics*>(main.host().open(QStringLiteral("frmStatistics")));
+    QVERIFY(screen);
+    child<QDateEdit>(screen, QStringLiteral("dtpFrom"))->setDate(kYear.from);
+    child<QDateEdit>(screen, QStringLiteral("dtpTo"))->setDate(kYear.to);
+    clickNamed(screen, QStringLiteral("cmdCompute"));
+    auto* tabs = child<QTabWidget>(screen, QStringLiteral("tabSections"));
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        QVERIFY2(main.size() == opened, qPrintable(QStringLiteral("%1: %2×%3 against %4×%5")
+                                                       .arg(tabs->tabText(i))
+                                                       .arg(main.width())
+                                                       .arg(main.height())
+                                                       .arg(opened.width())
+                                                       .arg(opened.height())));
+    }
+    main.host().closeAll();
 }
 
 QTEST_MAIN(TestStatisticsScreen)
