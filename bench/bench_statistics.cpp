@@ -33,6 +33,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -244,7 +245,8 @@ Filled fill(data::DataStore& store) {
 }
 
 // Every table `made` holds written to a new file and read back by a store,
-// as the program holds them; the draw records read five more times in
+// as the program holds them (the accounts stay the sample's, so the file can
+// be opened in the program); the draw records read five more times in
 // turns with their pools' values and without them: the fastest of each.
 struct Loads {
     double withValues;
@@ -257,7 +259,7 @@ Loads writeAndLoad(data::DataStore& made, const data::AppPaths& paths, data::Dat
         data::Work work(writer);
         for (const data::TableDef* def : {&data::tables::resourceAssess, &data::tables::resourceIndustry,
                                           &data::tables::resourceProvince, &data::tables::expertType,
-                                          &data::tables::loginPwd, &data::tables::expertMsg,
+                                          &data::tables::expertMsg,
                                           &data::tables::projectMsg, &data::tables::linkProAppraise,
                                           &data::tables::drawRecord}) {
             const data::CachedTable& t = made.cacheOf(*def);
@@ -287,8 +289,11 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // The tables are made in memory, then written to a file and read back:
     // the statistics run over the caches as the program's loader makes them.
+    // QUORVA_BENCH_KEEP names a folder to leave the file in.
     QTemporaryDir dir;
-    const data::AppPaths paths(dir.path());
+    const QString keep = qEnvironmentVariable("QUORVA_BENCH_KEEP");
+    const data::AppPaths paths(keep.isEmpty() ? dir.path() : keep);
+    QFile::remove(paths.database());
     data::DataStore store(paths);
     Filled filled;
     Loads loads{};
