@@ -289,9 +289,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // The tables are made in memory, then written to a file and read back:
     // the statistics run over the caches as the program's loader makes them.
-    // QUORVA_BENCH_KEEP names a folder to leave the file in.
+    // QUORVA_STATS_KEEP names a folder to leave the file in (a file of its own:
+    // the start-up benchmark keeps its sample through QUORVA_BENCH_KEEP).
     QTemporaryDir dir;
-    const QString keep = qEnvironmentVariable("QUORVA_BENCH_KEEP");
+    const QString keep = qEnvironmentVariable("QUORVA_STATS_KEEP");
     const data::AppPaths paths(keep.isEmpty() ? dir.path() : keep);
     QFile::remove(paths.database());
     data::DataStore store(paths);
