@@ -12,8 +12,6 @@
 namespace reports {
 
 namespace {
-const QString kArchived = QStringLiteral("已归档");
-
 QLabel* disLabel(QWidget* parent, int index, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QStringLiteral("labDis(%1)").arg(index));
@@ -163,7 +161,7 @@ void FrmMyProFinished::loadProject(const QString& projectId) {
         t->setCursorPosition(0);
 
     // A project that is archived (or gone) is only shown.
-    m_archived = p < 0 || field("Status") == kArchived;
+    m_archived = p < 0 || field("Status") == rules::reports::archivedStatus();
     for (QWidget* w : {static_cast<QWidget*>(m_grade), static_cast<QWidget*>(m_star), static_cast<QWidget*>(m_comment),
                        static_cast<QWidget*>(m_gui)})
         w->setEnabled(!m_archived);

@@ -5,7 +5,6 @@
 namespace rules::reports {
 
 namespace {
-const QString kArchived = QStringLiteral("已归档");
 const QString kNoMatch = QStringLiteral("没有匹配的记录！");
 const QString kId = QStringLiteral("Id");
 } // namespace
@@ -83,7 +82,7 @@ Outcome archiveProject(data::DataStore& store, const ArchiveInput& input) {
                 == 0)
                 return false;
         }
-        return work.update(T::projectMsg, {{kId, input.projectId}}, {{QStringLiteral("Status"), kArchived}}) > 0;
+        return work.update(T::projectMsg, {{kId, input.projectId}}, {{QStringLiteral("Status"), archivedStatus()}}) > 0;
     };
     return attempt([&] {
         {

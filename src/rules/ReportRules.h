@@ -11,6 +11,9 @@
 
 namespace rules::reports {
 
+// The status of an archived project.
+inline QString archivedStatus() { return QStringLiteral("已归档"); }
+
 // One drawn expert of a project with the values given to him at archiving.
 struct Evaluation {
     QString linkUserId; // User_Id of the link row

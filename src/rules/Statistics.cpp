@@ -2,6 +2,8 @@
 
 #include "data/SixDigits.h"
 #include "rules/DrawRecord.h"
+#include "rules/ExpertFields.h"
+#include "rules/ReportRules.h"
 
 #include <QHash>
 #include <QSet>
@@ -415,7 +417,8 @@ struct OperatorTally {
 // A random draw or roll that counts for fairness: its row and day, and its
 // seats' slots (from `firstSeat` on); once its pool is read, the chance it
 // gave each candidate and where its candidates are: their Ids' values in the
-// cache, or, for a pool written otherwise, their slots in a list of their own.
+// cache, or, when it has none (a pool written otherwise), their slots in a
+// list of their own.
 struct PoolDraw {
     qsizetype row;
     int day;
@@ -423,10 +426,29 @@ struct PoolDraw {
     size_t seats;
     double chance = 0;
     std::span<const qint32> values{};
-    bool inCache = false;
     size_t firstMember = 0;
     size_t members = 0;
 };
+
+// Where to cut the draws into two runs of about the same weight (their
+// candidates), one for each of two threads; no cut (the number of draws)
+// when they weigh too little to be worth sharing or the machine has one core.
+template <class Weight>
+size_t halfway(const std::vector<PoolDraw>& draws, Weight weight) {
+    constexpr qint64 kShared = 200'000;
+    if (std::thread::hardware_concurrency() < 2)
+        return draws.size();
+    qint64 total = 0;
+    for (const PoolDraw& d : draws)
+        total += weight(d);
+    if (total < kShared)
+        return draws.size();
+    qint64 sum = 0;
+    size_t split = 0;
+    for (; split < draws.size() && sum < total / 2; ++split)
+        sum += weight(draws[split]);
+    return split;
+}
 
 class Counter {
 public:
@@ -518,7 +540,6 @@ private:
     std::vector<double> m_counts;
     std::vector<size_t> m_exact; // the rows counted exactly
     qint64 m_countsSize = 0;
-    qint64 m_poolEntries = 0; // candidates of all pools
     qint64 m_histogramTop = 0;
     qint64 m_randomDraws = 0;
     qint64 m_poolSeats = 0;
@@ -567,24 +588,14 @@ void Counter::countPools() {
                 part.others.push_back(d);
                 continue;
             }
-            draw.inCache = true;
             if (addPool(draw, slots.data(), slots.size(), part.chance, part.won))
                 ++part.draws;
         }
     };
 
-    // Two runs of about the same number of Ids, when there are enough to share.
-    size_t split = m_poolDraws.size();
-    if (std::thread::hardware_concurrency() > 1) {
-        qint64 room = 0;
-        for (const PoolDraw& d : m_poolDraws)
-            room += (t.at(d.row, colPool).size() + 1) / 7;
-        if (room >= 200'000) {
-            qint64 ids = 0;
-            for (split = 0; split < m_poolDraws.size() && ids < room / 2; ++split)
-                ids += (t.at(m_poolDraws[split].row, colPool).size() + 1) / 7;
-        }
-    }
+    // Six digits and a comma for each Id.
+    const size_t split =
+        halfway(m_poolDraws, [&](const PoolDraw& d) { return qint64(t.at(d.row, colPool).size() + 1) / 7; });
     std::array<Part, 2> parts;
     if (split < m_poolDraws.size()) {
         atOnce([&] { readPart(0, split, parts[0]); }, [&] { readPart(split, m_poolDraws.size(), parts[1]); });
@@ -616,8 +627,6 @@ void Counter::countPools() {
                 ++m_randomDraws;
             takeWins(won);
         }
-    for (const PoolDraw& d : m_poolDraws)
-        m_poolEntries += qint64(d.members);
 }
 
 // Each of the `n` candidates of the draw's pool had the chance seats / n;
@@ -750,7 +759,7 @@ Counter::Projects Counter::readProjects() const {
     const int colFinished = p.column(QStringLiteral("finish_time"));
     const int colCreator = p.column(QStringLiteral("creator"));
     const int colStatus = p.column(QStringLiteral("Status"));
-    const QString archivedText = QStringLiteral("已归档");
+    const QString archivedText = reports::archivedStatus();
     QSet<QString> archived;
     for (qsizetype r = 0; r < p.count(); ++r) {
         if (const int created = dayOf(p.at(r, colCreated)); inRange(created)) {
@@ -896,12 +905,7 @@ void Counter::countExact(std::vector<FairnessRow>& rows, const std::vector<int>&
         for (const size_t i : m_exact)
             counts[size_t(m_counted[size_t(slots[i])])] = 1;
     };
-    size_t split = m_poolDraws.size();
-    if (m_poolEntries >= 200'000 && std::thread::hardware_concurrency() > 1) {
-        qint64 entries = 0;
-        for (split = 0; split < m_poolDraws.size() && entries < m_poolEntries / 2; ++split)
-            entries += qint64(m_poolDraws[split].members);
-    }
+    const size_t split = halfway(m_poolDraws, [](const PoolDraw& d) { return qint64(d.members); });
     if (split == m_poolDraws.size()) {
         start(m_counts);
         addTrials(0, split, m_counts);
@@ -951,7 +955,7 @@ void Counter::addTrials(size_t from, size_t to, std::vector<double>& counts) con
             if (const qint32 at = m_counted[slot]; at >= 0)
                 addTrial(counts.data() + at, m_cut[slot], chance);
         };
-        if (draw.inCache) {
+        if (!draw.values.empty()) {
             for (const qint32 v : draw.values)
                 add(size_t(m_experts.registerSlot(v)));
         } else {
@@ -991,7 +995,7 @@ std::vector<HistogramBin> Counter::histogram(const std::vector<FairnessRow>& row
 void Counter::readGroups() {
     const data::CachedTable& e = m_store.expertMsg;
     const int colNature = e.column(QStringLiteral("Is_temp"));
-    const QString temporary = QStringLiteral("临时");
+    const QString temporary = experts::temporaryNature();
     for (std::vector<qint32>& g : m_groups)
         g.resize(size_t(e.count()));
     m_regular.resize(size_t(e.count()));
