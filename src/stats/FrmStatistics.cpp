@@ -105,6 +105,37 @@ QChart* newChart(const QString& title) {
     return chart;
 }
 
+// A round step (1, 2 or 5 times a power of ten) of at least `least`.
+double roundStep(double least) {
+    const double power = std::pow(10.0, std::floor(std::log10(std::max(least, 1e-9))));
+    for (const double m : {1.0, 2.0, 5.0})
+        if (m * power >= least)
+            return m * power;
+    return 10 * power;
+}
+
+// The figures' ticks at a round step, as many as the plot's height has room
+// for (eight at the most), whatever room the window leaves the chart, and the
+// axis up to the first tick at or above the highest figure: a short chart
+// shows fewer labels instead of labels cut to "…".
+constexpr double kPerTick = 24; // pixels between two labels at the least
+constexpr double kMostTicks = 8;
+void fitTicks(QChart* chart, QValueAxis* y, bool whole) {
+    const double top = y->max();
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(0);
+    auto fit = [y, whole, top](const QRectF& plot) {
+        const double room = std::clamp(std::floor(plot.height() / kPerTick), 1.0, kMostTicks);
+        double step = roundStep(top / room);
+        if (whole)
+            step = std::max(step, 1.0);
+        y->setTickInterval(step);
+        y->setMax(std::ceil(top / step - 1e-9) * step);
+    };
+    fit(QRectF(0, 0, 0, 5 * kPerTick));
+    QObject::connect(chart, &QChart::plotAreaChanged, y, fit);
+}
+
 // Axes of a bar chart: the categories below (turned when there are many or
 // they are long), the figures at the left from 0 up to a round number above
 // `top`.
@@ -126,7 +157,6 @@ void addBarAxes(QChart* chart, const QStringList& categories, double top, bool w
         y->setLabelFormat(QStringLiteral("%d"));
         if (y->max() < 5)
             y->setRange(0, 5);
-        y->setTickCount(std::min(int(y->max()), 5) + 1);
     } else {
         y->setRange(0, std::max(y->max(), 10.0));
         y->applyNiceNumbers();
@@ -134,6 +164,7 @@ void addBarAxes(QChart* chart, const QStringList& categories, double top, bool w
     }
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
+    fitTicks(chart, y, whole);
     for (QAbstractSeries* s : series) {
         chart->addSeries(s);
         s->attachAxis(x);

@@ -16,13 +16,18 @@
 #include "stats/StatsScreens.h"
 
 #include <QAction>
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QClipboard>
+#include <QChartView>
 #include <QDateEdit>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QLineSeries>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -108,6 +113,20 @@ qsizetype inked(const QImage& image) {
             if (qGray(image.pixel(x, y)) < 200)
                 ++n;
     return n;
+}
+
+// The texts a chart shows: titles, legends and every axis label.
+QStringList shownTexts(ChartBox* box) {
+    QStringList out;
+    for (QGraphicsItem* item : box->findChild<QChartView*>()->scene()->items()) {
+        if (!item->isVisible())
+            continue;
+        if (auto* t = qgraphicsitem_cast<QGraphicsTextItem*>(item))
+            out << t->toPlainText();
+        else if (auto* st = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item))
+            out << st->text();
+    }
+    return out;
 }
 
 QByteArray zipPart(const QString& file, const QString& part) {
@@ -490,7 +509,8 @@ void TestStatisticsScreen::exportWritesWorkbookWithCharts() {
 }
 
 // Every section fits the room the main window gives its screens at the
-// size it opens with, so opening the screen never makes the window larger.
+// size it opens with, so opening the screen never makes the window larger;
+// its charts, however short that leaves them, cut none of their labels.
 void TestStatisticsScreen::fitsTheMainWindow() {
     Demo d;
     shell::MDIFrm main(d.app.session());
@@ -514,6 +534,35 @@ void TestStatisticsScreen::fitsTheMainWindow() {
                                                        .arg(main.height())
                                                        .arg(opened.width())
                                                        .arg(opened.height())));
+        // As the window leaves them nothing is cut short; at the least size
+        // a chart takes, its legend and titles may be, but its figures still
+        // show at least two labels, none of them cut.
+        for (const bool least : {false, true}) {
+            for (ChartBox* box : tabs->currentWidget()->findChildren<ChartBox*>()) {
+                if (!box->isVisible())
+                    continue;
+                auto* view = box->findChild<QChartView*>();
+                if (least)
+                    view->setFixedSize(view->minimumSize());
+                QCoreApplication::processEvents();
+                QStringList texts = shownTexts(box);
+                const QString where = box->objectName() + (least ? QStringLiteral(" (least): ") : QStringLiteral(" (window): "));
+                if (!least) {
+                    QVERIFY(texts.size() > 3);
+                    for (const QString& text : texts)
+                        QVERIFY2(!text.contains(QStringLiteral("...")) && !text.contains(u'…'),
+                                 qPrintable(where + text));
+                    continue;
+                }
+                // The figures: the numbers shown, but the categories below.
+                for (QAbstractAxis* axis : box->chart()->axes(Qt::Horizontal))
+                    if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis))
+                        for (const QString& c : categories->categories())
+                            texts.removeOne(c);
+                static const QRegularExpression figure(QStringLiteral("^[0-9]+%?$"));
+                QVERIFY2(texts.filter(figure).size() >= 2, qPrintable(where + texts.join(u' ')));
+            }
+        }
     }
     main.host().closeAll();
 }
