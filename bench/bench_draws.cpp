@@ -10,8 +10,8 @@
 #include "Timings.h"
 #include "data/DataStore.h"
 #include "data/ValueHelpers.h"
-#include "rules/DrawCheck.h"
-#include "rules/DrawRules.h"
+#include "draws/rules/DrawCheck.h"
+#include "draws/rules/DrawRules.h"
 #include "sample/SampleData.h"
 
 #include <QCoreApplication>

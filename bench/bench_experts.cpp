@@ -2,9 +2,9 @@
 // bare filter over the cache, and the whole click (filter, working list,
 // first page drawn). Each must stay under 30 ms a search.
 #include "TestApp.h"
-#include "experts/ExpertsScreens.h"
+#include "experts/screens/ExpertsScreens.h"
 #include "lists/PagedList.h"
-#include "rules/ExpertQuery.h"
+#include "experts/rules/ExpertQuery.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,12 +1,14 @@
 // Drawing experts from a large register: building the candidate list under
 // the search conditions, the random draw of 15, and the same through the
 // drawing screen (search button to first page shown).
+#include "draws/rules/DrawRules.h"
 #include "TestApp.h"
 #include "Timings.h"
-#include "projects/FrmNewProSelExpert.h"
-#include "projects/ProjectsScreens.h"
-#include "rules/DrawStream.h"
-#include "rules/ProjectDrawing.h"
+#include "draws/screens/FrmNewProSelExpert.h"
+#include "draws/screens/DrawsScreens.h"
+#include "projects/screens/ProjectsScreens.h"
+#include "draws/rules/DrawStream.h"
+#include "draws/rules/ProjectDrawing.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -80,16 +82,17 @@ int main(int argc, char** argv) {
 
     // The screen: search button to first page shown.
     projects::registerProjectsScreens(app.host());
+    draws::registerDrawsScreens(app.host());
     app.host().open(QStringLiteral("frmNewPro"), shell::NavState::NewPro);
-    auto* screen = static_cast<projects::FrmNewProSelExpert*>(
+    auto* screen = static_cast<draws::FrmNewProSelExpert*>(
         app.host().open(QStringLiteral("frmNewProSelExpert"), shell::NavState::NewProDraw));
     auto* type = screen->findChild<QComboBox*>(QStringLiteral("com_Type"));
     auto* search = screen->findChild<QPushButton*>(QStringLiteral("cmdSearch"));
-    type->setCurrentIndex(projects::FrmNewProSelExpert::Manual);
+    type->setCurrentIndex(draws::FrmNewProSelExpert::Manual);
     measure("screen: manual search, all candidates listed", 11, [&] { search->click(); });
     std::printf("    -> %lld rows, page %s\n", (long long)screen->candidates()->list().count(),
                 qPrintable(screen->findChild<QLabel*>(QStringLiteral("labPage"))->text()));
-    type->setCurrentIndex(projects::FrmNewProSelExpert::Random);
+    type->setCurrentIndex(draws::FrmNewProSelExpert::Random);
     screen->findChild<QLineEdit*>(QStringLiteral("txtNum"))->setText(QStringLiteral("15"));
     measure("screen: random draw of 15 listed", 11, [&] { search->click(); });
     std::printf("    -> %lld rows\n", (long long)screen->candidates()->list().count());

@@ -23,12 +23,13 @@
 // what the drawing conditions leave of the register: a run, in register
 // order, of the experts of one specialty (100,000 experts in 60 specialties),
 // its size log-uniform between 20 and 1,000 (median 141, mean about 250).
+#include "draws/rules/DrawRules.h"
 #include "Timings.h"
 #include "data/DataStore.h"
 #include "data/Integrity.h"
 #include "data/ValueHelpers.h"
-#include "rules/DrawRecord.h"
-#include "rules/Statistics.h"
+#include "draws/rules/DrawRecord.h"
+#include "stats/rules/Statistics.h"
 #include "sample/SampleData.h"
 
 #include <QCoreApplication>

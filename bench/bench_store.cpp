@@ -4,7 +4,7 @@
 #include "Timings.h"
 #include "data/DataStore.h"
 #include "data/Schema.h"
-#include "rules/ProjectDrawing.h"
+#include "draws/rules/ProjectDrawing.h"
 #include "sample/SampleData.h"
 
 #include <QCoreApplication>

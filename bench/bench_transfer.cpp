@@ -3,7 +3,7 @@
 // work. Target: under 2 s for both together. Prints the best of three runs.
 #include "../tests/transfer/LargeSheet.h"
 #include "TestApp.h"
-#include "rules/TransferImport.h"
+#include "transfer/rules/TransferImport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,6 +7,9 @@
 #include "data/ValueHelpers.h"
 
 #include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace rules {
@@ -56,5 +59,21 @@ inline QStringList idsOf(const DrawnList& list) {
         ids << e.id;
     return ids;
 }
+
+// The project a draw is for.
+struct DrawTarget {
+    QString projectId{}; // empty while the project is not saved
+    QString draft{}; // the unsaved project's token
+    QString client{}; // the project's client (业主)
+    QStringList bidders{}; // the bidding companies typed on the project
+};
+
+// A draw's seed, and where seeds come from: the operating system, unless a
+// test injects them.
+using Seed = std::array<std::uint8_t, 32>;
+using SeedSource = std::function<Seed()>;
+
+// A fresh token for an unsaved project: 32 hexadecimal digits.
+QString newDraft();
 
 } // namespace rules

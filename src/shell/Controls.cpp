@@ -98,4 +98,12 @@ void ChoiceFiller::select(const QString& id, bool firstWhenMissing) {
 BusyPointer::BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 BusyPointer::~BusyPointer() { QApplication::restoreOverrideCursor(); }
 
+QStringList namesOf(const data::CachedTable& table, const QString& field) {
+    QStringList names;
+    const int col = table.column(field);
+    for (qsizetype r = 0; r < table.count(); ++r)
+        names << table.at(r, col);
+    return names;
+}
+
 } // namespace shell

@@ -3,6 +3,8 @@
 // carry their documented object names, the caption/input grid, the button
 // row, the add/modify captions, and filling a pick-list without signals.
 
+#include "data/CachedTable.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -46,6 +48,9 @@ public:
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;
 };
+
+// Names of a cache's rows in cache order, for a pick-list.
+QStringList namesOf(const data::CachedTable& table, const QString& field = QStringLiteral("Name"));
 
 // Fills a pick-list with items, without change signals, showing the first.
 void fillChoice(QComboBox* combo, const QStringList& items);

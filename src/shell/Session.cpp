@@ -8,7 +8,7 @@ Session::Session(data::DataStore& s, Prompter& p)
     : store(s),
       prompter(p), roleNames{QStringLiteral("管理员"), QStringLiteral("项目经理"), QStringLiteral("公司领导")},
       endProgram([] { QCoreApplication::exit(0); }) {
-    targetNew.draft = rules::draws::newDraft();
+    targetNew.draft = rules::newDraft();
 }
 
 QString Session::operatorName() const {
@@ -24,6 +24,6 @@ bool modifying(NavState state) {
 
 rules::DrawnList& Session::drawnFor(NavState state) { return modifying(state) ? drawnUpd : drawnNew; }
 
-rules::draws::DrawTarget& Session::targetFor(NavState state) { return modifying(state) ? targetUpd : targetNew; }
+rules::DrawTarget& Session::targetFor(NavState state) { return modifying(state) ? targetUpd : targetNew; }
 
 } // namespace shell

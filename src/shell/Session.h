@@ -5,7 +5,6 @@
 
 #include "data/DataStore.h"
 #include "rules/Actor.h"
-#include "rules/DrawRules.h"
 #include "rules/DrawnExpert.h"
 #include "shell/Navigation.h"
 #include "shell/Prompter.h"
@@ -52,13 +51,13 @@ public:
     // The project each project screen draws for (its Id, or the token of the
     // unsaved new project, its client and bidders), set before it opens the
     // drawing screen; and the one the navigation state belongs to.
-    rules::draws::DrawTarget targetNew;
-    rules::draws::DrawTarget targetUpd;
-    rules::draws::DrawTarget& targetFor(NavState state);
+    rules::DrawTarget targetNew;
+    rules::DrawTarget targetUpd;
+    rules::DrawTarget& targetFor(NavState state);
 
     // Seeds of the draws: a fresh one from the operating system for each
     // draw; tests inject their own.
-    rules::draws::SeedSource seeds;
+    rules::SeedSource seeds;
 
     // Ends the program after the exit routine; tests replace it.
     std::function<void()> endProgram;

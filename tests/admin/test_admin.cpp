@@ -11,8 +11,8 @@
 #include "data/NewDatabase.h"
 #include "data/RegisterCopy.h"
 #include "data/ServerUrl.h"
-#include "rules/DrawRules.h"
-#include "transfer/TransferFiles.h"
+#include "draws/rules/DrawRules.h"
+#include "transfer/rules/TransferFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "TestApp.h"
 #include "data/Passwords.h"
 #include "data/ValueHelpers.h"
-#include "rules/DrawCheck.h"
-#include "rules/DrawRules.h"
+#include "draws/rules/DrawCheck.h"
+#include "draws/rules/DrawRules.h"
 
 #include <QSet>
 

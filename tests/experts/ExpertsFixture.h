@@ -3,7 +3,7 @@
 // helpers to reach the paged list and the stored experts.
 
 #include "TestApp.h"
-#include "experts/ExpertsScreens.h"
+#include "experts/screens/ExpertsScreens.h"
 #include "lists/PagedList.h"
 
 #include <QComboBox>

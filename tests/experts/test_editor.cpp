@@ -3,7 +3,7 @@
 // and log row, and codes that name no lookup row.
 #include "ExpertsFixture.h"
 #include "data/ValueHelpers.h"
-#include "experts/FrmNewExpert.h"
+#include "experts/screens/FrmNewExpert.h"
 
 #include <QPlainTextEdit>
 

@@ -4,7 +4,7 @@
 
 #include "TestApp.h"
 #include "data/DataStore.h"
-#include "org/OrgScreens.h"
+#include "org/screens/OrgScreens.h"
 #include "shell/ScreenHost.h"
 
 #include <functional>

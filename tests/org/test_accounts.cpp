@@ -3,7 +3,7 @@
 #include "OrgTestSupport.h"
 #include "data/Passwords.h"
 #include "data/ValueHelpers.h"
-#include "org/FrmChangePwd.h"
+#include "org/screens/FrmChangePwd.h"
 #include "shell/FrmLogin.h"
 
 #include <QApplication>

@@ -2,15 +2,17 @@
 // and from the two project editors, the check of every record as the file
 // holds it (records edited, resealed or deleted behind the program's back),
 // the print preview and the exported workbook.
+#include "draws/rules/DrawRules.h"
 #include "DrawSeeds.h"
 #include "TestApp.h"
 #include "data/Database.h"
-#include "projects/FrmDrawRecords.h"
-#include "projects/FrmProList.h"
-#include "projects/ProjectsScreens.h"
-#include "rules/DrawCheck.h"
-#include "rules/DrawRecordReport.h"
-#include "rules/ProjectRules.h"
+#include "draws/screens/FrmDrawRecords.h"
+#include "projects/screens/FrmProList.h"
+#include "draws/screens/DrawsScreens.h"
+#include "projects/screens/ProjectsScreens.h"
+#include "draws/rules/DrawCheck.h"
+#include "draws/rules/DrawRecordReport.h"
+#include "projects/rules/ProjectRules.h"
 #include "sheets/SheetRenderer.h"
 #include "sheets/XlsxReader.h"
 
@@ -22,6 +24,7 @@
 #include <cmath>
 
 using namespace projects;
+using draws::FrmDrawRecords;
 using namespace rules::draws;
 using Icon = shell::Prompter::Icon;
 
@@ -52,6 +55,7 @@ struct Records {
         app.start(QStringLiteral("0002"));
         app.session().seeds = testing::seedsFrom(4711);
         registerProjectsScreens(app.host());
+        draws::registerDrawsScreens(app.host());
     }
 
     static rules::Actor actor(const QString& account = QStringLiteral("0002")) {

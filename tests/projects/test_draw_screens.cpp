@@ -6,16 +6,18 @@
 #include "DrawSeeds.h"
 #include "TestApp.h"
 #include "lists/ElidedLabel.h"
-#include "projects/FrmNewProSelExpert.h"
-#include "projects/ProjectsScreens.h"
-#include "rules/DrawCheck.h"
-#include "rules/DrawRules.h"
-#include "rules/ProjectRules.h"
+#include "draws/screens/FrmNewProSelExpert.h"
+#include "draws/screens/DrawsScreens.h"
+#include "projects/screens/ProjectsScreens.h"
+#include "draws/rules/DrawCheck.h"
+#include "draws/rules/DrawRules.h"
+#include "projects/rules/ProjectRules.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
 
 using namespace projects;
+using draws::FrmNewProSelExpert;
 using rules::draws::DrawKind;
 using rules::draws::DrawRecord;
 
@@ -41,6 +43,7 @@ struct Office {
         app.start(QStringLiteral("0002"));
         app.session().seeds = testing::seedsFrom(77);
         registerProjectsScreens(app.host());
+        draws::registerDrawsScreens(app.host());
     }
     shell::Screen* newPro() { return app.host().open(kNewPro, shell::NavState::NewPro); }
     FrmNewProSelExpert* drawing() { return static_cast<FrmNewProSelExpert*>(app.host().current()); }

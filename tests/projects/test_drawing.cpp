@@ -1,13 +1,15 @@
 // The drawing screen: the seven conditions, manual, random and roll-and-stop
 // draws, the count checks, Confirm with its log rows and the merge into the
 // caller's drawn-expert list; and the fairness of the random draw.
+#include "draws/rules/DrawRules.h"
 #include "DrawSeeds.h"
 #include "TestApp.h"
 #include "data/Like.h"
 #include "data/ValueHelpers.h"
-#include "projects/FrmNewProSelExpert.h"
-#include "projects/ProjectsScreens.h"
-#include "rules/ProjectDrawing.h"
+#include "draws/screens/FrmNewProSelExpert.h"
+#include "draws/screens/DrawsScreens.h"
+#include "projects/screens/ProjectsScreens.h"
+#include "draws/rules/ProjectDrawing.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -15,6 +17,7 @@
 #include <random>
 
 using namespace projects;
+using draws::FrmNewProSelExpert;
 using namespace rules::projects;
 using Icon = shell::Prompter::Icon;
 using testing::chiSquare;
@@ -73,6 +76,7 @@ struct Drawing {
         app.start(QStringLiteral("0002"));
         app.session().seeds = testing::seedsFrom(20240601);
         registerProjectsScreens(app.host());
+        draws::registerDrawsScreens(app.host());
         app.host().open(QStringLiteral("frmNewPro"), shell::NavState::NewPro);
         screen = static_cast<FrmNewProSelExpert*>(
             app.host().open(QStringLiteral("frmNewProSelExpert"), shell::NavState::NewProDraw));

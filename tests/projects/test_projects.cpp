@@ -3,11 +3,12 @@
 // and the project details.
 #include "TestApp.h"
 #include "data/ValueHelpers.h"
-#include "projects/FrmNewPro.h"
-#include "projects/FrmProList.h"
-#include "projects/FrmProListDis.h"
-#include "projects/FrmSearchPro.h"
-#include "projects/ProjectsScreens.h"
+#include "projects/screens/FrmNewPro.h"
+#include "projects/screens/FrmProList.h"
+#include "projects/screens/FrmProListDis.h"
+#include "projects/screens/FrmSearchPro.h"
+#include "draws/screens/DrawsScreens.h"
+#include "projects/screens/ProjectsScreens.h"
 #include "shell/ExitApplication.h"
 
 #include <QFile>
@@ -56,6 +57,7 @@ struct Fixture {
         b->finish();
         app.start(account);
         registerProjectsScreens(app.host());
+        draws::registerDrawsScreens(app.host());
     }
     shell::Screen* open(const QString& name, shell::NavState state) { return app.host().open(name, state); }
     shell::Screen* newPro() { return open(kNewPro, shell::NavState::NewPro); }

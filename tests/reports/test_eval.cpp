@@ -3,8 +3,8 @@
 #include "TestApp.h"
 #include "data/ValueHelpers.h"
 #include "lists/PagedList.h"
-#include "reports/FrmMyProFinished.h"
-#include "reports/ReportsScreens.h"
+#include "reports/screens/FrmMyProFinished.h"
+#include "reports/screens/ReportsScreens.h"
 
 #include <QFileInfo>
 #include <QPlainTextEdit>

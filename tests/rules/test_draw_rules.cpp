@@ -9,9 +9,9 @@
 #include "VersionFixture.h"
 #include "data/Migrations.h"
 #include "data/ValueHelpers.h"
-#include "rules/DrawCheck.h"
-#include "rules/DrawRules.h"
-#include "rules/ProjectRules.h"
+#include "draws/rules/DrawCheck.h"
+#include "draws/rules/DrawRules.h"
+#include "projects/rules/ProjectRules.h"
 
 #include <QSet>
 #include <limits>

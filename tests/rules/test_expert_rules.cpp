@@ -4,7 +4,7 @@
 // failing in the database with the file and the caches left as they were.
 #include "RuleRig.h"
 #include "data/ValueHelpers.h"
-#include "rules/ExpertRules.h"
+#include "experts/rules/ExpertRules.h"
 
 using namespace rules::experts;
 using data::tables::expertMsg;

@@ -4,8 +4,8 @@
 // caches as they were.
 #include "TestApp.h"
 #include "data/Passwords.h"
-#include "rules/OrgAccountRules.h"
-#include "rules/OrgRules.h"
+#include "org/rules/OrgAccountRules.h"
+#include "org/rules/OrgRules.h"
 
 using namespace data;
 using rules::Outcome;

@@ -5,7 +5,7 @@
 // in the database with the file and the caches left as they were.
 #include "RuleRig.h"
 #include "data/ValueHelpers.h"
-#include "rules/ProjectRules.h"
+#include "projects/rules/ProjectRules.h"
 
 using namespace rules::projects;
 using data::tables::linkExpertSeldel;

@@ -5,7 +5,7 @@
 #include "RuleTestSupport.h"
 #include "TestApp.h"
 #include "rules/ReportExport.h"
-#include "rules/ReportRules.h"
+#include "reports/rules/ReportRules.h"
 #include "rules/ReportWorkbooks.h"
 #include "sheets/XlsxPackage.h"
 #include "sheets/XlsxReader.h"

@@ -6,8 +6,8 @@
 #include "PgCluster.h"
 #include "RuleTestSupport.h"
 #include "TestApp.h"
-#include "rules/ExpertRules.h"
-#include "rules/ProjectRules.h"
+#include "experts/rules/ExpertRules.h"
+#include "projects/rules/ProjectRules.h"
 
 #include <QMutex>
 #include <QSet>

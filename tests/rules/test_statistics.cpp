@@ -7,8 +7,8 @@
 #include "ExpertIds.h"
 #include "RuleRig.h"
 #include "data/ValueHelpers.h"
-#include "rules/DrawRules.h"
-#include "rules/Statistics.h"
+#include "draws/rules/DrawRules.h"
+#include "stats/rules/Statistics.h"
 
 #include <cmath>
 

@@ -7,8 +7,8 @@
 #include "SheetTestSupport.h"
 #include "TestApp.h"
 #include "data/ValueHelpers.h"
-#include "rules/TransferRules.h"
-#include "transfer/TransferFiles.h"
+#include "transfer/rules/TransferRules.h"
+#include "transfer/rules/TransferFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -2,8 +2,8 @@
 // saving experts, projects and draws in turn, every save succeeds and every
 // new row gets an identifier of its own.
 #include "RuleRig.h"
-#include "rules/ExpertRules.h"
-#include "rules/ProjectRules.h"
+#include "experts/rules/ExpertRules.h"
+#include "projects/rules/ProjectRules.h"
 
 #include <QSet>
 

@@ -5,15 +5,15 @@
 // printed and the workbook exported with its own charts.
 
 #include "TestApp.h"
-#include "rules/Statistics.h"
-#include "rules/StatisticsReport.h"
+#include "stats/rules/Statistics.h"
+#include "stats/rules/StatisticsReport.h"
 #include "sample/SampleData.h"
 #include "sheets/XlsxReader.h"
 #include "shell/FrmLeft.h"
 #include "shell/MDIFrm.h"
-#include "stats/ChartBox.h"
-#include "stats/FrmStatistics.h"
-#include "stats/StatsScreens.h"
+#include "stats/screens/ChartBox.h"
+#include "stats/screens/FrmStatistics.h"
+#include "stats/screens/StatsScreens.h"
 
 #include <QAction>
 #include <QBarCategoryAxis>

@@ -3,7 +3,7 @@
 // they are numbers, marked rows in red, and charts only over tables with rows
 // (an empty range still saves).
 
-#include "rules/StatisticsReport.h"
+#include "stats/rules/StatisticsReport.h"
 #include "sheets/XlsxReader.h"
 #include "sheets/XlsxWriter.h"
 

@@ -3,7 +3,7 @@
 // source that hands out one after the other, as the operating system would;
 // and the chi-square measure the fairness tests hold draws to.
 
-#include "rules/DrawStream.h"
+#include "draws/rules/DrawStream.h"
 
 #include <functional>
 #include <vector>

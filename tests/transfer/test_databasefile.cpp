@@ -3,8 +3,8 @@
 // taken while another program writes is a sound copy.
 #include "TestApp.h"
 #include "data/Integrity.h"
-#include "transfer/DatabaseFile.h"
-#include "transfer/TransferFiles.h"
+#include "transfer/rules/DatabaseFile.h"
+#include "transfer/rules/TransferFiles.h"
 
 #include <QProcess>
 #include <QScopeGuard>

@@ -10,8 +10,8 @@
 #include "data/Migrations.h"
 #include "data/RegisterCopy.h"
 #include "sample/SampleData.h"
-#include "transfer/DatabaseFile.h"
-#include "transfer/TransferScreens.h"
+#include "transfer/rules/DatabaseFile.h"
+#include "transfer/screens/TransferScreens.h"
 
 #include "shell/Navigation.h"
 

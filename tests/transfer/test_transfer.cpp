@@ -7,12 +7,12 @@
 #include "data/Migrations.h"
 #include "data/NewDatabase.h"
 #include "data/ValueHelpers.h"
-#include "rules/TransferImport.h"
+#include "transfer/rules/TransferImport.h"
 #include "sheets/ValueReader.h"
 #include "sheets/XlsxReader.h"
 #include "shell/ExitApplication.h"
-#include "transfer/DatabaseFile.h"
-#include "transfer/TransferScreens.h"
+#include "transfer/rules/DatabaseFile.h"
+#include "transfer/screens/TransferScreens.h"
 
 #include "shell/Navigation.h"
 

@@ -6,11 +6,11 @@
 #include "data/NewDatabase.h"
 #include "data/RegisterCopy.h"
 #include "data/ServerUrl.h"
-#include "rules/DrawCheck.h"
-#include "rules/DrawRules.h"
-#include "rules/TransferRules.h"
-#include "transfer/DatabaseFile.h"
-#include "transfer/TransferFiles.h"
+#include "draws/rules/DrawCheck.h"
+#include "draws/rules/DrawRules.h"
+#include "transfer/rules/TransferRules.h"
+#include "transfer/rules/DatabaseFile.h"
+#include "transfer/rules/TransferFiles.h"
 
 #include <QDir>
 #include <QFile>

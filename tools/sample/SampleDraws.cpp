@@ -1,7 +1,7 @@
 #include "sample/SampleDraws.h"
 
 #include "data/ValueHelpers.h"
-#include "rules/DrawRules.h"
+#include "draws/rules/DrawRules.h"
 
 #include <QCryptographicHash>
 #include <cstring>

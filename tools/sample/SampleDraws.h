@@ -5,9 +5,9 @@
 
 #include "data/DataStore.h"
 #include "rules/Actor.h"
-#include "rules/DrawStream.h"
+#include "draws/rules/DrawStream.h"
 #include "rules/DrawnExpert.h"
-#include "rules/ProjectDrawing.h"
+#include "draws/rules/ProjectDrawing.h"
 
 #include <QDateTime>
 

@@ -1,0 +1,281 @@
+#include "draws/rules/DrawRules.h"
+
+#include "data/LogRows.h"
+#include "data/ValueHelpers.h"
+#include "projects/rules/ProjectRules.h"
+
+#include <sodium.h>
+
+#include <QSet>
+
+namespace rules::draws {
+
+namespace {
+const data::TableDef& kTable = data::tables::drawRecord;
+
+// Numbers the record, links it to the last one the file holds and seals it.
+void appendRecord(data::Work& work, DrawRecord& record) {
+    record.id = work.nextId(kTable);
+    const QStringList last = work.lastRow(kTable);
+    record.prevHash = last.isEmpty() ? chainStart() : last.value(kTable.fieldIndex(QStringLiteral("Hash")));
+    record.hash = record.computeHash();
+    work.insert(kTable, record.values());
+}
+
+bool mayRoll(const PendingDraw& d) {
+    return d.open && d.record.kind == DrawKind::Roll && d.stream && !d.pool.rows.empty();
+}
+
+bool isDraw(DrawKind k) { return k == DrawKind::Manual || k == DrawKind::Random || k == DrawKind::Roll; }
+
+// The project's earlier draws, by Id.
+QStringList earlierDraws(const data::DataStore& store, const DrawTarget& target) {
+    QStringList ids;
+    const RecordOwner owner(store, target);
+    for (const DrawRecord& r : allRecords(store))
+        if (isDraw(r.kind) && owner.owns(r))
+            ids << r.id;
+    return ids;
+}
+
+DrawRecord recordFor(const Actor& actor, const DrawTarget& target, DrawKind kind, const QDateTime& now) {
+    DrawRecord r;
+    r.projectId = target.projectId;
+    r.draft = target.projectId.isEmpty() ? target.draft : QString();
+    r.time = data::storedTime(now);
+    r.operatorId = actor.account;
+    r.kind = kind;
+    return r;
+}
+
+// Writes log rows for `ids` and `record` in one piece of work, then brings
+// the log and the records' caches in line.
+Outcome writeWithLog(data::DataStore& store, const QStringList& ids, const QString& event, DrawRecord& record) {
+    const Outcome written = attempt([&] {
+        std::vector<QStringList> rows;
+        {
+            data::Work work(store);
+            rows = data::newLogRows(work, ids, event);
+            data::RowInserter insert = work.inserter(data::tables::linkExpertSeldel);
+            for (const QStringList& row : rows)
+                insert.add(row);
+            appendRecord(work, record);
+            work.commit();
+        }
+        for (const QStringList& row : rows)
+            store.appendLog(row);
+        store.LoadDrawRecord();
+        return Outcome::done();
+    });
+    return written.failed() ? Outcome::failed(projects::kLogError) : written;
+}
+} // namespace
+
+PendingDraw prepareDraw(const data::DataStore& store, const Actor& actor, const DrawTarget& target,
+                        const QStringList& seated, const DrawRequest& request, const SeedSource& seeds,
+                        const QDateTime& now) {
+    PendingDraw d;
+    d.experts = store.expertMsg;
+    const Avoidance avoidance = avoidanceFor(target, seated, request.recentDays);
+    d.pool = buildPool(store, request.conditions, target, avoidance, now);
+    DrawRecord& r = d.record;
+    r = recordFor(actor, target, request.kind, now);
+    r.conditions = describeConditions(store, request.conditions);
+    r.avoidance = describeAvoidance(avoidance, d.pool);
+    r.pool = d.pool.ids;
+    r.poolHash = poolHashOf(r.pool);
+    d.open = true;
+    if (request.kind == DrawKind::Manual) {
+        d.seatRows = d.pool.rows;
+        return d;
+    }
+    const Seed seed = seeds ? seeds() : freshSeed();
+    r.seed = seedHex(seed);
+    d.stream = std::make_shared<DrawStream>(seed);
+    if (request.kind == DrawKind::Roll)
+        return d;
+    const auto n = qint64(d.pool.rows.size());
+    r.wanted = request.wanted;
+    r.alternates = qMax<qint64>(0, request.alternates);
+    if (request.wanted >= n) {
+        // Everyone is seated, in register order; nothing is left to draw.
+        d.seatRows = d.pool.rows;
+        r.result = d.pool.ids;
+        return d;
+    }
+    const std::vector<std::int64_t> order = drawPositions(n, request.wanted + r.alternates, *d.stream);
+    for (size_t i = 0; i < order.size(); ++i) {
+        const qsizetype row = d.pool.rows[size_t(order[i])];
+        (qint64(i) < request.wanted ? d.seatRows : d.alternateRows).push_back(row);
+        r.result << d.pool.ids.at(qsizetype(order[i]));
+    }
+    return d;
+}
+
+qsizetype rollTick(PendingDraw& d) {
+    const auto n = qint64(d.pool.rows.size());
+    if (!mayRoll(d))
+        return -1;
+    d.rollIndex = qsizetype(d.stream->below(n));
+    ++d.record.ticks;
+    return d.rollIndex;
+}
+
+qsizetype rollStop(PendingDraw& d) {
+    // Nothing rolls on a closed draw, a list or a random draw: it keeps what it holds.
+    if (!mayRoll(d))
+        return -1;
+    if (d.rollIndex < 0)
+        rollTick(d);
+    d.record.stopped = d.pool.ids.at(d.rollIndex);
+    d.record.result = {d.record.stopped};
+    d.record.wanted = 1;
+    d.seatRows = {d.pool.rows[size_t(d.rollIndex)]};
+    return d.rollIndex;
+}
+
+Outcome confirmDraw(data::DataStore& store, PendingDraw& d, const DrawnList& picked) {
+    if (picked.empty())
+        return Outcome::refused(QStringLiteral("请您至少选择一条记录！"));
+    DrawRecord record = d.record;
+    record.outcome = kConfirmed;
+    record.chosen = idsOf(picked);
+    record.earlier = earlierDraws(store, {record.projectId, record.draft, {}, {}});
+    if (record.kind == DrawKind::Manual)
+        record.result = record.chosen;
+    const Outcome written = writeWithLog(store, record.chosen, QStringLiteral("被抽取"), record);
+    if (written.ok()) {
+        d.record = record;
+        d.open = false;
+    }
+    return written;
+}
+
+Outcome discardDraw(data::DataStore& store, PendingDraw& d) {
+    if (!d.open || d.record.kind == DrawKind::Manual)
+        return Outcome::done();
+    if (d.record.kind == DrawKind::Roll && d.record.stopped.isEmpty() && d.record.ticks > 0)
+        rollStop(d);
+    DrawRecord record = d.record;
+    record.outcome = kDiscarded;
+    record.earlier = earlierDraws(store, {record.projectId, record.draft, {}, {}});
+    const Outcome written = attempt([&] {
+        {
+            data::Work work(store);
+            appendRecord(work, record);
+            work.commit();
+        }
+        store.LoadDrawRecord();
+        return Outcome::done();
+    });
+    // Once recorded, or once the attempt failed, the draw is no longer shown.
+    d.open = false;
+    if (written.ok())
+        d.record = record;
+    return written.failed() ? Outcome::failed(QStringLiteral("未能记录被放弃的抽取。"), written.detail()) : written;
+}
+
+const QStringList& removalReasons() {
+    static const QStringList reasons{QStringLiteral("专家谢绝参加"), QStringLiteral("无法联系"),
+                                     QStringLiteral("应当回避")};
+    return reasons;
+}
+
+Outcome removeDrawn(data::DataStore& store, const Actor& actor, const DrawTarget& target, DrawnList& drawn,
+                    qsizetype row, const QString& reason) {
+    if (row < 0 || row >= qsizetype(drawn.size()))
+        return Outcome::done();
+    if (reason.trimmed().isEmpty())
+        return Outcome::refused(QStringLiteral("请选择或填写删除的原因。"));
+    DrawRecord record = recordFor(actor, target, DrawKind::Removal, QDateTime::currentDateTime());
+    record.chosen = {drawn[size_t(row)].id};
+    record.note = reason.trimmed();
+    record.outcome = kConfirmed;
+    const Outcome written = writeWithLog(store, record.chosen, QStringLiteral("被删除"), record);
+    if (written.ok())
+        drawn.erase(drawn.begin() + row);
+    return written;
+}
+
+std::optional<NextAlternate> nextAlternate(const data::DataStore& store, const DrawTarget& target,
+                                           const DrawnList& drawn) {
+    const std::vector<DrawRecord> records = allRecords(store);
+    const RecordOwner owner(store, target);
+    const DrawRecord* source = nullptr;
+    for (const DrawRecord& r : records)
+        if (r.kind == DrawKind::Random && r.outcome == kConfirmed && owner.owns(r) && !r.alternateIds().isEmpty())
+            source = &r;
+    if (!source)
+        return std::nullopt;
+    qint64 used = 0;
+    for (const DrawRecord& r : records)
+        if (r.kind == DrawKind::Fill && r.earlier.value(0) == source->id)
+            used = qMax(used, r.wanted);
+    QSet<QString> seated;
+    for (const DrawnExpert& e : drawn)
+        seated.insert(e.id);
+    const QStringList alternates = source->alternateIds();
+    for (qint64 place = used + 1; place <= alternates.size(); ++place) {
+        const QString id = alternates.at(qsizetype(place - 1));
+        if (seated.contains(id))
+            continue;
+        if (store.expertMsg.lookup(QStringLiteral("Id"), id, QStringLiteral("Status")) != QStringLiteral("启用"))
+            continue;
+        return NextAlternate{source->id, place, id};
+    }
+    return std::nullopt;
+}
+
+Result<DrawnExpert> fillFromAlternate(data::DataStore& store, const Actor& actor, const DrawTarget& target,
+                                      DrawnList& drawn) {
+    const std::optional<NextAlternate> next = nextAlternate(store, target, drawn);
+    if (!next)
+        return Outcome::refused(QStringLiteral("没有可以递补的备选专家。"));
+    DrawRecord record = recordFor(actor, target, DrawKind::Fill, QDateTime::currentDateTime());
+    record.wanted = next->place;
+    record.result = {next->expertId};
+    record.chosen = {next->expertId};
+    record.earlier = {next->recordId};
+    record.outcome = kConfirmed;
+    record.note = QStringLiteral("抽取记录 %1 的第 %2 名备选").arg(next->recordId).arg(next->place);
+    const Outcome written = writeWithLog(store, record.chosen, QStringLiteral("被抽取"), record);
+    if (!written.ok())
+        return written;
+    const qsizetype r = store.expertMsg.find(QStringLiteral("Id"), next->expertId);
+    const DrawnExpert expert =
+        r >= 0 ? DrawnExpert::of(store, store.expertMsg.row(r)) : DrawnExpert{.id = next->expertId};
+    drawn.push_back(expert);
+    return {expert, QStringLiteral("已由备选专家 %1 递补。").arg(expert.name)};
+}
+
+void recordSaved(data::Work& work, const data::DataStore& store, const QString& operatorId, const QString& draft,
+                 const QString& projectId) {
+    DrawRecord record = recordFor(Actor{operatorId, Role::ProjectManager}, {projectId, {}, {}, {}}, DrawKind::Saved,
+                                  QDateTime::currentDateTime());
+    for (const DrawRecord& r : allRecords(store))
+        if (!draft.isEmpty() && r.projectId.isEmpty() && r.draft == draft)
+            record.earlier << r.id;
+    record.note = draft;
+    record.outcome = kConfirmed;
+    appendRecord(work, record);
+}
+
+std::vector<DrawRecord> allRecords(const data::DataStore& store) {
+    std::vector<DrawRecord> out;
+    const data::CachedTable& t = store.drawRecord;
+    out.reserve(size_t(t.count()));
+    for (qsizetype r = 0; r < t.count(); ++r)
+        out.push_back(DrawRecord::fromValues(t.row(r)));
+    return out;
+}
+
+std::vector<DrawRecord> projectRecords(const data::DataStore& store, const DrawTarget& target) {
+    const RecordOwner owner(store, target);
+    std::vector<DrawRecord> out;
+    for (const DrawRecord& r : allRecords(store))
+        if (owner.owns(r))
+            out.push_back(r);
+    return out;
+}
+
+} // namespace rules::draws

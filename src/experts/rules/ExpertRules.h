@@ -1,0 +1,53 @@
+#pragma once
+// Changes to the expert register: adding an expert, adding a temporary expert
+// drawn at once for a project, changing an expert and deleting experts, each
+// with the rights it needs and in one piece of work.
+
+#include "data/DataStore.h"
+#include "rules/Actor.h"
+#include "rules/DrawnExpert.h"
+#include "experts/rules/ExpertFields.h"
+#include "rules/Outcome.h"
+
+#include <QStringList>
+
+namespace rules::experts {
+
+// Administrators may change and delete experts; project managers may add them.
+bool mayChangeExperts(const Actor& actor);
+bool mayAddExperts(const Actor& actor);
+inline QString noRightText() { return QStringLiteral("您没有此操作的权限！"); }
+
+// The input a refusal about the expert's name names.
+inline const QString kNameInput = QStringLiteral("name");
+
+// Stores the entry as a new expert numbered after the last cached one, then
+// reloads the register: done with "增加成功。". Forbidden without the right;
+// refused without a name (input kNameInput).
+Outcome addExpert(data::DataStore& store, const Actor& actor, const ExpertEntry& entry);
+
+// The same for a temporary expert ("临时" whatever the entry says), stored
+// together with his "被抽取" log row or not at all; he then joins `drawn`, the
+// drawn-expert list of the project being edited.
+Outcome addTemporaryExpert(data::DataStore& store, const Actor& actor, const ExpertEntry& entry, DrawnList& drawn);
+
+// Stores the entry over the expert `id` (registration date today), then
+// reloads the register: done with "修改成功。". Forbidden without the right or
+// when the expert is no longer stored ("没有匹配的记录！"); refused without a
+// name.
+// `loaded` is the expert's row as the editor showed it: when someone else
+// saved the expert since, nothing is written and the edit is refused with
+// kChangedByOthers (the register is read anew). Empty: no such check.
+Outcome modifyExpert(data::DataStore& store, const Actor& actor, const QString& id, const ExpertEntry& entry,
+                     const QStringList& loaded = {});
+
+// Whether the experts `ids` may be deleted, checked before the user is asked
+// to confirm: forbidden without the right, refused when none is chosen.
+Outcome checkDeletion(const Actor& actor, const QStringList& ids);
+// Deletes the experts and all their evaluation links, all of them or none;
+// their log rows stay. Forbidden ("没有匹配的记录！") when one of them is no
+// longer stored. Either way the register and the links are reloaded, so the
+// list shows what the file holds.
+Outcome deleteExperts(data::DataStore& store, const Actor& actor, const QStringList& ids);
+
+} // namespace rules::experts

@@ -1,0 +1,79 @@
+#include "experts/screens/FrmNewExpert.h"
+
+#include "experts/screens/ExpertForm.h"
+#include "experts/rules/ExpertRules.h"
+#include "shell/Controls.h"
+#include "shell/ScreenHost.h"
+
+#include <QScrollArea>
+
+namespace experts {
+
+using namespace rules::experts;
+
+FrmNewExpert::FrmNewExpert(shell::Session& s) : Screen(s, QStringLiteral("frmNewExpert")) {
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    m_form = new ExpertForm(store(), scroll);
+    scroll->setWidget(m_form);
+    body()->addWidget(scroll, 1);
+
+    m_save = shell::namedButton(QStringLiteral("cmd_Save"), QStringLiteral("保 存"), this);
+    m_clear = shell::namedButton(QStringLiteral("cmd_Clear"), QStringLiteral("清 空"), this);
+    m_back = shell::namedButton(QStringLiteral("cmd_Back"), QStringLiteral("返 回"), this);
+    body()->addLayout(shell::buttonRow({m_save, m_clear, m_back}));
+    connect(m_save, &QPushButton::clicked, this, [this] { Save(); });
+    connect(m_clear, &QPushButton::clicked, this, [this] { Clear(); });
+    connect(m_back, &QPushButton::clicked, this, [this] { Back(); });
+}
+
+FrmNewExpert::Mode FrmNewExpert::modeOf(shell::NavState navState) {
+    if (navState == shell::NavState::NewProTemporaryExpert)
+        return Mode::TemporaryForNew;
+    if (navState == shell::NavState::ProListModifyTemporaryExpert)
+        return Mode::TemporaryForUpdate;
+    return Mode::New;
+}
+
+void FrmNewExpert::load() {
+    m_mode = modeOf(session.navState);
+    m_form->fillLists();
+}
+
+void FrmNewExpert::activate() {
+    // The opener's navigation state says whom the screen serves this time.
+    m_mode = modeOf(session.navState);
+    setTitle(temporary() ? QStringLiteral("新建临时专家") : QStringLiteral("新建专家"));
+    m_back->setVisible(temporary());
+    Clear();
+    m_form->focusName();
+}
+
+void FrmNewExpert::Clear() { m_form->clear(temporary()); }
+
+void FrmNewExpert::Save() {
+    const ExpertEntry entry = m_form->entry();
+    const rules::Outcome outcome =
+        temporary() ? addTemporaryExpert(store(), session.actor(), entry,
+                                         session.drawnFor(m_mode == Mode::TemporaryForUpdate
+                                                              ? shell::NavState::ProListModifyTemporaryExpert
+                                                              : shell::NavState::NewProTemporaryExpert))
+                    : addExpert(store(), session.actor(), entry);
+    show(outcome);
+    if (outcome.input() == kNameInput)
+        m_form->focusName();
+    if (outcome.ok() && temporary())
+        Back();
+}
+
+void FrmNewExpert::Back() {
+    if (!session.host)
+        return;
+    if (m_mode == Mode::TemporaryForNew)
+        session.host->open(QStringLiteral("frmNewPro"), shell::NavState::NewPro);
+    else if (m_mode == Mode::TemporaryForUpdate)
+        session.host->open(QStringLiteral("frmProListUpd"), shell::NavState::ProListModify);
+}
+
+} // namespace experts

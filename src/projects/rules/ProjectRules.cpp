@@ -1,0 +1,203 @@
+#include "projects/rules/ProjectRules.h"
+
+#include "data/LogRows.h"
+#include "data/ValueHelpers.h"
+#include "draws/rules/DrawRules.h"
+
+#include <algorithm>
+
+namespace rules::projects {
+
+namespace {
+const QString kId = QStringLiteral("Id");
+const QString kNoRecord = QStringLiteral("没有匹配的记录！");
+const QString kPickOne = QStringLiteral("请您至少选择一条记录！");
+const QString kNoName = QStringLiteral("请输入项目名称！");
+
+void addLinks(data::Work& work, const QString& projectId, const DrawnList& drawn) {
+    if (drawn.empty())
+        return;
+    data::RowInserter links = work.inserter(data::tables::linkProAppraise);
+    for (const DrawnExpert& expert : drawn)
+        links.add({projectId, expert.id, QStringLiteral("正选"), QStringLiteral(" "), QStringLiteral(" ")});
+}
+
+void storeBidders(data::Work& work, const QString& projectId, const QStringList& bidders) {
+    work.remove(data::tables::projectBidder, {{QStringLiteral("pro_Id"), projectId}});
+    if (!bidders.isEmpty())
+        work.insert(data::tables::projectBidder, {projectId, bidders.join(QLatin1Char('\n'))});
+}
+
+// Writes one log row per expert in one piece of work, then appends the rows
+// to the cached log; failed with kLogError when they cannot be written.
+Outcome writeLog(data::DataStore& store, const QStringList& expertIds, const QString& event) {
+    const Outcome written = attempt([&] {
+        std::vector<QStringList> rows;
+        {
+            data::Work work(store);
+            rows = data::newLogRows(work, expertIds, event);
+            data::RowInserter insert = work.inserter(data::tables::linkExpertSeldel);
+            for (const QStringList& row : rows)
+                insert.add(row);
+            work.commit();
+        }
+        for (const QStringList& row : rows)
+            store.appendLog(row);
+        return Outcome::done();
+    });
+    return written.failed() ? Outcome::failed(kLogError) : written;
+}
+} // namespace
+
+QStringList projectRecord(const ProjectEntry& e, bool expertsDrawn) {
+    return {e.name,
+            data::orBlank(e.section),
+            data::orBlank(e.createTime),
+            data::orBlank(e.finishTime),
+            data::orBlank(e.creator),
+            data::orBlank(e.manager),
+            e.departmentId.isEmpty() ? QStringLiteral("0000") : e.departmentId,
+            data::orBlank(e.client),
+            data::orBlank(e.description),
+            data::orBlank(e.status),
+            expertsDrawn ? QStringLiteral("完成") : QStringLiteral("未完成")};
+}
+
+Result<QString> saveNewProject(data::DataStore& store, const ProjectEntry& entry, const DrawnList& drawn) {
+    if (entry.name.isEmpty())
+        return Outcome::refused(kNoName, kNameInput);
+    return attemptValue<QString>([&]() -> Result<QString> {
+        QString id;
+        {
+            data::Work work(store);
+            id = work.nextId(data::tables::projectMsg);
+            work.insert(data::tables::projectMsg, QStringList{id} + projectRecord(entry, !drawn.empty()));
+            addLinks(work, id, drawn);
+            storeBidders(work, id, entry.bidders);
+            draws::recordSaved(work, store, entry.creator, entry.draft, id);
+            work.commit();
+        }
+        store.LoadProjectMsg();
+        store.LoadLinkProAppraise();
+        store.LoadProjectBidder();
+        store.LoadDrawRecord();
+        return {id, QStringLiteral("增加成功。")};
+    });
+}
+
+Outcome completeProject(data::DataStore& store, const Actor& actor, const QString& projectId, const QString& shownName,
+                        const DrawnList& drawn, const QStringList& bidders) {
+    if (!mayManageProjects(actor))
+        return Outcome::forbidden(managerOnlyText());
+    if (shownName.isEmpty())
+        return Outcome::refused(kNoName, kNameInput);
+    if (drawn.empty())
+        return Outcome::refused(QStringLiteral("请进行专家抽取。"));
+    return attempt([&] {
+        {
+            data::Work work(store);
+            // Completed only once: another operator completing it at the same
+            // time finds it no longer unfinished.
+            const data::EditResult edit = work.updateExpecting(
+                data::tables::projectMsg, projectId, {{QStringLiteral("NewStatus"), QStringLiteral("未完成")}},
+                {{QStringLiteral("NewStatus"), QStringLiteral("完成")}});
+            if (edit == data::EditResult::Gone)
+                return Outcome::forbidden(kNoRecord);
+            if (edit == data::EditResult::Changed)
+                return Outcome::forbidden(kChangedByOthers);
+            addLinks(work, projectId, drawn);
+            storeBidders(work, projectId, bidders);
+            work.commit();
+        }
+        store.LoadProjectMsg();
+        store.LoadLinkProAppraise();
+        store.LoadProjectBidder();
+        return Outcome::done(QStringLiteral("增加成功。"));
+    });
+}
+
+Outcome logDrawn(data::DataStore& store, const DrawnList& picked) {
+    if (picked.empty())
+        return Outcome::refused(kPickOne);
+    return writeLog(store, idsOf(picked), QStringLiteral("被抽取"));
+}
+
+void mergeDrawn(DrawnList& target, const DrawnList& picked) {
+    for (const DrawnExpert& expert : picked) {
+        auto same = std::find_if(target.begin(), target.end(), [&](const DrawnExpert& t) { return t.id == expert.id; });
+        if (same != target.end())
+            *same = expert;
+        else
+            target.push_back(expert);
+    }
+}
+
+Outcome removeDrawn(data::DataStore& store, DrawnList& drawn, qsizetype row) {
+    if (row < 0 || row >= qsizetype(drawn.size()))
+        return Outcome::done();
+    const Outcome logged = writeLog(store, {drawn[size_t(row)].id}, QStringLiteral("被删除"));
+    if (logged.ok())
+        drawn.erase(drawn.begin() + row);
+    return logged;
+}
+
+Result<qsizetype> drawCount(const data::DataStore& store, const QString& typed) {
+    bool number = false;
+    const qsizetype wanted = typed.toLongLong(&number);
+    if (typed.isEmpty() || !number)
+        return Outcome::refused(QStringLiteral("请输入抽取个数！"), kCountInput);
+    if (wanted < 1)
+        return Outcome::forbidden(QStringLiteral("抽取个数至少为1。"), kCountInput);
+    if (wanted > store.expertMsg.count())
+        return Outcome::forbidden(QStringLiteral("抽取个数已超过本数据库所存的专家人数。"), kCountInput);
+    return wanted;
+}
+
+QStringList biddersOf(const QString& typed) {
+    QStringList out;
+    for (const QString& line : typed.split(QLatin1Char('\n')))
+        if (const QString t = line.trimmed(); !t.isEmpty())
+            out << t;
+    return out;
+}
+
+QStringList storedBidders(const data::DataStore& store, const QString& projectId) {
+    return biddersOf(store.projectBidder.lookup(QStringLiteral("pro_Id"), projectId, QStringLiteral("Bidders")));
+}
+
+bool mayManageProjects(const Actor& actor) { return actor.is(Role::ProjectManager); }
+
+Outcome checkWithdrawal(const data::DataStore& store, const Actor& actor, const QStringList& ids) {
+    if (!mayManageProjects(actor))
+        return Outcome::forbidden(managerOnlyText());
+    if (ids.isEmpty())
+        return Outcome::refused(kPickOne);
+    for (const QString& id : ids)
+        if (store.projectMsg.lookup(kId, id, QStringLiteral("creator")) != actor.account)
+            return Outcome::forbidden(QStringLiteral("项目经理只能撤自己所建立的项目。请您选择“建项人”是您的项目！"));
+    return Outcome::done();
+}
+
+Outcome withdrawProjects(data::DataStore& store, const Actor& actor, const QStringList& ids) {
+    if (Outcome checked = checkWithdrawal(store, actor, ids); !checked.ok())
+        return checked;
+    return attempt([&] {
+        bool missing = false;
+        {
+            data::Work work(store);
+            for (const QString& id : ids)
+                if (work.update(data::tables::projectMsg, {{kId, id}},
+                                {{QStringLiteral("Status"), QStringLiteral("已撤项")}})
+                    == 0) {
+                    missing = true;
+                    break;
+                }
+            if (!missing)
+                work.commit();
+        }
+        store.LoadProjectMsg();
+        return missing ? Outcome::forbidden(kNoRecord) : Outcome::done();
+    });
+}
+
+} // namespace rules::projects

@@ -1,0 +1,240 @@
+#include "transfer/rules/DatabaseFile.h"
+
+#include "data/AppPaths.h"
+#include "data/Database.h"
+#include "data/Integrity.h"
+#include "data/Migrations.h"
+#include "data/NewDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+namespace transfer {
+
+namespace {
+
+using data::renameOver;
+using data::temporaryBeside;
+using data::writeCopy;
+
+QString nameOf(const QString& path) { return QFileInfo(path).fileName(); }
+
+// SQLite keeps an interrupted piece of work in "<file>-journal" and rolls it
+// back when the file is next opened; opening and closing the database
+// settles it, so the file alone is consistent.
+QString journalOf(const QString& database) { return database + QStringLiteral("-journal"); }
+
+void settle(const QString& database, const QString& key) { data::Database db(database, key); }
+
+// The checks of checkDatabaseFile on the open file at `path`; its version.
+int checkOpened(data::Database& db, const QString& path) {
+    const int version = data::knownVersion(db);
+    QString problem;
+    if (!data::hasSchema(db, &problem))
+        throw FileError(QStringLiteral("文件“%1”不是本系统的专家数据库（%2）。").arg(nameOf(path), problem));
+    problem = data::integrityProblem(db);
+    if (!problem.isEmpty())
+        throw FileError(QStringLiteral("文件“%1”已损坏（%2），不能使用。").arg(nameOf(path), problem));
+    return version;
+}
+
+// A free name in `folder` for the database a replacement replaces.
+QString keptPath(const QString& folder, const QDateTime& now) {
+    const QString stamp = now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    QString keptAs = folder + QStringLiteral("/ProSys_更新前备份_%1.mdb").arg(stamp);
+    for (int i = 2; QFileInfo::exists(keptAs); ++i)
+        keptAs = folder + QStringLiteral("/ProSys_更新前备份_%1_%2.mdb").arg(stamp).arg(i);
+    return keptAs;
+}
+
+// Writes the register of `from` as a new encrypted file at `target`, never
+// seen half written: into a temporary file beside it, compared row by row,
+// checked as a replacement is, and renamed over it. A failure leaves no file.
+std::vector<data::TableDigest> writeRegisterFile(data::Database& from, const QString& key, const QString& target) {
+    const QString incoming = temporaryBeside(target);
+    auto dropIncoming = qScopeGuard([&] { QFile::remove(incoming); });
+    std::vector<data::TableDigest> digests;
+    {
+        data::Database file(incoming, key, true);
+        digests = data::copyRegister(from, file);
+    }
+    checkDatabaseFile(incoming, key);
+    renameOver(incoming, target);
+    dropIncoming.dismiss();
+    // A journal left beside an older file of that name belongs to the old file.
+    QFile::remove(journalOf(target));
+    return digests;
+}
+
+} // namespace
+
+void checkDatabaseFile(const QString& path, const QString& key) {
+    try {
+        data::Database db(path, key);
+        checkOpened(db, path);
+    } catch (const data::DbError& e) {
+        throw FileError(e.message());
+    }
+}
+
+namespace {
+// Copies the chosen file to `incoming`, checks the copy and brings it to
+// the newest version; the chosen file itself stays as it was.
+void copyUpToDate(const QString& chosen, const QString& incoming, const QString& key) {
+    writeCopy(chosen, incoming);
+    checkDatabaseFile(incoming, key);
+    try {
+        data::migrateDatabase(incoming, key, data::migrations(), data::MigrationBackup::None);
+    } catch (const data::DbError& e) {
+        throw FileError(e.message());
+    }
+}
+
+DatabaseContents contentsOf(data::Database& db, int version) {
+    DatabaseContents contents;
+    contents.version = version;
+    for (const data::TableDef* table : data::tables::all())
+        contents.rows.emplace_back(table->name, data::rowCount(db, *table));
+    return contents;
+}
+} // namespace
+
+DatabaseContents inspectDatabaseFile(const QString& path, const QString& key) {
+    try {
+        data::Database db(path, key);
+        return contentsOf(db, checkOpened(db, path));
+    } catch (const data::DbError& e) {
+        throw FileError(e.message());
+    }
+}
+
+DatabaseContents inspectServer(const QString& url) {
+    data::Database db = data::Database::server(url);
+    // One snapshot, so the counts belong together.
+    db.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    const int version = data::knownVersion(db);
+    QString problem;
+    if (!data::hasSchema(db, &problem))
+        throw FileError(QStringLiteral("服务器上的数据库不是本系统的专家数据库（%1）。").arg(problem));
+    DatabaseContents contents = contentsOf(db, version);
+    db.exec(QStringLiteral("ROLLBACK"));
+    return contents;
+}
+
+void backupDatabase(const QString& database, const QString& key, const QString& target) {
+    if (sameFile(database, target))
+        throw FileError(QStringLiteral("不能把专家数据库备份到它自己，请换一个文件名。"));
+    // The copy is taken under a read transaction: no other program can write
+    // the file while it is read (their commits wait), so the copy is one
+    // consistent state. Opening settles an interrupted piece of work first.
+    const QString incoming = temporaryBeside(target);
+    auto dropIncoming = qScopeGuard([&] { QFile::remove(incoming); });
+    try {
+        data::Database db(database, key);
+        db.exec(QStringLiteral("BEGIN"));
+        db.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master")).run();
+        writeCopy(database, incoming);
+        db.exec(QStringLiteral("COMMIT"));
+    } catch (const data::DbError& e) {
+        throw FileError(e.message());
+    }
+    // Only a copy that passes the same check as a replacement is kept.
+    checkDatabaseFile(incoming, key);
+    renameOver(incoming, target);
+    dropIncoming.dismiss();
+    // A journal left beside an older file of that name belongs to the old file.
+    QFile::remove(journalOf(target));
+}
+
+void backupServer(const QString& url, const QString& key, const QString& target) {
+    data::Database server = data::Database::server(url);
+    writeRegisterFile(server, key, target);
+}
+
+Replacement replaceDatabase(const QString& database, const QString& key, const QString& chosen, const QDateTime& now) {
+    if (sameFile(database, chosen))
+        return {};
+    checkDatabaseFile(chosen, key);
+
+    const QFileInfo info(database);
+    const QString folder = info.absolutePath();
+
+    // The new file, whole and on disk beside the database, checked again.
+    const QString incoming = temporaryBeside(database);
+    auto dropIncoming = qScopeGuard([&] { QFile::remove(incoming); });
+    // An older file is brought to the newest version here, before it takes
+    // the database's name: the running program has already migrated the
+    // database of this run and does not look at its version again.
+    copyUpToDate(chosen, incoming, key);
+
+    // Keep the current file. A current file that cannot be opened any more is
+    // kept as it is, with its journal when it has one.
+    try {
+        settle(database, key);
+    } catch (const data::DbError&) {
+    }
+    const QString keptAs = keptPath(folder, now);
+    durableCopy(database, keptAs);
+    // A journal that could not be settled belongs to the current file and must
+    // not meet the new one. It is moved aside (not deleted) just before the new
+    // file takes the name, and moved back if that fails: at every moment the
+    // current database has its journal, or has been replaced.
+    const QString journal = journalOf(database);
+    const QString journalAside = journalOf(keptAs) + QStringLiteral(".moving");
+    const bool hadJournal = QFileInfo::exists(journal);
+    if (hadJournal) {
+        durableCopy(journal, journalOf(keptAs));
+        renameOver(journal, journalAside);
+    }
+    try {
+        renameOver(incoming, database);
+    } catch (const FileError&) {
+        if (hadJournal)
+            renameOver(journalAside, journal);
+        throw;
+    }
+    dropIncoming.dismiss();
+    if (hadJournal)
+        QFile::remove(journalAside);
+    return {true, keptAs};
+}
+
+Replacement replaceServer(const QString& url, const QString& key, const QString& chosen, const QString& keepIn,
+                          const QDateTime& now) {
+    checkDatabaseFile(chosen, key);
+    // The chosen file is read from a copy, brought to the newest version
+    // there when it is older; the file itself stays as it was.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throw FileError(QStringLiteral("无法在临时文件夹中复制所选的专家数据库。"));
+    const QString incoming = scratch.filePath(data::AppPaths::databaseName());
+    copyUpToDate(chosen, incoming, key);
+
+    const QString keptAs = keptPath(keepIn, now);
+    backupServer(url, key, keptAs);
+    auto dropKept = qScopeGuard([&] { QFile::remove(keptAs); });
+    data::Database file(incoming, key);
+    data::Database server = data::Database::server(url);
+    data::replaceRegister(file, server);
+    dropKept.dismiss();
+    return {true, keptAs};
+}
+
+std::vector<data::TableDigest> transferRegister(const QString& from, bool fromServer, const QString& to, bool toServer,
+                                                const QString& key) {
+    if (!fromServer)
+        checkDatabaseFile(from, key);
+    if (!fromServer && !toServer && sameFile(from, to))
+        throw FileError(QStringLiteral("不能把专家数据库转移到它自己。"));
+    if (!toServer && QFileInfo::exists(to))
+        throw FileError(QStringLiteral("文件“%1”已经存在：专家数据库只能转移到新的文件中。").arg(nameOf(to)));
+    data::Database source = fromServer ? data::Database::server(from) : data::Database(from, key);
+    if (!toServer)
+        return writeRegisterFile(source, key, to);
+    data::Database target = data::Database::server(to);
+    return data::copyRegister(source, target);
+}
+
+} // namespace transfer

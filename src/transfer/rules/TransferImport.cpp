@@ -1,0 +1,387 @@
+#include "transfer/rules/TransferImport.h"
+
+#include "data/ValueHelpers.h"
+#include "sheets/CellRef.h"
+#include "sheets/ValueReader.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace rules::transfer {
+
+namespace {
+
+using data::tables::expertMsg;
+
+// expert_msg field positions.
+enum Field {
+    fId = 0,
+    fName,
+    fStatus,
+    fIsTemp,
+    fStar,
+    fSex,
+    fBirth,
+    fArea,
+    fProvince,
+    fDegree,
+    fSchool,
+    fGraduate,
+    fProfession,
+    fCompany,
+    fPosition,
+    fZhicheng,
+    fCongShi,
+    fType,
+    fResourceType,
+    fIndustry,
+    fTelephone,
+    fTelefax,
+    fMobile,
+    fEmail,
+    fAddress,
+    fZip,
+    fResume,
+    fMainProject,
+    fZhuZuo,
+    fCreator,
+    fRegDate,
+    kFieldCount
+};
+
+// Columns whose text is taken as it stands (after trimming), by sheet column.
+struct Plain {
+    int column;
+    int field;
+};
+constexpr Plain kPlain[] = {{2, fBirth},    {5, fSchool},   {6, fGraduate},   {7, fProfession}, {8, fCompany},
+                            {9, fPosition}, {11, fCongShi}, {15, fTelephone}, {16, fTelefax},   {17, fMobile}};
+// Columns clipped to the field's byte limit.
+constexpr Plain kClipped[] = {{18, fEmail},  {19, fAddress},     {20, fZip},
+                              {21, fResume}, {22, fMainProject}, {23, fZhuZuo}};
+
+int limitOf(int field) { return expertMsg.fields.at(size_t(field)).byteLimit; }
+
+// The number in a code cell's first two characters: "12 山东" gives 12, a
+// number cell "5" gives 5. -1 when they are not a number.
+int leadingCode(const QString& cell) {
+    const QString two = cell.left(2).trimmed();
+    if (two.isEmpty())
+        return -1;
+    for (QChar c : two)
+        if (c < u'0' || c > u'9')
+            return -1;
+    return two.toInt();
+}
+
+} // namespace
+
+ImportStamp importStamp(const QString& operatorName, const QDate& today) {
+    return {data::ClipText(operatorName.trimmed(), limitOf(fCreator)),
+            data::ClipText(data::storedDate(today), limitOf(fRegDate))};
+}
+
+const QStringList& importHeadings() {
+    static const QStringList headings{
+        QStringLiteral("姓名"),     QStringLiteral("性别"),     QStringLiteral("出生日期"), QStringLiteral("所在省份"),
+        QStringLiteral("学历"),     QStringLiteral("毕业院校"), QStringLiteral("毕业时间"), QStringLiteral("所学专业"),
+        QStringLiteral("工作单位"), QStringLiteral("职务"),     QStringLiteral("职称"),     QStringLiteral("从事专业"),
+        QStringLiteral("专家类别"), QStringLiteral("参评类别"), QStringLiteral("参评专业"), QStringLiteral("电话"),
+        QStringLiteral("传真"),     QStringLiteral("手机"),     QStringLiteral("电子邮件"), QStringLiteral("通讯地址"),
+        QStringLiteral("邮政编码"), QStringLiteral("工作简历"), QStringLiteral("工程业绩"), QStringLiteral("主要著作")};
+    return headings;
+}
+
+QString CodeProblem::message() const {
+    return QStringLiteral("专家数据导入表第 %1 行 %2 列（%3）的内容“%4”不是以两位数字代码开头的，"
+                          "请从该列的下拉列表中选择。")
+        .arg(row)
+        .arg(sheets::columnName(column), importHeadings().value(column), text);
+}
+
+namespace {
+// A cell as the import takes it.
+QString cleanCell(const QStringList& cells, int column) {
+    return column < cells.size() ? data::storableText(cells.at(column)).trimmed() : QString();
+}
+} // namespace
+
+bool expertRecord(const QStringList& cells, qsizetype number, const ImportStamp& stamp, QStringList& record,
+                  int sheetRow, CodeProblem* problem) {
+    auto cell = [&](int column) { return cleanCell(cells, column); };
+
+    // A coded cell: its number, `fallback` for an empty cell, -1 for a bad one.
+    auto code = [&](int column, int fallback) {
+        const QString text = cell(column);
+        if (text.isEmpty())
+            return fallback;
+        return leadingCode(text);
+    };
+
+    const int province = code(3, 0);
+    const int degree = code(4, 1);
+    const int zhicheng = code(10, 1);
+    const int type = code(12, 1);
+    const int resourceType = code(13, 1);
+    const int industry = code(14, 1);
+    if (province < 0 || degree < 0 || zhicheng < 0 || type < 0 || resourceType < 0 || industry < 0) {
+        // Name the first bad column, left to right.
+        if (problem) {
+            for (int column : {3, 4, 10, 12, 13, 14})
+                if (!cell(column).isEmpty() && leadingCode(cell(column)) < 0) {
+                    *problem = CodeProblem{sheetRow, column, cell(column)};
+                    break;
+                }
+        }
+        return false;
+    }
+
+    record = QStringList(kFieldCount, QStringLiteral(" "));
+    record[fId] = data::PositionCode(number, 6);
+    record[fName] = data::orBlank(cell(0));
+    record[fStatus] = QStringLiteral("启用");
+    record[fIsTemp] = QStringLiteral("正式");
+    record[fStar] = data::starRatings().first();
+    record[fSex] = cell(1).isEmpty() ? QStringLiteral("男") : cell(1);
+    for (const Plain& p : kPlain)
+        record[p.field] = data::orBlank(cell(p.column));
+    for (const Plain& p : kClipped)
+        record[p.field] = data::ClipText(cell(p.column), limitOf(p.field));
+
+    // Province and area: the province's position; 0 or empty is the first.
+    record[fProvince] = province == 0 ? QStringLiteral("01") : data::PositionCode(province, 2);
+    const int area = province == 0 ? 1 : data::areaOfProvince(province);
+    record[fArea] = area > 0 ? data::PositionCode(area, 2) : QStringLiteral(" ");
+
+    record[fDegree] = data::PositionCode(degree, 2);
+    record[fZhicheng] = data::PositionCode(zhicheng, 2);
+    record[fType] = data::PositionCode(type, 4);
+    record[fResourceType] = data::PositionCode(resourceType, 4);
+    record[fIndustry] = data::PositionCode(industry, 4);
+
+    record[fCreator] = stamp.creator.isEmpty() ? QStringLiteral(" ") : stamp.creator;
+    record[fRegDate] = stamp.regDate;
+    return true;
+}
+
+namespace {
+
+// Turns the rows handed over in sheet order into records; stops at the end
+// of the data, at a bad row, or when asked to.
+class RowCollector {
+public:
+    RowCollector(const ImportStamp& stamp, const ImportProgress& progress) : m_stamp(stamp), m_progress(progress) {}
+
+    // False once no more rows are wanted.
+    bool take(int sheetIndex, const QStringList& cells) {
+        if (sheetIndex == 0)
+            return true; // headings
+        // A row that was not handed over is empty, so its column A ends the data.
+        if (out.endRow == 0 && (sheetIndex != m_next || cleanCell(cells, 0).isEmpty()))
+            out.endRow = m_next + 1;
+        if (out.endRow > 0) {
+            // Past the end: what still holds data is only counted.
+            if (std::any_of(cells.begin(), cells.end(),
+                            [](const QString& c) { return !data::storableText(c).trimmed().isEmpty(); }))
+                ++out.rowsLeftOut;
+            return true;
+        }
+        ++m_next;
+        QStringList record;
+        CodeProblem problem;
+        if (!expertRecord(cells, qsizetype(out.records.size()) + 1, m_stamp, record, sheetIndex + 1, &problem)) {
+            out.error = problem.message();
+            return false;
+        }
+        out.records.push_back(std::move(record));
+        if (m_progress && out.records.size() % 256 == 0 && !m_progress(qsizetype(out.records.size()), 0)) {
+            out.cancelled = true;
+            return false;
+        }
+        return true;
+    }
+
+    ImportRows out;
+
+private:
+    const ImportStamp& m_stamp;
+    const ImportProgress& m_progress;
+    int m_next = 1;
+};
+
+} // namespace
+
+QString ImportRows::leftOutNote() const {
+    if (rowsLeftOut == 0)
+        return {};
+    return QStringLiteral("专家数据导入表第 %1 行的姓名为空，导入到此为止：从第 %1 行起还有 %2 行数据不会被导入。")
+        .arg(endRow)
+        .arg(rowsLeftOut);
+}
+
+ImportRows importRows(const QList<QStringList>& sheetRows, const ImportStamp& stamp) {
+    RowCollector collect(stamp, {});
+    for (qsizetype i = 0; i < sheetRows.size(); ++i)
+        if (!collect.take(int(i), sheetRows.at(i)))
+            break;
+    if (!collect.out.error.isEmpty())
+        collect.out.records.clear();
+    return std::move(collect.out);
+}
+
+ImportRows readImportSheet(const QString& path, const ImportStamp& stamp, const ImportProgress& progress) {
+    RowCollector collect(stamp, progress);
+    bool stopped = false;
+    auto read = sheets::readFirstSheetRows(
+        path, [&](int row, const QStringList& cells) { return collect.take(row, cells); },
+        [&](int rowsRead) {
+            // While the file is parsed nothing can be stopped; keep the window alive.
+            if (progress && !stopped)
+                stopped = !progress(rowsRead, 0);
+        });
+    ImportRows out = std::move(collect.out);
+    if (!read)
+        out.error = read.error();
+    if (stopped)
+        out.cancelled = true;
+    if (!out.ok())
+        out.records.clear();
+    return out;
+}
+
+namespace {
+
+// The number of a stored identifier made of digits, else 0 (as Work::highestId counts).
+qint64 idNumber(const QString& id) {
+    bool ok = false;
+    const qint64 n = id.toLongLong(&ok);
+    return ok && !id.isEmpty() && std::all_of(id.begin(), id.end(), [](QChar c) { return c.isDigit(); }) ? n : 0;
+}
+
+// The experts of a register found by one key, in read order; each is found once.
+class ExpertIndex {
+public:
+    void add(const QString& key, qsizetype row) { m_rows[key].append(row); }
+    // The first expert with `key` not found yet; -1 when none.
+    qsizetype claim(const QString& key, std::vector<bool>& found) const {
+        const auto it = m_rows.constFind(key);
+        if (it != m_rows.constEnd())
+            for (qsizetype row : *it)
+                if (!found[size_t(row)]) {
+                    found[size_t(row)] = true;
+                    return row;
+                }
+        return -1;
+    }
+
+private:
+    QHash<QString, QList<qsizetype>> m_rows;
+};
+
+// The keys that find an expert: name and mobile, or name, birth date and
+// company; empty when one of its values is blank.
+QString keyOf(std::initializer_list<QString> values) {
+    QString key;
+    for (const QString& v : values) {
+        const QString t = v.trimmed();
+        if (t.isEmpty())
+            return {};
+        key += t + QChar(0x1F);
+    }
+    return key;
+}
+
+} // namespace
+
+RegisterPlan planRegister(data::Work& work, const std::vector<QStringList>& records) {
+    const data::CachedTable old = work.read(expertMsg);
+    const int width = expertMsg.idWidth;
+
+    // Who the project links and the log name, and the highest number in use.
+    QSet<QString> named;
+    qint64 highest = work.highestId(expertMsg);
+    for (const data::TableDef* history : {&data::tables::linkProAppraise, &data::tables::linkExpertSeldel})
+        for (const auto& [value, rows] : work.countBy(*history, QStringLiteral("User_Id"))) {
+            const QString id = value.trimmed();
+            if (!id.isEmpty()) {
+                named.insert(id);
+                highest = std::max(highest, idNumber(id));
+            }
+        }
+    const bool keepIds = !named.isEmpty();
+
+    ExpertIndex byMobile, byBirth;
+    for (qsizetype r = 0; r < old.count(); ++r) {
+        const QString name = old.at(r, fName);
+        if (const QString key = keyOf({name, old.at(r, fMobile)}); !key.isEmpty())
+            byMobile.add(key, r);
+        if (const QString key = keyOf({name, old.at(r, fBirth), old.at(r, fCompany)}); !key.isEmpty())
+            byBirth.add(key, r);
+    }
+    std::vector<bool> found(size_t(old.count()), false);
+
+    RegisterPlan plan;
+    RegisterChange& change = plan.change;
+    change.sheet = qsizetype(records.size());
+    change.before = old.count();
+    plan.rows.reserve(records.size() + size_t(old.count()));
+    qint64 next = highest;
+    for (size_t i = 0; i < records.size(); ++i) {
+        QStringList row = records[i];
+        qsizetype match = -1;
+        if (const QString key = keyOf({row.value(fName), row.value(fMobile)}); !key.isEmpty())
+            match = byMobile.claim(key, found);
+        if (const QString key = keyOf({row.value(fName), row.value(fBirth), row.value(fCompany)});
+            match < 0 && !key.isEmpty())
+            match = byBirth.claim(key, found);
+        if (match >= 0) {
+            ++change.updated;
+            // What the sheet does not hold stays as it was.
+            for (int f : {fStar, fIsTemp, fCreator, fRegDate})
+                row[f] = old.at(match, f);
+        } else {
+            ++change.added;
+        }
+        if (!keepIds)
+            row[fId] = data::PositionCode(qsizetype(i) + 1, width);
+        else
+            row[fId] = match >= 0 ? old.at(match, fId) : data::PositionCode(++next, width);
+        plan.rows.push_back(std::move(row));
+    }
+    for (qsizetype r = 0; r < old.count(); ++r) {
+        if (found[size_t(r)])
+            continue;
+        if (!named.contains(old.at(r, fId).trimmed())) {
+            ++change.removed;
+            continue;
+        }
+        QStringList row = old.row(r);
+        row[fStatus] = QStringLiteral("停用");
+        plan.rows.push_back(std::move(row));
+        ++change.retired;
+    }
+    return plan;
+}
+
+bool replaceRegister(const data::DataStore& store, const std::vector<QStringList>& records,
+                     const ImportProgress& progress, RegisterChange* change) {
+    data::Work work(store);
+    const RegisterPlan plan = planRegister(work, records);
+    const qsizetype total = qsizetype(plan.rows.size());
+    work.removeAll(expertMsg);
+    data::RowInserter insert = work.inserter(expertMsg);
+    for (qsizetype i = 0; i < total; ++i) {
+        insert.add(plan.rows[size_t(i)]);
+        if (progress && (i + 1) % 200 == 0 && !progress(i + 1, total))
+            return false; // the Work rolls back
+    }
+    if (progress && !progress(total, total))
+        return false;
+    work.commit();
+    if (change)
+        *change = plan.change;
+    return true;
+}
+
+} // namespace rules::transfer
