@@ -124,7 +124,7 @@ void verifyRecords() {
         }
         work.commit();
     }
-    const double load = medianMs(11, [&] { store.LoadDrawRecord(); });
+    const double load = medianMs(11, [&] { store.catchUp({data::tables::drawRecord.name}); });
     std::vector<draws::RecordCheck> checks;
     const double verify = medianMs(11, [&] { checks = draws::checkRecords(store.drawRecord); });
     const auto bad = std::count_if(checks.begin(), checks.end(), [](const draws::RecordCheck& c) { return !c.ok(); });

@@ -36,10 +36,10 @@ int main(int argc, char** argv) {
 
     data::DataStore onFile(paths);
     data::DataStore onServer(paths, data::databaseKey(), url);
-    onFile.LoadExpertMsg();
-    onServer.LoadExpertMsg();
-    const double fileMs = bench::timings(3, [&] { onFile.LoadExpertMsg(); }).front();
-    const double serverMs = bench::timings(3, [&] { onServer.LoadExpertMsg(); }).front();
+    onFile.catchUp({data::tables::expertMsg.name});
+    onServer.catchUp({data::tables::expertMsg.name});
+    const double fileMs = bench::timings(3, [&] { onFile.catchUp({data::tables::expertMsg.name}); }).front();
+    const double serverMs = bench::timings(3, [&] { onServer.catchUp({data::tables::expertMsg.name}); }).front();
     std::printf("    -> %lld experts from each\n", (long long)onServer.expertMsg.count());
     std::printf("expert_load_file_ms: %.1f ms\n", fileMs);
     std::printf("expert_load_server_ms: %.1f ms\n", serverMs);
@@ -64,10 +64,10 @@ int main(int argc, char** argv) {
             QStringList changed;
             while (changed.isEmpty() && t.elapsed() < 5000) {
                 QThread::usleep(200);
-                changed = other.takeChangesOfOthers();
+                changed = other.changesOfOthers();
             }
             notice.push_back(double(t.nsecsElapsed()) / 1e6);
-            other.reloadTables(changed);
+            other.catchUp(changed);
             visible.push_back(double(t.nsecsElapsed()) / 1e6);
         }
         std::sort(notice.begin(), notice.end());

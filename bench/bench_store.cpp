@@ -81,10 +81,10 @@ int main(int argc, char** argv) {
         store.LoadAll();
         const qint64 all = t.elapsed();
         t.restart();
-        store.LoadExpertMsg();
+        store.catchUp({data::tables::expertMsg.name});
         const qint64 experts1 = t.elapsed();
         t.restart();
-        store.LoadLoginPwd();
+        store.catchUp({data::tables::loginPwd.name});
         const qint64 small = t.elapsed();
         std::printf(
             "experts=%lld  write sample %lld ms  LoadAll %lld ms  LoadExpertMsg %lld ms  LoadLoginPwd %lld ms\n",
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         BareScan scan(paths.database(), data::databaseKey());
         std::vector<double> loads, scans;
         for (int round = 0; round < 5; ++round) {
-            loads.push_back(bench::timings(1, [&] { store.LoadExpertMsg(); }).front());
+            loads.push_back(bench::timings(1, [&] { store.catchUp({data::tables::expertMsg.name}); }).front());
             scans.push_back(bench::timings(1, [&] { scan.run(); }).front());
         }
         if (!scan.readSomething())

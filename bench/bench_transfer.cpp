@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         best(bestWrite, total - read);
         best(bestTotal, total);
     }
-    store.LoadExpertMsg();
+    store.catchUp({data::tables::expertMsg.name});
     std::printf("bench_transfer: import of a %lld-row sheet (xlsx, 24 columns): read %lld ms + write %lld ms = "
                 "%lld ms (best of 3; target < 2000 ms); register now %lld experts\n",
                 static_cast<long long>(kRows), static_cast<long long>(bestRead), static_cast<long long>(bestWrite),

@@ -115,10 +115,14 @@ QString CachedTable::lookup(const QString& keyField, const QString& key, const Q
     return r < 0 ? QString() : value(r, field);
 }
 
-CachedTable CachedTable::appended(const QStringList& row) const {
-    std::vector<QString> cells = m_d ? m_d->cells : std::vector<QString>{};
-    for (int c = 0; c < columnCount(); ++c)
-        cells.push_back(c < row.size() ? row.at(c) : QString());
+CachedTable CachedTable::appended(const std::vector<QStringList>& rows) const {
+    std::vector<QString> cells;
+    cells.reserve(size_t((count() + qsizetype(rows.size())) * columnCount()));
+    if (m_d)
+        cells.insert(cells.end(), m_d->cells.begin(), m_d->cells.end());
+    for (const QStringList& row : rows)
+        for (int c = 0; c < columnCount(); ++c)
+            cells.push_back(c < row.size() ? row.at(c) : QString());
     return CachedTable(*m_def, std::move(cells));
 }
 

@@ -64,9 +64,12 @@ public:
     const TableDef* def() const { return m_def; }
     qsizetype count() const { return m_d ? m_d->rows : 0; }
     int columnCount() const { return m_def ? int(m_def->fields.size()) : 0; }
-    int column(const QString& field) const { return m_def ? m_def->fieldIndex(field) : -1; }
+    // The field's column; a name the table lacks throws UnknownField, so a
+    // misspelt name fails loudly instead of reading as empty text. A table
+    // without a definition (the empty default) has no columns: -1.
+    int column(const QString& field) const { return m_def ? m_def->column(field) : -1; }
 
-    // The empty text for a row or column out of range.
+    // The empty text for a row out of range.
     const QString& at(qsizetype row, int col) const;
     const QString& value(qsizetype row, const QString& field) const { return at(row, column(field)); }
     QStringList row(qsizetype row) const;
@@ -83,10 +86,9 @@ public:
     // Value of `field` in the first row whose `keyField` equals key; empty when none.
     QString lookup(const QString& keyField, const QString& key, const QString& field) const;
 
-    // A copy of this snapshot with one row appended (the log's append).
-    CachedTable appended(const QStringList& row) const;
-    // A snapshot that shows no rows (the register after an import).
-    CachedTable emptied() const { return CachedTable(*m_def); }
+    // A copy of this snapshot with rows appended (rows a piece of work
+    // inserted after the last one, see DataStore).
+    CachedTable appended(const std::vector<QStringList>& rows) const;
 
 private:
     struct Data {

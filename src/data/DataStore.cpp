@@ -35,20 +35,24 @@ QString whereClause(const TableDef& table, const Criteria& where, QStringList& b
 
 // ---- Work -------------------------------------------------------------------
 
-RowInserter::RowInserter(const TableDef& table, Statement statement)
-    : m_table(table), m_statement(std::move(statement)) {}
+RowInserter::RowInserter(const TableDef& table, Statement statement, TableChange& change)
+    : m_table(table), m_statement(std::move(statement)), m_change(change) {}
 
 void RowInserter::add(const QStringList& values) {
+    QStringList stored;
     for (size_t i = 0; i < m_table.fields.size(); ++i) {
         const QString value = qsizetype(i) < values.size() ? values.at(qsizetype(i)) : QStringLiteral(" ");
-        m_statement.bind(int(i) + 1, fitToLimit(storableText(value), m_table.fields[i].byteLimit));
+        stored << fitToLimit(storableText(value), m_table.fields[i].byteLimit);
+        m_statement.bind(int(i) + 1, stored.last());
     }
     m_statement.run();
     m_statement.reset();
+    if (m_change.rowsOnly)
+        m_change.added.push_back(std::move(stored));
 }
 
 namespace {
-Database openForWriting(const DataStore& store) {
+Database openForWriting(DataStore& store) {
     if (store.damaged())
         throw DbError(DataStore::kDamagedText, {}, DbError::Kind::Damaged);
     return store.OpenProSys();
@@ -57,22 +61,35 @@ Database openForWriting(const DataStore& store) {
 
 // The write lock is held from the start, so no other program commits while
 // this piece of work runs: the counter read now is the file as it was.
-Work::Work(const DataStore& store)
+Work::Work(DataStore& store)
     : m_store(store), m_db(openForWriting(store)), m_tx(m_db), m_versionAtStart(store.fileVersion()) {}
 
-void Work::touch(const TableDef& table) {
-    if (!m_touched.contains(table.name))
-        m_touched << table.name;
+TableChange& Work::touch(const TableDef& table) {
+    for (const auto& c : m_changes)
+        if (c->table == &table)
+            return *c;
+    m_changes.push_back(std::make_unique<TableChange>());
+    m_changes.back()->table = &table;
+    return *m_changes.back();
+}
+
+void Work::changed(const TableDef& table, qsizetype rows) {
+    if (rows == 0)
+        return;
+    TableChange& c = touch(table);
+    c.rowsOnly = false;
+    c.added.clear();
 }
 
 RowInserter Work::inserter(const TableDef& table) {
-    touch(table);
+    TableChange& change = touch(table);
     QStringList marks;
     for (size_t i = 0; i < table.fields.size(); ++i)
         marks << QStringLiteral("?");
     return RowInserter(
         table,
-        m_db.prepare(QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(table.name, marks.join(QLatin1Char(',')))));
+        m_db.prepare(QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(table.name, marks.join(QLatin1Char(',')))),
+        change);
 }
 
 void Work::insert(const TableDef& table, const QStringList& values) { inserter(table).add(values); }
@@ -80,7 +97,6 @@ void Work::insert(const TableDef& table, const QStringList& values) { inserter(t
 // "f1 = ?, f2 = ?" for the fields set, their values (fitted to the fields)
 // appended to `binds`.
 QString Work::assignments(const TableDef& table, const Criteria& set, QStringList& binds) {
-    touch(table);
     QStringList assigns;
     for (const auto& [field, value] : set) {
         assigns << checkedField(table, field) + QStringLiteral(" = ?");
@@ -95,7 +111,9 @@ qsizetype Work::update(const TableDef& table, const Criteria& where, const Crite
     const QString sql =
         QStringLiteral("UPDATE \"%1\" SET %2").arg(table.name, assigned) + whereClause(table, where, binds);
     m_db.prepare(sql).bindAll(binds).run();
-    return m_db.changes();
+    const qsizetype rows = m_db.changes();
+    changed(table, rows);
+    return rows;
 }
 
 EditResult Work::updateExpecting(const TableDef& table, const QString& id, const Criteria& expected,
@@ -112,7 +130,9 @@ EditResult Work::updateExpecting(const TableDef& table, const QString& id, const
                      .arg(table.name, assigned, conditions.join(QStringLiteral(" AND "))))
         .bindAll(binds)
         .run();
-    if (m_db.changes() > 0)
+    const qsizetype rows = m_db.changes();
+    changed(table, rows);
+    if (rows > 0)
         return EditResult::Done;
     Statement there = m_db.prepare(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"Id\" = ?").arg(table.name));
     there.bind(1, id);
@@ -128,11 +148,12 @@ EditResult Work::updateLoaded(const TableDef& table, const QString& id, const QS
 }
 
 qsizetype Work::remove(const TableDef& table, const Criteria& where) {
-    touch(table);
     QStringList binds;
     const QString sql = QStringLiteral("DELETE FROM \"%1\"").arg(table.name) + whereClause(table, where, binds);
     m_db.prepare(sql).bindAll(binds).run();
-    return m_db.changes();
+    const qsizetype rows = m_db.changes();
+    changed(table, rows);
+    return rows;
 }
 
 qsizetype Work::removeAll(const TableDef& table) { return remove(table, {}); }
@@ -184,24 +205,25 @@ QString Work::idAfterHighest(const TableDef& table, qint64 offset) {
 }
 
 void Work::commit() {
+    QStringList touched;
+    for (const auto& c : m_changes)
+        touched << c->table->name;
     // The announcement is part of the transaction: listeners hear it only
     // when the commit succeeded.
-    if (m_db.onServer() && !m_touched.isEmpty())
+    if (m_db.onServer() && !touched.isEmpty())
         m_db.prepare(QStringLiteral("SELECT pg_notify(?, ?)"))
-            .bindAll(
-                {DataStore::changeChannel(), m_store.m_token + QLatin1Char('|') + m_touched.join(QLatin1Char(','))})
+            .bindAll({DataStore::changeChannel(), m_store.m_token + QLatin1Char('|') + touched.join(QLatin1Char(','))})
             .run();
     m_tx.commit();
-    // Only this piece of work changed the file since the caches were in line:
-    // the rule reloads what it wrote, so they stay in line.
-    if (m_store.m_synced >= 0 && m_versionAtStart == m_store.m_synced)
-        m_store.m_synced = m_store.fileVersion();
+    if (!m_changes.empty())
+        m_store.committed(m_changes, m_versionAtStart);
 }
 
 // ---- DataStore --------------------------------------------------------------
 
 DataStore::DataStore(AppPaths paths, QString key, QString serverUrl)
     : m_paths(std::move(paths)), m_key(std::move(key)), m_serverUrl(std::move(serverUrl)),
+      m_notifier(std::make_unique<ChangeNotifier>()),
       m_token(QString::number(QCoreApplication::applicationPid()) + QLatin1Char('.')
               + QString::number(quintptr(this), 16)) {
     emptyCaches();
@@ -211,9 +233,9 @@ DataStore::~DataStore() = default;
 
 void DataStore::emptyCaches() {
     for (const TableDef* t : tables::all())
-        cacheOf(*t) = CachedTable(*t);
+        cache(*t) = CachedTable(*t);
     for (const TableDef* t : tables::added())
-        cacheOf(*t) = CachedTable(*t);
+        cache(*t) = CachedTable(*t);
 }
 
 void DataStore::useServer(const QString& url) {
@@ -221,7 +243,6 @@ void DataStore::useServer(const QString& url) {
     emptyCaches();
     m_upToDate = false;
     m_damaged = false;
-    m_expertsHidden = false;
     m_synced = -1;
     m_watch.reset();
     m_listener.reset();
@@ -249,30 +270,33 @@ Database DataStore::OpenProSys() const {
     return Database(m_paths.database(), m_key);
 }
 
-CachedTable& DataStore::cacheOf(const TableDef& t) {
+CachedTable& DataStore::cache(const TableDef& t) {
     namespace T = tables;
-    const std::pair<const TableDef*, CachedTable*> map[] = {{&T::loginPwd, &loginPwd},
-                                                            {&T::orgDepartment, &orgDepartment},
-                                                            {&T::orgUser, &orgUser},
-                                                            {&T::expertType, &expertType},
-                                                            {&T::expertMsg, &expertMsg},
-                                                            {&T::projectMsg, &projectMsg},
-                                                            {&T::linkProAppraise, &linkProAppraise},
-                                                            {&T::linkExpertSeldel, &linkExpertSeldel},
-                                                            {&T::resourceType, &resourceType},
-                                                            {&T::resourceIndustry, &resourceIndustry},
-                                                            {&T::resourceZhicheng, &resourceZhicheng},
-                                                            {&T::resourceDegree, &resourceDegree},
-                                                            {&T::resourceAssess, &resourceAssess},
-                                                            {&T::resourceArea, &resourceArea},
-                                                            {&T::resourceProvince, &resourceProvince},
-                                                            {&T::drawRecord, &drawRecord},
-                                                            {&T::projectBidder, &projectBidder}};
+    Caches& c = m_caches;
+    const std::pair<const TableDef*, CachedTable*> map[] = {{&T::loginPwd, &c.loginPwd},
+                                                            {&T::orgDepartment, &c.orgDepartment},
+                                                            {&T::orgUser, &c.orgUser},
+                                                            {&T::expertType, &c.expertType},
+                                                            {&T::expertMsg, &c.expertMsg},
+                                                            {&T::projectMsg, &c.projectMsg},
+                                                            {&T::linkProAppraise, &c.linkProAppraise},
+                                                            {&T::linkExpertSeldel, &c.linkExpertSeldel},
+                                                            {&T::resourceType, &c.resourceType},
+                                                            {&T::resourceIndustry, &c.resourceIndustry},
+                                                            {&T::resourceZhicheng, &c.resourceZhicheng},
+                                                            {&T::resourceDegree, &c.resourceDegree},
+                                                            {&T::resourceAssess, &c.resourceAssess},
+                                                            {&T::resourceArea, &c.resourceArea},
+                                                            {&T::resourceProvince, &c.resourceProvince},
+                                                            {&T::drawRecord, &c.drawRecord},
+                                                            {&T::projectBidder, &c.projectBidder}};
     for (const auto& [def, cache] : map)
         if (def == &t)
             return *cache;
     throw DbError(QStringLiteral("数据表不存在。"), t.name);
 }
+
+const CachedTable& DataStore::cacheOf(const TableDef& t) const { return const_cast<DataStore*>(this)->cache(t); }
 
 const QString DataStore::kDamagedText =
     QStringLiteral("专家数据库文件已损坏，为保护其中的数据，程序不再写入它。请用备份文件更新专家库。");
@@ -301,31 +325,11 @@ void replaceCache(CachedTable& cache, CachedTable fresh) {
 }
 } // namespace
 
-void DataStore::reload(const TableDef& table) {
-    reading([&] {
-        Database db = OpenProSys();
-        replaceCache(cacheOf(table), readTable(db, table));
-    });
-}
+void DataStore::readForLogin() { reload({tables::loginPwd.name, tables::orgUser.name}); }
 
-void DataStore::LoadLoginPwd() { reload(tables::loginPwd); }
-void DataStore::LoadOrgDepartment() { reload(tables::orgDepartment); }
-void DataStore::LoadOrgUser() { reload(tables::orgUser); }
-void DataStore::LoadExpertType() { reload(tables::expertType); }
-void DataStore::LoadExpertMsg() { reload(tables::expertMsg); }
-void DataStore::LoadLinkProAppraise() { reload(tables::linkProAppraise); }
-void DataStore::LoadProjectMsg() { reload(tables::projectMsg); }
-void DataStore::LoadLinkExpertSeldel() { reload(tables::linkExpertSeldel); }
-void DataStore::LoadDrawRecord() { reload(tables::drawRecord); }
-void DataStore::LoadProjectBidder() { reload(tables::projectBidder); }
-
-void DataStore::LoadLookups() {
-    reading([&] {
-        Database db = OpenProSys();
-        for (const TableDef* t : tables::all())
-            if (t->lookup)
-                cacheOf(*t) = readTable(db, *t);
-    });
+CachedTable DataStore::stored(const TableDef& table) const {
+    Database db = OpenProSys();
+    return readTable(db, table);
 }
 
 void DataStore::LoadAfterLogin() {
@@ -367,24 +371,20 @@ void DataStore::install(TableSet set) {
             m_damaged = true;
         throw *set.error;
     }
-    for (auto& [def, table] : set.tables)
-        replaceCache(cacheOf(*def), std::move(table));
+    QStringList names;
+    for (auto& [def, table] : set.tables) {
+        replaceCache(cache(*def), std::move(table));
+        names << def->name;
+    }
     m_synced = set.version;
+    m_notifier->announce(names, ChangeNotifier::Source::Replaced);
 }
 
 void DataStore::LoadAll() {
-    m_expertsHidden = false;
     const qint64 now = fileVersion();
-    loadWorkingTables();
-    LoadLookups();
+    reload(allTableNames());
     m_synced = now;
-}
-
-void DataStore::appendLog(const QStringList& row) { linkExpertSeldel = linkExpertSeldel.appended(row); }
-
-void DataStore::hideExperts() {
-    expertMsg = expertMsg.emptied();
-    m_expertsHidden = true;
+    m_notifier->announce(allTableNames(), ChangeNotifier::Source::Replaced);
 }
 
 qint64 DataStore::fileVersion() const {
@@ -425,27 +425,11 @@ QString DataStore::writeProblem() const {
     return {};
 }
 
-void DataStore::markInSync() { m_synced = fileVersion(); }
-
 bool DataStore::changedElsewhere() const {
     if (m_synced < 0)
         return false;
     const qint64 now = fileVersion();
     return now >= 0 && now != m_synced;
-}
-
-void DataStore::loadWorkingTables() {
-    LoadLoginPwd();
-    LoadOrgUser();
-    LoadOrgDepartment();
-    LoadExpertType();
-    if (!m_expertsHidden)
-        LoadExpertMsg();
-    LoadLinkProAppraise();
-    LoadProjectMsg();
-    LoadLinkExpertSeldel();
-    LoadDrawRecord();
-    LoadProjectBidder();
 }
 
 void DataStore::startListening() {
@@ -460,22 +444,24 @@ void DataStore::startListening() {
 
 int DataStore::listenSocket() const { return m_listener ? m_listener->socket() : -1; }
 
-QStringList DataStore::takeChangesOfOthers() {
+QStringList DataStore::allTableNames() {
+    QStringList all;
+    for (const auto* list : {&tables::all(), &tables::added()})
+        for (const TableDef* t : *list)
+            all << t->name;
+    return all;
+}
+
+QStringList DataStore::changesOfOthers() {
+    if (m_stale)
+        return allTableNames();
     if (!onServer())
-        return {};
+        return changedElsewhere() ? allTableNames() : QStringList();
     QStringList changed;
-    auto everything = [&] {
-        QStringList all;
-        for (const TableDef* t : tables::all())
-            all << t->name;
-        for (const TableDef* t : tables::added())
-            all << t->name;
-        return all;
-    };
     if (!m_listener) {
         startListening();
         // Announcements made while nobody listened are lost: read everything.
-        return m_listener ? everything() : QStringList();
+        return m_listener ? allTableNames() : QStringList();
     }
     try {
         for (const QString& payload : m_listener->take()) {
@@ -492,7 +478,9 @@ QStringList DataStore::takeChangesOfOthers() {
     return changed;
 }
 
-void DataStore::reloadTables(const QStringList& names) {
+void DataStore::reload(const QStringList& names) {
+    if (names.isEmpty())
+        return;
     auto wanted = [&](const TableDef* t) { return names.contains(t->name); };
     bool lookups = false;
     reading([&] {
@@ -505,22 +493,103 @@ void DataStore::reloadTables(const QStringList& names) {
                     lookups = true;
                     continue;
                 }
-                if (t == &tables::expertMsg && m_expertsHidden)
-                    continue;
-                replaceCache(cacheOf(*t), readTable(db, *t));
+                replaceCache(cache(*t), readTable(db, *t));
             }
+        // The lookups are read together, so that their names always agree.
         if (lookups)
             for (const TableDef* t : tables::all())
                 if (t->lookup)
-                    cacheOf(*t) = readTable(db, *t);
+                    cache(*t) = readTable(db, *t);
     });
 }
 
-void DataStore::refresh() {
+void DataStore::catchUp(const QStringList& tables) {
+    if (tables.isEmpty())
+        return;
     // Read before the tables: a commit made while they load is caught next time.
     const qint64 now = fileVersion();
-    loadWorkingTables();
+    reload(tables);
+    if (!onServer())
+        m_synced = now;
+    m_stale = false;
+    m_notifier->announce(tables, ChangeNotifier::Source::Others);
+}
+
+void DataStore::replaced() {
+    // A replaced file was renamed over the old one: connections to the old
+    // one must go, and the new one is checked for its version anew.
+    m_watch.reset();
+    m_listener.reset();
+    m_damaged = false;
+    m_upToDate = false;
+    if (onServer())
+        startListening();
+    const qint64 now = fileVersion();
+    reload(allTableNames());
     m_synced = now;
+    m_stale = false;
+    m_notifier->announce(allTableNames(), ChangeNotifier::Source::Replaced);
+}
+
+namespace {
+// Whether `row` comes after `last` in the read order of `table` (numeric,
+// the text breaking ties: see TableDef::selectSql), so that a cache may take
+// it at its end.
+bool readsAfter(const TableDef& table, const QStringList& last, const QStringList& row) {
+    for (const QString& field : table.orderFields) {
+        const int col = table.column(field);
+        bool okA = false, okB = false;
+        const qint64 a = last.value(col).trimmed().toLongLong(&okA);
+        const qint64 b = row.value(col).trimmed().toLongLong(&okB);
+        if (!okA || !okB)
+            return false; // not a number: the engine's order is not ours to guess
+        if (a != b)
+            return b > a;
+        const int text = QString::compare(last.value(col), row.value(col));
+        if (text != 0)
+            return text < 0;
+    }
+    return false; // the same key: where the engine puts it is not ours to guess
+}
+} // namespace
+
+void DataStore::committed(const std::vector<std::unique_ptr<TableChange>>& changes, qint64 versionAtStart) {
+    // Only this piece of work changed the file since the caches were in
+    // line: rows it only added, after the last cached one, are appended;
+    // anything else is read anew. On the server, others' changes arrive
+    // through their announcements.
+    const bool inLine = onServer() || (m_synced >= 0 && versionAtStart == m_synced);
+    QStringList names;
+    QStringList toRead;
+    for (const auto& c : changes) {
+        const TableDef& t = *c->table;
+        names << t.name;
+        bool append = inLine && c->rowsOnly && !t.lookup && !t.orderFields.isEmpty();
+        if (append) {
+            const CachedTable& now = cache(t);
+            QStringList last = now.count() > 0 ? now.row(now.count() - 1) : QStringList();
+            for (const QStringList& row : c->added) {
+                if (!last.isEmpty() && !readsAfter(t, last, row)) {
+                    append = false;
+                    break;
+                }
+                last = row;
+            }
+        }
+        if (!append)
+            toRead << t.name;
+        else if (!c->added.empty())
+            replaceCache(cache(t), cache(t).appended(c->added));
+    }
+    try {
+        reload(toRead);
+        if (!onServer() && m_synced >= 0 && versionAtStart == m_synced)
+            m_synced = fileVersion();
+    } catch (const DbError&) {
+        // The commit stands: the caches are read again at the next look.
+        m_stale = true;
+    }
+    m_notifier->announce(names, ChangeNotifier::Source::Own);
 }
 
 } // namespace data

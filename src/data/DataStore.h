@@ -1,10 +1,14 @@
 #pragma once
-// The table cache and its loaders, and the one way to write: a piece of work
-// (open, change rows, commit, close). Screens read the caches; after a write
-// they run the loaders of the tables they wrote.
+// The table caches and the one way to write: a piece of work (open, change
+// rows, commit, close). Everyone reads the caches; only the store changes
+// them. A committed piece of work tells the store which tables it changed
+// (and the rows it added, where that is all it did); the store brings those
+// caches in line and announces the change through its notifier (Changes.h),
+// as it does for what other programs changed and for a replaced database.
 
 #include "data/AppPaths.h"
 #include "data/CachedTable.h"
+#include "data/Changes.h"
 #include "data/Database.h"
 
 #include <QPair>
@@ -37,16 +41,26 @@ enum class EditResult {
     Gone, // the row is no longer there
 };
 
+// What one piece of work changed in one table: the rows it inserted, as
+// stored, while inserting is all it did; `rowsOnly` false once it updated or
+// deleted rows (the store then reads the table anew).
+struct TableChange {
+    const TableDef* table = nullptr;
+    bool rowsOnly = true;
+    std::vector<QStringList> added{};
+};
+
 // A prepared insert for many rows of one table; each row's values are fitted
 // to the fields' byte limits like every other write.
 class RowInserter {
 public:
-    RowInserter(const TableDef& table, Statement statement);
+    RowInserter(const TableDef& table, Statement statement, TableChange& change);
     void add(const QStringList& values); // by position; missing values are " "
 
 private:
     const TableDef& m_table;
     Statement m_statement;
+    TableChange& m_change;
 };
 
 // One piece of work: opens the database and a transaction; nothing is stored
@@ -55,7 +69,7 @@ private:
 // the schema, so no caller can store an over-long value.
 class Work {
 public:
-    explicit Work(const DataStore& store);
+    explicit Work(DataStore& store);
     void insert(const TableDef& table, const QStringList& values); // by position
     RowInserter inserter(const TableDef& table);
     // Sets fields (by name) of every matching row; returns how many matched.
@@ -92,21 +106,34 @@ public:
     Database& database() { return m_db; }
 
 private:
-    void touch(const TableDef& table);
+    TableChange& touch(const TableDef& table);
+    // A statement that may have changed rows of `table`: read anew at commit
+    // when it did.
+    void changed(const TableDef& table, qsizetype rows);
     QString assignments(const TableDef& table, const Criteria& set, QStringList& binds);
-    const DataStore& m_store;
+    DataStore& m_store;
     Database m_db;
-    QStringList m_touched; // tables written, announced on the server at commit
+    std::vector<std::unique_ptr<TableChange>> m_changes; // tables written, in order
     Transaction m_tx;
     qint64 m_versionAtStart;
 };
 
 class DataStore {
+    // The caches, changed by the store alone; everyone else reads them
+    // through the const references below.
+    struct Caches {
+        CachedTable loginPwd, orgDepartment, orgUser, expertType, expertMsg, projectMsg, linkProAppraise,
+            linkExpertSeldel, resourceType, resourceIndustry, resourceZhicheng, resourceDegree, resourceAssess,
+            resourceArea, resourceProvince, drawRecord, projectBidder;
+    } m_caches;
+
 public:
     // The encrypted file of the application folder, or, when `serverUrl`
     // is not empty, the database on that PostgreSQL server.
     explicit DataStore(AppPaths paths, QString key = databaseKey(), QString serverUrl = {});
     ~DataStore();
+    DataStore(const DataStore&) = delete;
+    DataStore& operator=(const DataStore&) = delete;
 
     const AppPaths& paths() const { return m_paths; }
     const QString& key() const { return m_key; }
@@ -125,18 +152,12 @@ public:
     // version again.
     Database OpenProSys() const;
 
-    void LoadLoginPwd();
-    void LoadOrgDepartment();
-    void LoadOrgUser();
-    void LoadExpertType();
-    void LoadExpertMsg();
-    void LoadLinkProAppraise();
-    void LoadProjectMsg();
-    void LoadLinkExpertSeldel();
-    void LoadDrawRecord();
-    void LoadProjectBidder();
-    void LoadLookups();
-    void LoadAll(); // every loader, in start-up order
+    // Where every part of the program learns what changed (see Changes.h).
+    ChangeNotifier& notifier() const { return *m_notifier; }
+
+    // The login window's read: the accounts and the staff.
+    void readForLogin();
+    void LoadAll(); // every table, as at start-up
     // What the main window reads after the login (the login read the
     // accounts and the staff already).
     void LoadAfterLogin();
@@ -150,41 +171,42 @@ public:
     TableSet startAfterLogin();
     void readTables(TableSet& set) const;
     void install(TableSet set);
-    void reload(const TableDef& table);
 
-    // The log screen's append: the row was written; the cache follows without a re-read.
-    void appendLog(const QStringList& row);
-    // After an import the register shows no experts until the next start.
-    void hideExperts();
+    // The rows of `table` as the database holds them now, read apart from
+    // the caches (a check that must see the file, not what a cache shows).
+    CachedTable stored(const TableDef& table) const;
 
-    // Whether another program changed the file since the caches were last
-    // brought in line with it (by markInSync, after a full load). Own pieces
-    // of work keep the caches in line as long as nobody else wrote between.
-    bool changedElsewhere() const;
-    void markInSync();
-    // Reloads every working table (the register stays hidden after an
-    // import), after which the caches are in line with the file.
-    void refresh();
+    // What other programs changed since the caches were last in line: the
+    // names of the tables, empty when nothing. On the server, the tables
+    // their announcements name (all working tables when the listening
+    // connection had to be made again, as announcements may have been
+    // missed); on the file, every working table once its change counter
+    // moved. catchUp() reads those tables anew and announces them.
+    QStringList changesOfOthers();
+    void catchUp(const QStringList& tables);
+    // The whole database was replaced under the program (a restore): every
+    // connection is made anew, every table read again and announced.
+    void replaced();
 
     // On the server: starts listening for the changes other programs
-    // announce when they commit. listenSocket() is the connection's socket
-    // for a notifier (-1 when not listening); takeChangesOfOthers() returns
-    // the tables they changed since it was last called (all working tables
-    // when the listening connection had to be made again, as announcements
-    // may have been missed), and reloadTables() reads those caches anew.
+    // announce when they commit; listenSocket() is the connection's socket
+    // for a socket notifier (-1 when not listening).
     void startListening();
     int listenSocket() const;
-    QStringList takeChangesOfOthers();
-    void reloadTables(const QStringList& tables);
     // The channel the server announces changes on.
     static QString changeChannel() { return QStringLiteral("quorva_changes"); }
 
-    CachedTable loginPwd, orgDepartment, orgUser, expertType, expertMsg, projectMsg, linkProAppraise, linkExpertSeldel,
-        resourceType, resourceIndustry, resourceZhicheng, resourceDegree, resourceAssess, resourceArea,
-        resourceProvince;
-    CachedTable drawRecord, projectBidder;
+    const CachedTable &loginPwd = m_caches.loginPwd, &orgDepartment = m_caches.orgDepartment,
+                      &orgUser = m_caches.orgUser, &expertType = m_caches.expertType,
+                      &expertMsg = m_caches.expertMsg, &projectMsg = m_caches.projectMsg,
+                      &linkProAppraise = m_caches.linkProAppraise, &linkExpertSeldel = m_caches.linkExpertSeldel,
+                      &resourceType = m_caches.resourceType, &resourceIndustry = m_caches.resourceIndustry,
+                      &resourceZhicheng = m_caches.resourceZhicheng, &resourceDegree = m_caches.resourceDegree,
+                      &resourceAssess = m_caches.resourceAssess, &resourceArea = m_caches.resourceArea,
+                      &resourceProvince = m_caches.resourceProvince, &drawRecord = m_caches.drawRecord,
+                      &projectBidder = m_caches.projectBidder;
 
-    CachedTable& cacheOf(const TableDef& table);
+    const CachedTable& cacheOf(const TableDef& table) const;
 
     // Set once the file was found damaged while reading it: from then on no
     // piece of work writes to it (each is refused with kDamagedText), so the
@@ -196,24 +218,37 @@ public:
     static const QString kDamagedText;
 
 private:
+    friend class Work;
     template <class Read>
     void reading(Read read);
+    CachedTable& cache(const TableDef& table);
+    // Reads `tables` (lookups all together) and puts them in the caches.
+    void reload(const QStringList& tables);
     void loadWorkingTables();
     void emptyCaches();
-    friend class Work;
+    // What a committed piece of work changed: the caches follow (rows
+    // appended where that is all it did and the cache was in line, else the
+    // table read anew) and the change is announced.
+    void committed(const std::vector<std::unique_ptr<TableChange>>& changes, qint64 versionAtStart);
+    // Whether another program changed the file since the caches were last
+    // brought in line with it (own pieces of work keep them in line as long
+    // as nobody else wrote between).
+    bool changedElsewhere() const;
     // The file's change counter as one long-lived connection sees it: it
     // moves whenever any other connection commits. -1 when unreadable.
     qint64 fileVersion() const;
+    static QStringList allTableNames();
 
     AppPaths m_paths;
     QString m_key;
     QString m_serverUrl;
     bool m_damaged = false;
-    bool m_expertsHidden = false;
+    std::unique_ptr<ChangeNotifier> m_notifier;
     mutable std::unique_ptr<Database> m_watch;
     std::unique_ptr<Listener> m_listener;
     QString m_token; // tells this store's own announcements from others'
     mutable qint64 m_synced = -1;
+    bool m_stale = false; // a read after an own commit failed: read everything at the next look
     // Every piece of work opens the file anew: the migration runs once a run.
     mutable bool m_upToDate = false;
 };

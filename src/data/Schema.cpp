@@ -16,6 +16,16 @@ int TableDef::fieldIndex(const QString& field) const {
     return -1;
 }
 
+int TableDef::column(const QString& field) const {
+    const int i = fieldIndex(field);
+    if (i < 0)
+        throw UnknownField(name, field);
+    return i;
+}
+
+UnknownField::UnknownField(const QString& table, const QString& field)
+    : std::logic_error(QStringLiteral("unknown field %1.%2").arg(table, field).toStdString()) {}
+
 QStringList TableDef::fieldNames() const {
     QStringList out;
     for (const auto& f : fields)

@@ -6,9 +6,17 @@
 
 #include <QString>
 #include <QStringList>
+#include <stdexcept>
 #include <vector>
 
 namespace data {
+
+// A field name the table does not have: a fault of the program, never of
+// the data, so it is thrown in every build instead of reading as empty text.
+class UnknownField : public std::logic_error {
+public:
+    UnknownField(const QString& table, const QString& field);
+};
 
 struct FieldDef {
     QString name;
@@ -27,6 +35,8 @@ struct TableDef {
     bool lookup = false;
 
     int fieldIndex(const QString& field) const; // -1 when unknown
+    // The field's position; throws UnknownField for a name the table lacks.
+    int column(const QString& field) const;
     int byteLimitOf(const QString& field) const; // 0 when unlimited or unknown
     QStringList fieldNames() const;
     QString createSql() const;

@@ -1,8 +1,5 @@
 #include "shell/ChangeWatch.h"
 
-#include "shell/Screen.h"
-#include "shell/ScreenHost.h"
-
 #include <QApplication>
 #include <QScopeGuard>
 #include <QSocketNotifier>
@@ -44,30 +41,18 @@ bool ChangeWatch::look() {
     if (QApplication::activeModalWidget())
         return false;
     data::DataStore& store = m_session.store;
-    bool changed = false;
     try {
-        if (store.onServer()) {
-            const QStringList tables = store.takeChangesOfOthers();
-            listen(); // the listening connection may have been made anew
-            if (!tables.isEmpty()) {
-                QApplication::setOverrideCursor(Qt::WaitCursor);
-                auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-                store.reloadTables(tables);
-                changed = true;
-            }
-        } else if (store.changedElsewhere()) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-            store.refresh();
-            changed = true;
-        }
+        const QStringList tables = store.changesOfOthers();
+        listen(); // the listening connection may have been made anew
+        if (tables.isEmpty())
+            return false;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        store.catchUp(tables);
+        return true;
     } catch (const data::DbError&) {
         return false; // the next action tells what went wrong
     }
-    if (changed && m_session.host)
-        if (Screen* screen = m_session.host->current())
-            screen->othersChanged();
-    return changed;
 }
 
 } // namespace shell

@@ -2,7 +2,8 @@
 // Brings the caches in line with what other programs save: on the server,
 // the moment it announces their commits (a notifier on the listening
 // connection's socket); on the file, by a look at its change counter every
-// few seconds. Then the screen in front shows the new rows.
+// few seconds. The store announces what it read through its notifier, and
+// the screens redraw from that.
 
 #include "shell/Session.h"
 
@@ -19,8 +20,8 @@ class ChangeWatch : public QObject {
 public:
     explicit ChangeWatch(Session& session, QObject* parent = nullptr);
     void start();
-    // One look now: reloads what others changed and tells the screen in
-    // front; false when nothing changed (or a dialog is open, when it waits).
+    // One look now: reads what others changed; false when nothing changed
+    // (or a dialog is open, when it waits).
     bool look();
 
     static constexpr int kIntervalMs = 3000;

@@ -102,7 +102,6 @@ void FrmLeft::paintEvent(QPaintEvent* e) {
 }
 
 void FrmLeft::load() {
-    m_session.store.LoadOrgUser();
     m_operator->setText(QStringLiteral("操作员: ") + m_session.operatorName() + QStringLiteral(" (")
                         + m_session.roleName() + QStringLiteral(")"));
     paintEntries(0);

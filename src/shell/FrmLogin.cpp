@@ -115,7 +115,7 @@ void FrmLogin::readAccounts() {
                 throw data::DbError(kNoServerDatabase);
             m_serverChecked = true;
         }
-        store.LoadLoginPwd();
+        store.readForLogin();
     } catch (const data::DbError&) {
         m_readFailed = true;
         throw;

@@ -3,6 +3,7 @@
 #include "data/ValueHelpers.h"
 #include "lists/LinkLabel.h"
 #include "shell/Navigation.h"
+#include "shell/ScreenHost.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <utility>
 
 namespace shell {
 
@@ -60,6 +62,22 @@ Screen::Screen(Session& s, const QString& name, QWidget* parent) : QWidget(paren
     m_statusText->setObjectName(QStringLiteral("StatusBar1_panel1"));
     m_status->addWidget(m_statusText, 1);
     outer->addWidget(m_status);
+
+    connect(&store().notifier(), &data::ChangeNotifier::changed, this,
+            [this](const QStringList&, data::ChangeNotifier::Source source) { storeChanged(source); });
+}
+
+void Screen::storeChanged(data::ChangeNotifier::Source source) {
+    if (!m_loaded)
+        return;
+    const bool inFront = session.host && session.host->current() == this;
+    if (!inFront) {
+        m_changedBehind = true;
+        return;
+    }
+    // The screen that saved shows its own outcome.
+    if (source != data::ChangeNotifier::Source::Own)
+        guard([this] { othersChanged(); });
 }
 
 void Screen::setTitle(const QString& title) { m_title->setText(title); }
@@ -76,13 +94,17 @@ void Screen::runActivate() {
     m_path->setText(navPath(session.navState));
     guard([this] {
         // Another program changed the file since the caches were read: show
-        // its changes too.
-        if (store().changedElsewhere()) {
+        // its changes too. (The server announces changes; the change watch
+        // hears them.)
+        if (const QStringList others = store().onServer() ? QStringList() : store().changesOfOthers();
+            !others.isEmpty()) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-            store().refresh();
+            store().catchUp(others);
         }
         activate();
+        if (std::exchange(m_changedBehind, false))
+            othersChanged();
     });
 }
 

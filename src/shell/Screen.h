@@ -28,8 +28,12 @@ public:
     virtual bool savePendingWork() { return true; }
     // Runs after the navigation panel opened the screen through its entry.
     virtual void enteredFromNavigation() {}
-    // Other programs saved rows and the caches were read anew: a screen
-    // that lists rows shows them again, keeping what the user typed.
+    // The caches changed under the screen (other programs saved rows, the
+    // database was replaced, or another screen of this program saved while
+    // this one was behind): a screen that lists rows shows them again,
+    // keeping what the user typed. Runs when the store's notifier announces
+    // such a change while the screen is in front, or when the screen comes
+    // to the front after one.
     virtual void othersChanged() {}
 
 protected:
@@ -59,12 +63,15 @@ protected:
     Prompter& prompter() const { return session.prompter; }
 
 private:
+    void storeChanged(data::ChangeNotifier::Source source);
+
     QLabel* m_title = nullptr;
     QLabel* m_path = nullptr;
     QLabel* m_statusText = nullptr;
     QStatusBar* m_status = nullptr;
     QVBoxLayout* m_body = nullptr;
     bool m_loaded = false;
+    bool m_changedBehind = false; // a change was announced while another screen was in front
 };
 
 } // namespace shell

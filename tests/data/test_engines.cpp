@@ -39,8 +39,7 @@ struct Engine {
     // The table as a fresh store of the same engine reads it.
     CachedTable reread(const TableDef& t) const {
         DataStore fresh(AppPaths(dir.path()), databaseKey(), url);
-        fresh.reload(t);
-        return fresh.cacheOf(t);
+        return fresh.stored(t);
     }
 };
 
@@ -238,15 +237,15 @@ void TestEngines::changeReachesOtherStore() {
     QStringList changed;
     while (changed.isEmpty() && clock.elapsed() < 1000) {
         QTest::qWait(10);
-        changed = b.takeChangesOfOthers();
+        changed = b.changesOfOthers();
     }
     const qint64 ms = clock.elapsed();
     qInfo("a change reached the other store in %lld ms", ms);
     QCOMPARE(changed, (QStringList{"org_department", "expert_msg"}));
-    b.reloadTables(changed);
+    b.catchUp(changed);
     QCOMPARE(b.orgDepartment.count(), 2);
     QCOMPARE(b.expertMsg.value(0, QStringLiteral("Name")), QStringLiteral("新专家"));
-    QVERIFY(b.takeChangesOfOthers().isEmpty());
+    QVERIFY(b.changesOfOthers().isEmpty());
 
     // The listening connection dropped (a server restart): the next look
     // listens again and, as announcements may have been lost, names every table.
@@ -254,7 +253,7 @@ void TestEngines::changeReachesOtherStore() {
     QStringList afterLoss;
     for (int i = 0; i < 100 && afterLoss.isEmpty(); ++i) {
         QTest::qWait(10);
-        afterLoss = b.takeChangesOfOthers();
+        afterLoss = b.changesOfOthers();
     }
     QVERIFY(afterLoss.contains(QStringLiteral("expert_msg")));
     QVERIFY(b.listenSocket() >= 0);

@@ -142,7 +142,7 @@ void TestMigrations::openingTwiceMigratesOnce() {
     TestApp app;
     writeVersionOne(app);
     DataStore store(app.paths);
-    store.LoadLoginPwd();
+    store.catchUp({data::tables::loginPwd.name});
     store.LoadAll();
     {
         Work work(store);
@@ -158,7 +158,7 @@ void TestMigrations::openingTwiceMigratesOnce() {
     QCOMPARE(versionOf(app.paths.database()), 1);
     // ...and the next run migrates it, keeping the first backup.
     DataStore nextRun(app.paths);
-    nextRun.LoadLoginPwd();
+    nextRun.catchUp({data::tables::loginPwd.name});
     QCOMPARE(versionOf(app.paths.database()), newestVersion());
     QCOMPARE(filesIn(app), (QStringList{"ProSys.mdb", "ProSys.mdb.v1.2.bak", "ProSys.mdb.v1.bak"}));
     QCOMPARE(nextRun.linkExpertSeldel.count(), 0);
@@ -234,7 +234,7 @@ void TestMigrations::refusedFilesStayByteIdentical() {
     DataStore store(app.paths);
     for (int attempt = 0; attempt < 2; ++attempt) { // refused at every open, not only the first
         try {
-            store.LoadLoginPwd();
+            store.catchUp({data::tables::loginPwd.name});
             QFAIL("the file should be refused");
         } catch (const DbError& e) {
             QCOMPARE(e.message(), message);

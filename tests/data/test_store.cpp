@@ -7,8 +7,21 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSignalSpy>
+#include <type_traits>
 
 using namespace data;
+
+// Only the store changes its caches: no rule or screen can read a table into
+// one by hand, take one for writing, or assign one.
+template <class Store>
+concept LoadsByHand = requires(Store& s) { s.reload(QStringList()); };
+template <class Store>
+concept WritesACache = requires(Store& s) { s.cache(tables::expertMsg); };
+static_assert(!LoadsByHand<DataStore>);
+static_assert(!WritesACache<DataStore>);
+static_assert(!std::is_assignable_v<decltype((std::declval<DataStore&>().expertMsg)), CachedTable>);
+static_assert(std::is_same_v<decltype(std::declval<DataStore&>().cacheOf(tables::expertMsg)), const CachedTable&>);
 
 class TestStore : public QObject {
     Q_OBJECT
@@ -24,6 +37,10 @@ private Q_SLOTS:
     void failedWorkLeavesFileAndCacheUnchanged();
     void updateAndRemoveByCriteria();
     void unknownFieldIsRefused();
+    void unknownFieldReadsFailLoudly_data();
+    void unknownFieldReadsFailLoudly();
+    void commitsBringCachesInLine_data();
+    void commitsBringCachesInLine();
     void openFailures_data();
     void openFailures();
     void newDatabaseHasSchemaLookupsAndAdmin();
@@ -64,11 +81,10 @@ void TestStore::missingValueIsEmptyBlankStaysBlank() {
         db.exec(QStringLiteral("INSERT INTO org_department (Id, Name) VALUES ('0002', '财务部')"));
     }
     DataStore store(app.paths);
-    store.LoadOrgDepartment();
+    store.catchUp({tables::orgDepartment.name});
     QCOMPARE(store.orgDepartment.count(), 2);
     QCOMPARE(store.orgDepartment.value(0, QStringLiteral("Manage")), QStringLiteral(" "));
     QCOMPARE(store.orgDepartment.value(1, QStringLiteral("Manage")), QString());
-    QCOMPARE(store.orgDepartment.value(1, QStringLiteral("NoSuchField")), QString());
     QCOMPARE(store.orgDepartment.at(5, 0), QString());
 }
 
@@ -111,7 +127,7 @@ void TestStore::repeatedValuesReadBackExactly() {
         db.exec(QStringLiteral("COMMIT"));
     }
     DataStore store(app.paths);
-    store.LoadOrgDepartment();
+    store.catchUp({tables::orgDepartment.name});
     QCOMPARE(store.orgDepartment.count(), manage.size());
     for (int i = 0; i < manage.size(); ++i) {
         QCOMPARE(store.orgDepartment.value(i, QStringLiteral("Id")), PositionCode(i + 1, 4));
@@ -167,7 +183,7 @@ void TestStore::idListsAreKeptAsValues() {
                                          cells.begin() + (r + 1) * qsizetype(def.fields.size())));
         work.commit();
     }
-    store.LoadDrawRecord();
+    store.catchUp({tables::drawRecord.name});
 
     for (const CachedTable* table : {&made, static_cast<const CachedTable*>(&store.drawRecord)}) {
         auto read = [&](qsizetype row, int col, QList<qint32>& out) {
@@ -197,7 +213,7 @@ void TestStore::numericOrderPastWidth() {
         b->addProject(QStringLiteral("p%1").arg(id), {{QStringLiteral("Id"), QString::fromLatin1(id)}});
     b->finish();
     DataStore store(app.paths);
-    store.LoadProjectMsg();
+    store.catchUp({tables::projectMsg.name});
     QCOMPARE(store.projectMsg.value(0, QStringLiteral("Id")), QStringLiteral("0002"));
     QCOMPARE(store.projectMsg.value(2, QStringLiteral("Id")), QStringLiteral("10000"));
     QCOMPARE(NextId(store.projectMsg, 4), QStringLiteral("10001"));
@@ -212,7 +228,7 @@ void TestStore::linkRowsAdjacentPerProject() {
     b->addLink(QStringLiteral("0001"), QStringLiteral("000003"));
     b->finish();
     DataStore store(app.paths);
-    store.LoadLinkProAppraise();
+    store.catchUp({tables::linkProAppraise.name});
     QStringList order;
     for (qsizetype r = 0; r < store.linkProAppraise.count(); ++r)
         order << store.linkProAppraise.value(r, QStringLiteral("pro_Id")) + QLatin1Char('/')
@@ -229,7 +245,7 @@ void TestStore::uncommittedWorkLeavesNothing() {
         work.insert(tables::orgDepartment,
                     {QStringLiteral("0001"), QStringLiteral("甲"), QStringLiteral(" "), QStringLiteral(" ")});
     }
-    store.LoadOrgDepartment();
+    QCOMPARE(store.stored(tables::orgDepartment).count(), 0);
     QCOMPARE(store.orgDepartment.count(), 0);
 }
 
@@ -239,7 +255,7 @@ void TestStore::failedWorkLeavesFileAndCacheUnchanged() {
     b->addDepartment(QStringLiteral("甲"));
     b->finish();
     DataStore store(app.paths);
-    store.LoadOrgDepartment();
+    store.catchUp({tables::orgDepartment.name});
     const CachedTable before = store.orgDepartment;
     bool failed = false;
     try {
@@ -255,7 +271,7 @@ void TestStore::failedWorkLeavesFileAndCacheUnchanged() {
     }
     QVERIFY(failed);
     QCOMPARE(store.orgDepartment.count(), before.count());
-    store.LoadOrgDepartment();
+    store.catchUp({tables::orgDepartment.name});
     QCOMPARE(store.orgDepartment.count(), 1);
 }
 
@@ -292,6 +308,129 @@ void TestStore::unknownFieldIsRefused() {
                                          {{QStringLiteral("Name"), QStringLiteral("y")}}));
 }
 
+void TestStore::unknownFieldReadsFailLoudly_data() {
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("fails");
+    for (const char* read : {"value", "column", "find", "lookup key", "lookup field", "table column"}) {
+        QTest::addRow("%s, known", read) << read << "Name" << false;
+        QTest::addRow("%s, misspelt", read) << read << "Nmae" << true;
+        QTest::addRow("%s, other case", read) << read << "name" << true;
+        QTest::addRow("%s, empty", read) << read << "" << true;
+    }
+}
+
+// A misspelt field name is a fault of the program: every read by name throws
+// instead of giving empty text that looks like a blank value.
+void TestStore::unknownFieldReadsFailLoudly() {
+    QFETCH(QString, read);
+    QFETCH(QString, field);
+    QFETCH(bool, fails);
+    const CachedTable t(tables::orgDepartment, {"0001", "办公室", " ", " "});
+    auto run = [&] {
+        if (read == "value")
+            return t.value(0, field);
+        if (read == "column")
+            return QString::number(t.column(field));
+        if (read == "find")
+            return QString::number(t.find(field, QStringLiteral("办公室")));
+        if (read == "lookup key")
+            return t.lookup(field, QStringLiteral("办公室"), QStringLiteral("Id"));
+        if (read == "lookup field")
+            return t.lookup(QStringLiteral("Id"), QStringLiteral("0001"), field);
+        return QString::number(tables::orgDepartment.column(field));
+    };
+    if (fails) {
+        QVERIFY_THROWS_EXCEPTION(UnknownField, run());
+        try {
+            run();
+        } catch (const UnknownField& e) {
+            QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("org_department.") + field));
+        }
+    } else {
+        QVERIFY(!run().isEmpty());
+    }
+    // A table without a definition has no columns to ask for.
+    QCOMPARE(CachedTable().value(0, field), QString());
+}
+
+void TestStore::commitsBringCachesInLine_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("ids"); // the cache's Ids afterwards, in read order
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("rows after the last") << "append" << QStringList{"0001", "0003", "0004", "0005"} << true;
+    QTest::newRow("a row before the last") << "insert before" << QStringList{"0001", "0002", "0003"} << true;
+    QTest::newRow("a row of the same number") << "same number" << QStringList{"0001", "0003", "3"} << true;
+    QTest::newRow("an update") << "update" << QStringList{"0001", "0003"} << true;
+    QTest::newRow("a removal") << "remove" << QStringList{"0003"} << true;
+    QTest::newRow("a removal of nothing") << "remove nothing" << QStringList{"0001", "0003"} << false;
+    QTest::newRow("another program's rows first") << "others first" << QStringList{"0001", "0003", "0004", "0009"}
+                                                  << true;
+}
+
+// After a commit the cache of every table the piece of work wrote shows what
+// the file holds, in read order, whether the rows were appended or the table
+// read anew; the notifier names the tables once they are in line.
+void TestStore::commitsBringCachesInLine() {
+    QFETCH(QString, change);
+    QFETCH(QStringList, ids);
+    QFETCH(bool, announced);
+    TestApp app;
+    auto b = app.builder();
+    b->finish();
+    {
+        DataStore setUp(app.paths);
+        Work work(setUp);
+        work.removeAll(tables::orgDepartment);
+        for (const char* id : {"0001", "0003"})
+            work.insert(tables::orgDepartment, {QString::fromLatin1(id), QStringLiteral("部门"), " ", " "});
+        work.commit();
+    }
+    DataStore store(app.paths);
+    store.LoadAll();
+    QSignalSpy spy(&store.notifier(), &ChangeNotifier::changed);
+    auto row = [](const char* id) { return QStringList{QString::fromLatin1(id), QStringLiteral("新部门"), " ", " "}; };
+    if (change == "others first") {
+        DataStore other(app.paths);
+        Work work(other);
+        work.insert(tables::orgDepartment, row("0009"));
+        work.commit();
+    }
+    {
+        Work work(store);
+        if (change == "append" || change == "others first") {
+            work.insert(tables::orgDepartment, row("0004"));
+            if (change == "append")
+                work.insert(tables::orgDepartment, row("0005"));
+        } else if (change == "insert before") {
+            work.insert(tables::orgDepartment, row("0002"));
+        } else if (change == "same number") {
+            work.insert(tables::orgDepartment, row("3"));
+        } else if (change == "update") {
+            work.update(tables::orgDepartment, {{QStringLiteral("Id"), QStringLiteral("0003")}},
+                        {{QStringLiteral("Name"), QStringLiteral("改名")}});
+        } else if (change == "remove") {
+            work.remove(tables::orgDepartment, {{QStringLiteral("Id"), QStringLiteral("0001")}});
+        } else {
+            work.remove(tables::orgDepartment, {{QStringLiteral("Id"), QStringLiteral("0099")}});
+        }
+        work.commit();
+    }
+    const CachedTable file = store.stored(tables::orgDepartment);
+    QStringList cached;
+    for (qsizetype r = 0; r < store.orgDepartment.count(); ++r) {
+        cached << store.orgDepartment.value(r, QStringLiteral("Id"));
+        QCOMPARE(store.orgDepartment.row(r), file.row(r));
+    }
+    QCOMPARE(cached, ids);
+    QCOMPARE(store.orgDepartment.count(), file.count());
+    QCOMPARE(spy.count(), announced ? 1 : 0);
+    if (announced) {
+        QCOMPARE(spy.at(0).at(0).toStringList(), QStringList{tables::orgDepartment.name});
+        QCOMPARE(spy.at(0).at(1).value<ChangeNotifier::Source>(), ChangeNotifier::Source::Own);
+    }
+}
+
 void TestStore::openFailures_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("messagePart");
@@ -321,7 +460,7 @@ void TestStore::openFailures() {
     }
     DataStore store(app.paths, key);
     try {
-        store.LoadLoginPwd();
+        store.catchUp({tables::loginPwd.name});
         QFAIL("opening should fail");
     } catch (const DbError& e) {
         QVERIFY2(e.message().contains(messagePart), qPrintable(e.message()));
@@ -399,11 +538,11 @@ void TestStore::reopenIsFast() {
     TestApp app;
     app.builder()->finish();
     DataStore store(app.paths);
-    store.LoadLoginPwd(); // derives the key once
+    store.catchUp({tables::loginPwd.name}); // derives the key once
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < 10; ++i)
-        store.LoadLoginPwd();
+        store.catchUp({tables::loginPwd.name});
     qInfo("10 opens after the first: %lld ms", qint64(t.elapsed()));
     QVERIFY(t.elapsed() < 200);
 }
@@ -450,7 +589,7 @@ void TestStore::twoProgramsSavingInTurnGetDistinctIdentifiers() {
         saved << id;
     }
     QCOMPARE(saved, (QStringList{"0001", "0002", "0003", "0004", "0005", "0006"}));
-    first.LoadProjectMsg();
+    first.catchUp({tables::projectMsg.name});
     QCOMPARE(first.projectMsg.count(), 6);
 }
 
@@ -480,7 +619,7 @@ void TestStore::controlCharactersAreNeverStored() {
                     {{QStringLiteral("Name"), typed}});
         work.commit();
     }
-    store.LoadExpertMsg();
+    store.catchUp({tables::expertMsg.name});
     for (qsizetype r = 0; r < 3; ++r)
         QCOMPARE(store.expertMsg.value(r, QStringLiteral("Name")), stored);
 }

@@ -48,7 +48,7 @@ inline QComboBox* combo(QObject* root, const QString& name) { return child<QComb
 // The stored expert (fresh from the file, not from the cache).
 inline QStringList storedExpert(TestApp& app, const QString& id) {
     data::DataStore fresh(app.paths);
-    fresh.LoadExpertMsg();
+    fresh.catchUp({data::tables::expertMsg.name});
     const qsizetype r = fresh.expertMsg.find(QStringLiteral("Id"), id);
     return r < 0 ? QStringList() : fresh.expertMsg.row(r);
 }

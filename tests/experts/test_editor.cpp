@@ -87,7 +87,7 @@ void TestEditor::emptyNameIsRefused() {
     QCOMPARE(app.prompter.lastText(), QStringLiteral("请输入专家姓名！"));
     QCOMPARE(app.prompter.lastIcon(), shell::Prompter::Icon::Information);
     QCOMPARE(app.prompter.last().caption, QStringLiteral("Quorva"));
-    app.store().LoadExpertMsg();
+    app.store().catchUp({data::tables::expertMsg.name});
     QCOMPARE(app.store().expertMsg.count(), 0);
     QCOMPARE(child<QLineEdit>(s, "txtDis(5)")->text(), QStringLiteral("1970-01"));
 }
@@ -286,7 +286,7 @@ void TestEditor::temporaryModes() {
     QCOMPARE(log.value(7, "SelDel"), QStringLiteral("被抽取"));
     QVERIFY(QDateTime::fromString(log.value(7, "Time"), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
     data::DataStore fresh(app.paths);
-    fresh.LoadLinkExpertSeldel();
+    fresh.catchUp({data::tables::linkExpertSeldel.name});
     QCOMPARE(fresh.linkExpertSeldel.row(7), log.row(7));
 
     // Back with the caller at the front.

@@ -142,7 +142,7 @@ void TestList::anotherProgramsChangesShowOnActivation() {
         own.update(data::tables::orgDepartment, {}, {{QStringLiteral("Memo"), QStringLiteral("x")}});
         own.commit();
     }
-    QVERIFY(!app.store().changedElsewhere());
+    QVERIFY(app.store().changesOfOthers().isEmpty());
 
     data::DataStore other(app.paths);
     {
@@ -151,11 +151,11 @@ void TestList::anotherProgramsChangesShowOnActivation() {
                     {work.nextId(data::tables::expertMsg), QStringLiteral("乙"), QStringLiteral("启用")});
         work.commit();
     }
-    QVERIFY(app.store().changedElsewhere());
+    QVERIFY(!app.store().changesOfOthers().isEmpty());
     app.host().open(QStringLiteral("frmSearchExpert"), shell::NavState::SearchExpert);
     s = openList(app);
     QCOMPARE(column(s, 1), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
-    QVERIFY(!app.store().changedElsewhere());
+    QVERIFY(app.store().changesOfOthers().isEmpty());
 }
 
 void TestList::activationShowsAllFromFirstPage() {

@@ -202,8 +202,6 @@ void TestSearch::categoryAddedAfterLoad() {
                   " ",      " ",    " ",    " ",    " ",     "01", " ", "0004", "0001", "0001"});
         w.commit();
     }
-    app->store().LoadExpertType();
-    app->store().LoadExpertMsg();
     clickNamed(s, "cmd_Clear");
     QComboBox* category = combo(s, "com_EType");
     QCOMPARE(category->count(), 5);

@@ -34,8 +34,7 @@ inline shell::Screen* openScreen(TestApp& app, const QString& name, shell::NavSt
 // The table as the file holds it now, read with a store of its own.
 inline data::CachedTable readTable(TestApp& app, const data::TableDef& table) {
     data::DataStore fresh(app.paths);
-    fresh.reload(table);
-    return fresh.cacheOf(table);
+    return fresh.stored(table);
 }
 
 inline QStringList columnOf(const data::CachedTable& table, const QString& field) {

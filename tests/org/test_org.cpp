@@ -118,7 +118,7 @@ private Q_SLOTS:
 
     void categoryDeletionKeepsExpertCategories_data();
     void categoryDeletionKeepsExpertCategories();
-    void categoryDeletionSeesHiddenRegister();
+    void categoryDeletionSeesUnseenRegister();
     void categorySaveEmptiesPanelAndAllowsSameName();
     void categoryDeleteLeavesModifyMode();
 };
@@ -222,7 +222,7 @@ void TestOrg::newIdIsLastPlusOne() {
             db.prepare(QStringLiteral("UPDATE resource_expert_type SET Id = ? WHERE Name = ?"))
                 .bindAll({existing.at(i), QStringLiteral("类别") + existing.at(i)})
                 .run();
-        app->store().LoadExpertType();
+        app->store().catchUp({data::tables::expertType.name});
     }
     shell::Screen* s = openScreen(*app, screen, stateOf(screen));
     fillRequired(s, screen);
@@ -749,16 +749,29 @@ void TestOrg::categoryDeletionKeepsExpertCategories() {
     }
 }
 
-void TestOrg::categoryDeletionSeesHiddenRegister() {
+void TestOrg::categoryDeletionSeesUnseenRegister() {
     auto app = startApp(
         [](sample::Builder& b) {
             for (const char* n : {"甲类", "乙类", "丙类"})
                 b.addExpertType(QString::fromUtf8(n));
-            b.addExpert(QStringLiteral("甲"), {{QStringLiteral("type_Id"), QStringLiteral("0001")}});
-            b.addExpert(QStringLiteral("丙"), {{QStringLiteral("type_Id"), QStringLiteral("0003")}});
         },
         false);
-    app->store().hideExperts(); // after an import, until the next start
+    // Another program adds experts after this one read the register: its
+    // cache shows none of them until it looks again.
+    {
+        data::DataStore other(app->paths);
+        data::Work work(other);
+        const data::TableDef& t = tables::expertMsg;
+        for (const auto& [id, name, type] : {std::tuple{"000001", "甲", "0001"}, std::tuple{"000002", "丙", "0003"}}) {
+            QStringList row(qsizetype(t.fields.size()), QStringLiteral(" "));
+            row[t.column(QStringLiteral("Id"))] = QString::fromLatin1(id);
+            row[t.column(QStringLiteral("Name"))] = QString::fromUtf8(name);
+            row[t.column(QStringLiteral("type_Id"))] = QString::fromLatin1(type);
+            work.insert(t, row);
+        }
+        work.commit();
+    }
+    QCOMPARE(app->store().expertMsg.count(), 0);
     shell::Screen* s = openScreen(*app, kSetType, shell::NavState::SetExpertType);
     app->prompter.yes();
     clickNamed(s, QStringLiteral("labOP_2(0)"));
@@ -769,7 +782,8 @@ void TestOrg::categoryDeletionSeesHiddenRegister() {
     clickNamed(s, QStringLiteral("labOP_2(1)"));
     QCOMPARE(columnOf(readTable(*app, tables::expertMsg), QStringLiteral("type_Id")),
              (QStringList{QStringLiteral("0001"), QStringLiteral("0002")}));
-    QCOMPARE(app->store().expertMsg.count(), 0); // still hidden
+    // The deletion moved the experts' codes: the register was read anew.
+    QCOMPARE(app->store().expertMsg.count(), 2);
 }
 
 void TestOrg::categorySaveEmptiesPanelAndAllowsSameName() {

@@ -119,7 +119,7 @@ struct Records {
         if (!reseal)
             return;
         data::DataStore fresh(app.paths);
-        fresh.LoadDrawRecord();
+        fresh.catchUp({data::tables::drawRecord.name});
         const QString hash = hashOfValues(fresh.drawRecord.row(fresh.drawRecord.find(QStringLiteral("Id"), id)));
         data::Database db(app.paths.database(), data::databaseKey());
         db.prepare(QStringLiteral("UPDATE draw_record SET Hash = ?1 WHERE Id = ?2")).bind(1, hash).bind(2, id).run();

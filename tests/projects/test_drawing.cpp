@@ -415,7 +415,6 @@ void TestDrawing::confirmLogsAndMerges() {
         w.insert(data::tables::linkExpertSeldel, {QStringLiteral("000041"), QStringLiteral("000001"),
                                                   QStringLiteral("2024-01-01 08:00:00"), QStringLiteral("被删除")});
         w.commit();
-        d.app.store().LoadLinkExpertSeldel();
     }
     if (state == 25) {
         d.app.session().chosenProjectId = QStringLiteral("0001");
@@ -445,7 +444,7 @@ void TestDrawing::confirmLogsAndMerges() {
         QVERIFY(time.match(log.value(i + 1, QStringLiteral("Time"))).hasMatch());
     }
     // The rows are in the file, not only in the cache.
-    d.app.store().LoadLinkExpertSeldel();
+    d.app.store().catchUp({data::tables::linkExpertSeldel.name});
     QCOMPARE(d.app.store().linkExpertSeldel.count(), 4);
     QCOMPARE(d.app.store().linkExpertSeldel.value(3, QStringLiteral("Id")), QStringLiteral("000044"));
 

@@ -80,10 +80,7 @@ struct Fixture {
 struct Stored {
     data::DataStore store;
     explicit Stored(const TestApp& app) : store(app.paths) {
-        store.LoadProjectMsg();
-        store.LoadLinkProAppraise();
-        store.LoadLinkExpertSeldel();
-        store.LoadExpertMsg();
+        store.LoadAll();
     }
     QStringList project(const QString& id) const {
         const qsizetype r = store.projectMsg.find(QStringLiteral("Id"), id);
@@ -189,8 +186,6 @@ void TestProjects::saveValues() {
         w.removeAll(data::tables::orgDepartment);
         w.update(data::tables::loginPwd, {{"Id", "0002"}}, {{"Limits", "2"}});
         w.commit();
-        f.app.store().LoadOrgDepartment();
-        f.app.store().LoadLoginPwd();
     }
     shell::Screen* s = f.newPro();
     QCOMPARE(child<QLineEdit>(s, QStringLiteral("txtDis(3)"))->text(), data::storedDate());

@@ -35,8 +35,7 @@ struct RuleRig {
     // The rows of a table as the file holds them, read through a fresh store.
     QList<QStringList> stored(const data::TableDef& table) const {
         data::DataStore fresh(app.paths);
-        fresh.reload(table);
-        return rowsOf(fresh.cacheOf(table));
+        return rowsOf(fresh.stored(table));
     }
     // The rows of a table as this store's cache holds them.
     QList<QStringList> cached(const data::TableDef& table) const { return rowsOf(store->cacheOf(table)); }

@@ -89,7 +89,7 @@ QStringList eventsOf(const QStringList& ids, const QString& event) {
 
 // Every problem the check finds in the file's records, as "<Id> <problem>".
 QStringList reported(const RuleRig& rig) {
-    rig.store->LoadDrawRecord();
+    rig.store->catchUp({data::tables::drawRecord.name});
     QStringList out;
     for (const RecordCheck& c : checkRecords(rig.store->drawRecord)) {
         // What the record is shown with: "一致", or its problems in a row.
@@ -863,7 +863,6 @@ void TestDrawRules::nextAlternateSkips() {
             work.update(data::tables::expertMsg, {{QStringLiteral("Id"), alternates.at(place - 1)}},
                         {{QStringLiteral("Status"), QStringLiteral("停用")}});
         work.commit();
-        s.store().LoadExpertMsg();
     }
     const std::optional<NextAlternate> next = nextAlternate(s.store(), s.target, s.drawn);
     const rules::Result<DrawnExpert> result = s.fill();

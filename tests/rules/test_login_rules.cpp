@@ -163,7 +163,7 @@ void TestLoginRules::realHashes() {
     TestApp::addStandardUsers(*b);
     b->finish();
     data::DataStore store(app.paths);
-    store.LoadLoginPwd();
+    store.catchUp({data::tables::loginPwd.name});
     Gate gate;
     QVERIFY(gate.login(store.loginPwd, QStringLiteral("leader"), TestApp::kPassword).ok());
     QVERIFY(!gate.login(store.loginPwd, QStringLiteral("leader"), QStringLiteral("wrong")).ok());

@@ -53,13 +53,30 @@ QStringList stateOf(DataStore& store) {
 // `failTable` (when given) fail inside the engine.
 class Fixture {
 public:
-    explicit Fixture(const QString& failTable = {}) {
+    // With `expertsUnseen`, another program writes the experts after this
+    // one read its caches, so the register's cache shows none of them.
+    explicit Fixture(const QString& failTable = {}, bool expertsUnseen = false) {
         {
             auto b = app.builder(false);
             organisation(*b);
             b->finish();
         }
+        CachedTable experts;
+        if (expertsUnseen) {
+            DataStore other(app.paths);
+            experts = other.stored(tables::expertMsg);
+            Work work(other);
+            work.removeAll(tables::expertMsg);
+            work.commit();
+        }
         app.start();
+        if (expertsUnseen) {
+            DataStore other(app.paths);
+            Work work(other);
+            for (qsizetype r = 0; r < experts.count(); ++r)
+                work.insert(tables::expertMsg, experts.row(r));
+            work.commit();
+        }
         m_file = fileState();
         m_caches = stateOf(store());
         if (!failTable.isEmpty())
@@ -76,8 +93,7 @@ public:
     }
     CachedTable file(const TableDef& table) {
         DataStore fresh(app.paths);
-        fresh.reload(table);
-        return fresh.cacheOf(table);
+        return fresh.stored(table);
     }
 
     // After a refusal or a failure the file and the caches are as they were;
@@ -412,7 +428,7 @@ void TestOrgRules::deleteCategory_data() {
     outcomeColumns();
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("failTable");
-    QTest::addColumn<bool>("hidden"); // the register's cache hidden, as after an import
+    QTest::addColumn<bool>("unseen"); // the register written by another program the cache has not caught up with
     QTest::addColumn<QStringList>("codes"); // the experts' type_Id afterwards
 
     const QStringList before{"0001", "0003", "3", "0004"};
@@ -421,7 +437,7 @@ void TestOrgRules::deleteCategory_data() {
                                                  << ""
                                                  << "0002"
                                                  << "" << false << QStringList{"0001", "0002", "0002", "0003"};
-    QTest::newRow("unused, register hidden") << kDone << ""
+    QTest::newRow("unused, register not yet seen") << kDone << ""
                                              << ""
                                              << "0002"
                                              << "" << true << QStringList{"0001", "0002", "0002", "0003"};
@@ -431,7 +447,7 @@ void TestOrgRules::deleteCategory_data() {
     QTest::newRow("used by two, one code unpadded") << kForbidden << used.arg(2) << ""
                                                     << "0003"
                                                     << "" << false << before;
-    QTest::newRow("used, register hidden") << kForbidden << used.arg(1) << ""
+    QTest::newRow("used, register not yet seen") << kForbidden << used.arg(1) << ""
                                            << "0004"
                                            << "" << true << before;
     QTest::newRow("unknown") << kForbidden << kNoMatch << ""
@@ -449,11 +465,9 @@ void TestOrgRules::deleteCategory_data() {
 void TestOrgRules::deleteCategory() {
     QFETCH(QString, id);
     QFETCH(QString, failTable);
-    QFETCH(bool, hidden);
+    QFETCH(bool, unseen);
     QFETCH(QStringList, codes);
-    Fixture f(failTable);
-    if (hidden)
-        f.store().hideExperts();
+    Fixture f(failTable, unseen);
     const Outcome o = rules::org::deleteCategory(f.store(), id);
     checkOutcome(o);
     QStringList stored;
@@ -461,9 +475,10 @@ void TestOrgRules::deleteCategory() {
     for (qsizetype r = 0; r < experts.count(); ++r)
         stored << experts.value(r, QStringLiteral("type_Id"));
     QCOMPARE(stored, codes);
-    if (hidden) {
-        // A hidden register stays hidden until the next start.
-        QCOMPARE(f.store().expertMsg.count(), 0);
+    if (unseen) {
+        // The rule decided on the file, not on the cache; the tables it
+        // wrote are read anew, the others wait for the next look.
+        QCOMPARE(f.store().expertMsg.count(), o.ok() ? 4 : 0);
         QCOMPARE(f.store().expertType.count(), o.ok() ? 3 : 4);
         return;
     }

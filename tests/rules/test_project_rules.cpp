@@ -331,8 +331,9 @@ void TestProjectRules::withdraw() {
     QFETCH(QString, outcome);
     QFETCH(QStringList, withdrawn);
     RuleRig rig(fill);
-    if (vanished) {
-        data::Work w(*rig.store);
+    if (vanished) { // by another program
+        data::DataStore other(rig.app.paths);
+        data::Work w(other);
         w.remove(projectMsg, {{"Id", "0003"}});
         w.commit();
     }

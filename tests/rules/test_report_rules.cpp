@@ -124,7 +124,7 @@ void TestReportRules::evaluationsAsStored() {
     }
     f.store->LoadAll();
     f.removeFromFile(data::tables::expertMsg, {{QStringLiteral("Id"), QStringLiteral("000001")}});
-    f.store->LoadExpertMsg();
+    f.store->catchUp({data::tables::expertMsg.name});
     const std::vector<Evaluation> e = evaluations(*f.store, QStringLiteral("0001"));
     QCOMPARE(e.size(), size_t(3));
     // An expert who left the register keeps his row, without name or rating.

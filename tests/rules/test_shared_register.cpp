@@ -179,7 +179,7 @@ void TestSharedRegister::staleEditRefused() {
                                       kManager.account, " ", "0000", " ", " ", " ", QStringLiteral("未完成")});
         w.commit();
     }
-    a->LoadProjectMsg();
+    a->catchUp({data::tables::projectMsg.name});
     const rules::DrawnList drawn{{.id = QStringLiteral("000001")}};
     QVERIFY(
         rules::projects::completeProject(*a, kManager, QStringLiteral("0001"), QStringLiteral("未完项目"), drawn).ok());

@@ -229,10 +229,11 @@ void TestTransferRules::uploadRegister() {
     QStringList first = read.value().front();
     first[0] = QStringLiteral("000003");
     QCOMPARE(fresh.expertMsg.row(1), first);
-    // Only the register changed; the screens see no experts until the next start.
+    // Only the register changed; the screens see the new register at once.
     QCOMPARE(fresh.linkProAppraise.count(), 1);
     QCOMPARE(fresh.linkExpertSeldel.count(), 1);
-    QCOMPARE(f.store->expertMsg.count(), 0);
+    QCOMPARE(f.store->expertMsg.count(), 4);
+    QCOMPARE(f.store->expertMsg.row(1), fresh.expertMsg.row(1));
 }
 
 // An expert of a register or a sheet row as "name|mobile|birth date|company".

@@ -450,7 +450,7 @@ void TestServerDataInOut::backupThenReplace() {
     QVERIFY(changed != backedUp);
 
     app.prompter.clear();
-    app.prompter.text(backup).yes().no();
+    app.prompter.text(backup).yes();
     clickNamed(s, "cmdDBUpd");
     QCOMPARE(app.prompter.unexpected, 0);
     QCOMPARE(

@@ -13,6 +13,9 @@
 #include "shell/ExitApplication.h"
 #include "transfer/rules/DatabaseFile.h"
 #include "transfer/screens/TransferScreens.h"
+#include "experts/screens/ExpertsScreens.h"
+#include "lists/PagedList.h"
+#include "projects/screens/ProjectsScreens.h"
 
 #include "shell/Navigation.h"
 
@@ -71,7 +74,7 @@ QStringList dumpDatabase(const QString& path) {
 // The expert_msg rows in the file, each joined.
 QStringList storedExperts(const data::AppPaths& paths) {
     data::DataStore store(paths);
-    store.LoadExpertMsg();
+    store.catchUp({data::tables::expertMsg.name});
     QStringList rows;
     for (qsizetype r = 0; r < store.expertMsg.count(); ++r)
         rows << store.expertMsg.row(r).join(QLatin1Char('|'));
@@ -618,7 +621,8 @@ class TestDataInOutScreen : public QObject {
 private Q_SLOTS:
     void showsItsControls();
     void uploadReplacesRegister();
-    void uploadRestartYesEndsProgram();
+    void newDataShowsInOpenLists_data();
+    void newDataShowsInOpenLists();
     void uploadFailuresKeepRegister_data();
     void uploadFailuresKeepRegister();
     void uploadWriteFailureKeepsRegister();
@@ -687,7 +691,7 @@ void TestDataInOutScreen::uploadReplacesRegister() {
     shell::Screen* s = openScreen(app);
     QCOMPARE(app.store().expertMsg.count(), 2);
 
-    app.prompter.text(fixture("three.xlsx")).yes().no();
+    app.prompter.text(fixture("three.xlsx")).yes();
     clickNamed(s, "cmdUpExp");
     QCOMPARE(app.prompter.remainingAnswers(), 0);
     QCOMPARE(app.prompter.unexpected, 0);
@@ -704,15 +708,13 @@ void TestDataInOutScreen::uploadReplacesRegister() {
                             "不在导入表中的现有专家：1 位在项目或日志中用到，将保留并设为“停用”；1 位将被删除。\n"
                             "专家数据导入表第 5 行的姓名为空，导入到此为止：从第 5 行起还有 2 行数据不会被导入。\n"
                             "是否继续上传？"));
-    QCOMPARE(app.prompter.last().kind, Kind::Question);
-    QCOMPARE(app.prompter.lastText(),
-             QStringLiteral("上传初始专家数据处理完成！\n为了使数据得到更新，请先关闭此软件后再重新运行。\n"
-                            "现在是否关闭此软件？"));
+    QCOMPARE(app.prompter.lastIcon(), Icon::Information);
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("上传初始专家数据处理完成！"));
     QVERIFY(!app.programEnded);
 
-    // The screens see no experts until the next start; the file holds the sheet,
+    // The screens see the new register at once; the file holds the sheet,
     // numbered after the old register, and 旧专家一, whom the history names.
-    QCOMPARE(app.store().expertMsg.count(), 0);
+    QCOMPARE(app.store().expertMsg.count(), 4);
     const QStringList stored = storedExperts(app.paths);
     QCOMPARE(stored.size(), 4);
     QVERIFY(stored.at(0).startsWith(QStringLiteral("000001|旧专家一|停用|")));
@@ -729,14 +731,74 @@ void TestDataInOutScreen::uploadReplacesRegister() {
     QCOMPARE(without(after), without(before));
 }
 
-void TestDataInOutScreen::uploadRestartYesEndsProgram() {
+namespace {
+// The first column of every row a list screen shows.
+QStringList shownKeys(shell::Screen* screen) {
+    const lists::WorkingList& list = screen->findChild<lists::PagedList*>()->list();
+    QStringList keys;
+    for (qsizetype r = 0; r < list.count(); ++r)
+        keys << list.key(r) + QLatin1Char(' ') + list.cell(r, 1);
+    return keys;
+}
+} // namespace
+
+void TestDataInOutScreen::newDataShowsInOpenLists_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("experts"); // as the open expert list shows them afterwards
+    QTest::addColumn<QStringList>("projects"); // as the open project list shows them afterwards
+    // The sheet's three, numbered on, and 旧专家一, kept as "停用"; the projects stay.
+    QTest::newRow("import") << "import"
+                            << QStringList{"000001 旧专家一", "000003 张伟", "000004 李娜", "000005 王强"}
+                            << QStringList{"0001 旧项目"};
+    // The backup holds the old register and its project.
+    QTest::newRow("replacement") << "replacement" << QStringList{"000001 旧专家一", "000002 旧专家二"}
+                                 << QStringList{"0001 旧项目"};
+}
+
+// The expert list and the project list stay open while the register is
+// imported or the database replaced on the transfer screen; brought back to
+// the front, they show the new rows, without reopening or a restart.
+void TestDataInOutScreen::newDataShowsInOpenLists() {
+    QFETCH(QString, change);
+    QFETCH(QStringList, experts);
+    QFETCH(QStringList, projects);
     TestApp app;
     buildOldRegister(app);
-    shell::Screen* s = openScreen(app);
-    app.prompter.text(fixture("three.ods")).yes().yes();
-    clickNamed(s, "cmdUpExp");
-    QVERIFY(app.programEnded);
-    QCOMPARE(storedExperts(app.paths).size(), 4); // the sheet's three and 旧专家一, kept as "停用"
+    QTemporaryDir home;
+    const QString backup = home.filePath("备份.mdb");
+    QVERIFY(QFile::copy(app.paths.database(), backup));
+    shell::Screen* transfer = openScreen(app);
+    experts::registerExpertsScreens(app.host());
+    projects::registerProjectsScreens(app.host());
+    shell::Screen* expertList = app.host().open(QStringLiteral("frmExpertList"), shell::NavState::ExpertList);
+    shell::Screen* projectList = app.host().open(QStringLiteral("frmProList"), shell::NavState::ProList);
+    if (change == QStringLiteral("replacement")) {
+        data::Work w(app.store()); // what the backup does not hold
+        w.removeAll(data::tables::expertMsg);
+        w.removeAll(data::tables::projectMsg);
+        w.commit();
+    }
+    app.host().open(QStringLiteral("frmExpertList"));
+    app.host().open(QStringLiteral("frmProList"));
+    QCOMPARE(shownKeys(expertList).size(), change == QStringLiteral("import") ? 2 : 0);
+
+    app.host().open(QStringLiteral("frmDataInOut"));
+    if (change == QStringLiteral("import")) {
+        app.prompter.text(fixture("three.ods")).yes();
+        clickNamed(transfer, "cmdUpExp");
+        QCOMPARE(app.prompter.lastText(), QStringLiteral("上传初始专家数据处理完成！"));
+    } else {
+        app.prompter.text(backup).yes();
+        clickNamed(transfer, "cmdDBUpd");
+        QVERIFY(app.prompter.lastText().startsWith(QStringLiteral("更新专家库处理完成！\n")));
+    }
+    QCOMPARE(app.prompter.unexpected, 0);
+    QVERIFY(!app.programEnded);
+
+    QCOMPARE(app.host().open(QStringLiteral("frmExpertList")), expertList);
+    QCOMPARE(shownKeys(expertList), experts);
+    QCOMPARE(app.host().open(QStringLiteral("frmProList")), projectList);
+    QCOMPARE(shownKeys(projectList), projects);
 }
 
 void TestDataInOutScreen::uploadFailuresKeepRegister_data() {
@@ -838,13 +900,14 @@ void TestDataInOutScreen::largeUploadShowsProgress() {
         }
     });
     watch.start();
-    app.prompter.text(sheet).yes().no();
+    app.prompter.text(sheet).yes();
     clickNamed(s, "cmdUpExp");
     watch.stop();
     QVERIFY(!labels.isEmpty());
     QVERIFY(buttonsDisabled);
     // The sheet's 12,000 and 旧专家一, kept as "停用".
     QVERIFY(labels.last().contains(QStringLiteral("/ 12001")));
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("上传初始专家数据处理完成！"));
     QVERIFY(child<QPushButton>(s, "cmdUpExp")->isEnabled());
     QCOMPARE(storedExperts(app.paths).size(), 12001);
 }
@@ -942,16 +1005,17 @@ void TestDataInOutScreen::backupThenReplaceRestoresBackup() {
     QVERIFY(changed != backedUp);
 
     app.prompter.clear();
-    app.prompter.text(backup).yes().no();
+    app.prompter.text(backup).yes();
     clickNamed(s, "cmdDBUpd");
     QCOMPARE(app.prompter.unexpected, 0);
+    QCOMPARE(app.prompter.remainingAnswers(), 0);
     QCOMPARE(app.prompter.shown.at(0).kind, Kind::OpenFile);
     QCOMPARE(app.prompter.lastFolder, QDir::homePath());
     QCOMPARE(
         app.prompter.shown.at(1).text,
         QStringLiteral("用所选的专家数据库更新现在的专家库时，现在的专家库中的全部信息将被覆盖。\n是否立即更新？"));
     QVERIFY(app.prompter.lastText().startsWith(QStringLiteral("更新专家库处理完成！\n")));
-    QVERIFY(app.prompter.lastText().endsWith(QStringLiteral("现在是否关闭此软件？")));
+    QCOMPARE(app.prompter.lastIcon(), Icon::Information);
     QVERIFY(!app.programEnded);
     QCOMPARE(dumpDatabase(app.paths.database()), backedUp);
 
@@ -962,12 +1026,13 @@ void TestDataInOutScreen::backupThenReplaceRestoresBackup() {
     QCOMPARE(dumpDatabase(app.paths.file(kept.first())), changed);
     QCOMPARE(QDir(app.folder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 
-    // The running program keeps its caches, and writes go to the new file.
+    // The running program reads the new file at once, and goes on with it.
     QCOMPARE(app.store().expertMsg.count(), 2);
     app.prompter.clear();
-    app.prompter.text(backup).yes().yes();
+    app.prompter.text(backup).yes();
     clickNamed(s, "cmdDBUpd");
-    QVERIFY(app.programEnded);
+    QVERIFY(app.prompter.lastText().startsWith(QStringLiteral("更新专家库处理完成！\n")));
+    QVERIFY(!app.programEnded);
 }
 
 void TestDataInOutScreen::replacementRefusesBadFiles_data() {
@@ -1107,7 +1172,7 @@ void TestDataInOutScreen::replacementByVersion() {
 
     app.prompter.text(chosen);
     if (accepted)
-        app.prompter.yes().no();
+        app.prompter.yes();
     clickNamed(s, "cmdDBUpd");
     QCOMPARE(app.prompter.unexpected, 0);
     QCOMPARE(fileHash(chosen), chosenBefore); // the chosen file is only read
@@ -1137,7 +1202,7 @@ void TestDataInOutScreen::replacementByVersion() {
         w.commit();
     }
     data::DataStore nextRun(app.paths);
-    nextRun.LoadExpertMsg();
+    nextRun.catchUp({data::tables::expertMsg.name});
     QCOMPARE(nextRun.expertMsg.count(), 0);
     QCOMPARE(QDir(app.folder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }

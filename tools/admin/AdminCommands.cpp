@@ -158,7 +158,7 @@ int restore(const QCommandLineParser& args) {
     const std::optional<Location> database = locationOption(args, kDatabase.name);
     if (!database)
         return kRefused;
-    const data::DataStore store = storeOf(*database);
+    data::DataStore store = storeOf(*database);
     const QString chosen = args.value(QStringLiteral("from"));
     return report(inTurn({[&] { return transfer::checkReplacement(store); },
                           [&] { return transfer::checkReplacementFile(store, chosen); },
@@ -298,9 +298,7 @@ int verifyDraws(const QCommandLineParser& args) {
     const QString projectId = args.isSet(kProject) ? projectIdOf(args.value(kProject)) : QString();
     QSet<QString> ofProject;
     if (!projectId.isEmpty()) {
-        data::DataStore store = storeOf(*database);
-        store.drawRecord = *stored;
-        for (const rules::draws::DrawRecord& r : rules::draws::projectRecords(store, {projectId, {}, {}, {}}))
+        for (const rules::draws::DrawRecord& r : rules::draws::projectRecords(*stored, {projectId, {}, {}, {}}))
             ofProject.insert(r.id);
     }
     qsizetype checked = 0;

@@ -295,7 +295,6 @@ void writeSample(const QString& dbPath, const Options& o, const QString& serverU
             }
             work.commit();
         }
-        store.LoadLinkProAppraise();
     }
 }
 

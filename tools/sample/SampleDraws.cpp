@@ -52,8 +52,6 @@ void dateSince(data::DataStore& store, qsizetype logs, qsizetype records, const 
         }
         work.commit();
     }
-    store.LoadLinkExpertSeldel();
-    store.LoadDrawRecord();
 }
 
 // Runs one step of the rules, then dates what it wrote.
@@ -127,7 +125,6 @@ rules::DrawnList drawProject(data::DataStore& store, const rules::Actor& actor, 
             data::Work work(store);
             recordSaved(work, store, actor.account, draft, project.projectId);
             work.commit();
-            store.LoadDrawRecord();
             return rules::Outcome::done();
         });
     }

@@ -16,10 +16,12 @@ QString companyKey(const QString& name) {
     return folded;
 }
 
-RecordOwner::RecordOwner(const data::DataStore& store, DrawTarget target) : m_target(std::move(target)) {
+RecordOwner::RecordOwner(const data::DataStore& store, DrawTarget target)
+    : RecordOwner(store.drawRecord, std::move(target)) {}
+
+RecordOwner::RecordOwner(const data::CachedTable& records, DrawTarget target) : m_target(std::move(target)) {
     if (m_target.projectId.isEmpty())
         return;
-    const data::CachedTable& records = store.drawRecord;
     const int colKind = records.column(QStringLiteral("Kind"));
     const int colPro = records.column(QStringLiteral("pro_Id"));
     const int colEarlier = records.column(QStringLiteral("Earlier"));

@@ -25,6 +25,8 @@ struct DrawRecord;
 class RecordOwner {
 public:
     RecordOwner(const data::DataStore& store, DrawTarget target);
+    // The same over the records of `records` (the cache or a read of them).
+    RecordOwner(const data::CachedTable& records, DrawTarget target);
     bool owns(const DrawRecord& record) const;
 
 private:

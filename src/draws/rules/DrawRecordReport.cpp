@@ -121,7 +121,7 @@ ProjectRecords projectRecordRows(const data::DataStore& store, const DrawTarget&
 
 Outcome reloadRecords(data::DataStore& store) {
     return attempt([&] {
-        store.LoadDrawRecord();
+        store.catchUp({data::tables::drawRecord.name});
         return Outcome::done();
     });
 }

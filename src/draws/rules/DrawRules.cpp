@@ -1,6 +1,6 @@
 #include "draws/rules/DrawRules.h"
 
-#include "data/LogRows.h"
+#include "experts/rules/ExpertLog.h"
 #include "data/ValueHelpers.h"
 #include "projects/rules/ProjectRules.h"
 
@@ -48,26 +48,9 @@ DrawRecord recordFor(const Actor& actor, const DrawTarget& target, DrawKind kind
     return r;
 }
 
-// Writes log rows for `ids` and `record` in one piece of work, then brings
-// the log and the records' caches in line.
+// Writes log rows for `ids` and `record` in one piece of work.
 Outcome writeWithLog(data::DataStore& store, const QStringList& ids, const QString& event, DrawRecord& record) {
-    const Outcome written = attempt([&] {
-        std::vector<QStringList> rows;
-        {
-            data::Work work(store);
-            rows = data::newLogRows(work, ids, event);
-            data::RowInserter insert = work.inserter(data::tables::linkExpertSeldel);
-            for (const QStringList& row : rows)
-                insert.add(row);
-            appendRecord(work, record);
-            work.commit();
-        }
-        for (const QStringList& row : rows)
-            store.appendLog(row);
-        store.LoadDrawRecord();
-        return Outcome::done();
-    });
-    return written.failed() ? Outcome::failed(projects::kLogError) : written;
+    return experts::writeLog(store, ids, event, [&](data::Work& work) { appendRecord(work, record); });
 }
 } // namespace
 
@@ -160,12 +143,9 @@ Outcome discardDraw(data::DataStore& store, PendingDraw& d) {
     record.outcome = kDiscarded;
     record.earlier = earlierDraws(store, {record.projectId, record.draft, {}, {}});
     const Outcome written = attempt([&] {
-        {
-            data::Work work(store);
-            appendRecord(work, record);
-            work.commit();
-        }
-        store.LoadDrawRecord();
+        data::Work work(store);
+        appendRecord(work, record);
+        work.commit();
         return Outcome::done();
     });
     // Once recorded, or once the attempt failed, the draw is no longer shown.
@@ -260,9 +240,10 @@ void recordSaved(data::Work& work, const data::DataStore& store, const QString& 
     appendRecord(work, record);
 }
 
-std::vector<DrawRecord> allRecords(const data::DataStore& store) {
+std::vector<DrawRecord> allRecords(const data::DataStore& store) { return allRecords(store.drawRecord); }
+
+std::vector<DrawRecord> allRecords(const data::CachedTable& t) {
     std::vector<DrawRecord> out;
-    const data::CachedTable& t = store.drawRecord;
     out.reserve(size_t(t.count()));
     for (qsizetype r = 0; r < t.count(); ++r)
         out.push_back(DrawRecord::fromValues(t.row(r)));
@@ -270,9 +251,13 @@ std::vector<DrawRecord> allRecords(const data::DataStore& store) {
 }
 
 std::vector<DrawRecord> projectRecords(const data::DataStore& store, const DrawTarget& target) {
-    const RecordOwner owner(store, target);
+    return projectRecords(store.drawRecord, target);
+}
+
+std::vector<DrawRecord> projectRecords(const data::CachedTable& records, const DrawTarget& target) {
+    const RecordOwner owner(records, target);
     std::vector<DrawRecord> out;
-    for (const DrawRecord& r : allRecords(store))
+    for (const DrawRecord& r : allRecords(records))
         if (owner.owns(r))
             out.push_back(r);
     return out;

@@ -98,8 +98,10 @@ void recordSaved(data::Work& work, const data::DataStore& store, const QString& 
 // those of the unsaved project its saving claimed; for an unsaved one those
 // of its token.
 std::vector<DrawRecord> projectRecords(const data::DataStore& store, const DrawTarget& target);
-// Every record in the cache, in Id order.
+std::vector<DrawRecord> projectRecords(const data::CachedTable& records, const DrawTarget& target);
+// Every record in the cache (or in a read of the records), in Id order.
 std::vector<DrawRecord> allRecords(const data::DataStore& store);
+std::vector<DrawRecord> allRecords(const data::CachedTable& records);
 
 using rules::newDraft;
 

@@ -40,19 +40,19 @@ const std::vector<ExpertField>& expertFields() {
         list(3, u"专家星级：", I::Fixed, "com_Star", nullptr, 0, "star_number", data::starRatings()),
         list(4, u"性    别：", I::Fixed, "com_Sex", nullptr, 0, "Sex", sexItems()),
         text(5, u"出生时间：", "birth_date"),
-        list(6, u"地    区：", I::Area, "com_Area", &DataStore::resourceArea, 2, "area_id"),
-        list(7, u"省    份：", I::Province, "com_Province", &DataStore::resourceProvince, 2, "province_id"),
-        list(8, u"学    历：", I::Lookup, "com_Degree", &DataStore::resourceDegree, 2, "degree_type_id"),
+        list(6, u"地    区：", I::Area, "com_Area", &data::tables::resourceArea, 2, "area_id"),
+        list(7, u"省    份：", I::Province, "com_Province", &data::tables::resourceProvince, 2, "province_id"),
+        list(8, u"学    历：", I::Lookup, "com_Degree", &data::tables::resourceDegree, 2, "degree_type_id"),
         text(9, u"毕业院校：", "school_name"),
         text(10, u"毕业时间：", "graduate_date"),
         text(11, u"所学专业：", "Profession"),
         text(12, u"工作单位：", "Company_name"),
         text(13, u"职    位：", "Position"),
-        list(14, u"职    称：", I::Lookup, "com_Zhicheng", &DataStore::resourceZhicheng, 2, "zhicheng_id"),
+        list(14, u"职    称：", I::Lookup, "com_Zhicheng", &data::tables::resourceZhicheng, 2, "zhicheng_id"),
         text(15, u"从事专业：", "cong_shi_zhuanye"),
-        list(16, u"专家类别：", I::Category, "com_EType", &DataStore::expertType, 4, "type_Id"),
-        list(17, u"参评类别：", I::Lookup, "com_PType", &DataStore::resourceType, 4, "resource_type_Id"),
-        list(18, u"参评专业：", I::Lookup, "com_Industry", &DataStore::resourceIndustry, 4, "resource_industry_Id"),
+        list(16, u"专家类别：", I::Category, "com_EType", &data::tables::expertType, 4, "type_Id"),
+        list(17, u"参评类别：", I::Lookup, "com_PType", &data::tables::resourceType, 4, "resource_type_Id"),
+        list(18, u"参评专业：", I::Lookup, "com_Industry", &data::tables::resourceIndustry, 4, "resource_industry_Id"),
         text(19, u"电话号码：", "Telephone"),
         text(20, u"传    真：", "Telefax"),
         text(21, u"手机号码：", "Mobile"),
@@ -78,7 +78,7 @@ QStringList offeredItems(const ExpertField& f, const DataStore& store) {
     case Input::Category: {
         // The lookup tables' first row is the catch-all entry, never offered
         // for a record; expert categories have none.
-        const data::CachedTable& table = store.*f.source;
+        const data::CachedTable& table = store.cacheOf(*f.source);
         QStringList names;
         for (qsizetype r = f.input == Input::Category ? 0 : 1; r < table.count(); ++r)
             names << table.value(r, QStringLiteral("Name"));
@@ -110,9 +110,9 @@ QString shownValue(const ExpertField& f, const DataStore& store, qsizetype exper
     case Input::Lookup:
     case Input::Area:
     case Input::Province:
-        return data::nameAtCode(store.*f.source, stored);
+        return data::nameAtCode(store.cacheOf(*f.source), stored);
     case Input::Category:
-        return data::nameAtCode(store.*f.source, stored, 1);
+        return data::nameAtCode(store.cacheOf(*f.source), stored, 1);
     }
     return stored;
 }

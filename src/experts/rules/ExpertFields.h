@@ -24,7 +24,7 @@ enum class Input {
     Category, // every expert category; code = 1-based position (row + 1)
 };
 
-using CacheMember = data::CachedTable data::DataStore::*;
+using CacheMember = const data::TableDef*; // the lookup table whose cache offers the names
 
 struct ExpertField {
     int pos; // 0..28, also the index of labDis(n) / txtDis(n)

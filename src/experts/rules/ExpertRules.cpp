@@ -1,6 +1,6 @@
 #include "experts/rules/ExpertRules.h"
 
-#include "data/LogRows.h"
+#include "experts/rules/ExpertLog.h"
 #include "data/ValueHelpers.h"
 
 namespace rules::experts {
@@ -28,22 +28,16 @@ Outcome add(data::DataStore& store, const Actor& actor, const ExpertEntry& entry
         QStringList values = expertRecord(entry, data::storedDate());
         if (drawn)
             values[expertMsg.fieldIndex(QStringLiteral("Is_temp"))] = temporaryNature();
-        QStringList log;
         {
             data::Work work(store);
             values[0] = work.nextId(expertMsg);
             work.insert(expertMsg, values);
-            if (drawn) {
-                log = data::newLogRows(work, {values[0]}, QStringLiteral("被抽取")).front();
-                work.insert(data::tables::linkExpertSeldel, log);
-            }
+            if (drawn)
+                addLogRows(work, {values[0]}, QStringLiteral("被抽取"));
             work.commit();
         }
-        if (drawn) {
-            store.appendLog(log);
+        if (drawn)
             drawn->push_back(DrawnExpert::of(store, values));
-        }
-        store.LoadExpertMsg();
         return Outcome::done(QStringLiteral("增加成功。"));
     });
 }
@@ -77,8 +71,9 @@ Outcome modifyExpert(data::DataStore& store, const Actor& actor, const QString& 
             if (edit == data::EditResult::Done)
                 work.commit();
         }
-        // Refused or not, the register is read anew: the screen shows what is stored.
-        store.LoadExpertMsg();
+        // Refused, the register is read anew: the screen shows what is stored.
+        if (edit != data::EditResult::Done)
+            store.catchUp({expertMsg.name});
         if (edit == data::EditResult::Changed)
             return Outcome::forbidden(kChangedByOthers);
         if (edit == data::EditResult::Gone)
@@ -113,8 +108,8 @@ Outcome deleteExperts(data::DataStore& store, const Actor& actor, const QStringL
                 work.commit();
             }
         }
-        store.LoadExpertMsg();
-        store.LoadLinkProAppraise();
+        if (missing) // the register is read anew: the screen shows what is stored
+            store.catchUp({expertMsg.name, data::tables::linkProAppraise.name});
         return missing ? Outcome::forbidden(kNoRecord) : Outcome::done();
     });
 }

@@ -51,13 +51,13 @@ const std::vector<SearchField>& searchFields() {
          nullptr,
          0},
         {CSex, 4, QStringLiteral("com_Sex"), Kind::Fixed, QStringList{all} + sexItems(), nullptr, 0},
-        {CDegree, 8, QStringLiteral("com_Degree"), Kind::Lookup, {}, &DataStore::resourceDegree, 2},
-        {CArea, 6, QStringLiteral("com_Area"), Kind::Area, {}, &DataStore::resourceArea, 2},
-        {CProvince, 7, QStringLiteral("com_Province"), Kind::Province, {}, &DataStore::resourceProvince, 2},
-        {CCategory, 16, QStringLiteral("com_EType"), Kind::Category, {}, &DataStore::expertType, 4},
-        {CEvalType, 17, QStringLiteral("com_PType"), Kind::Lookup, {}, &DataStore::resourceType, 4},
-        {CIndustry, 18, QStringLiteral("com_Industry"), Kind::Lookup, {}, &DataStore::resourceIndustry, 4},
-        {CTitle, 14, QStringLiteral("com_Zhicheng"), Kind::Lookup, {}, &DataStore::resourceZhicheng, 2},
+        {CDegree, 8, QStringLiteral("com_Degree"), Kind::Lookup, {}, &data::tables::resourceDegree, 2},
+        {CArea, 6, QStringLiteral("com_Area"), Kind::Area, {}, &data::tables::resourceArea, 2},
+        {CProvince, 7, QStringLiteral("com_Province"), Kind::Province, {}, &data::tables::resourceProvince, 2},
+        {CCategory, 16, QStringLiteral("com_EType"), Kind::Category, {}, &data::tables::expertType, 4},
+        {CEvalType, 17, QStringLiteral("com_PType"), Kind::Lookup, {}, &data::tables::resourceType, 4},
+        {CIndustry, 18, QStringLiteral("com_Industry"), Kind::Lookup, {}, &data::tables::resourceIndustry, 4},
+        {CTitle, 14, QStringLiteral("com_Zhicheng"), Kind::Lookup, {}, &data::tables::resourceZhicheng, 2},
     };
     return fields;
 }
@@ -151,7 +151,7 @@ void FrmSearchExpert::load() {
         case Kind::Lookup:
         case Kind::Area:
             // The first row is the catch-all entry that sets no criterion.
-            c->addItems(names(store().*f.source));
+            c->addItems(names(store().cacheOf(*f.source)));
             break;
         case Kind::Province:
             c->addItem(store().resourceProvince.value(0, QStringLiteral("Name")));

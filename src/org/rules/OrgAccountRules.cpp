@@ -54,7 +54,6 @@ Outcome grantAccount(data::DataStore& store, const Grant& grant) {
         work.insert(data::tables::loginPwd, {grant.staff, user, data::hashPassword(grant.account.password.trimmed()),
                                              QString::number(grant.role)});
         work.commit();
-        store.LoadLoginPwd();
         return Outcome::done(staffName + QStringLiteral("的权限已成功被设置为：") + grant.roleName);
     });
 }
@@ -65,7 +64,6 @@ Outcome revokeAccount(data::DataStore& store, const QString& id) {
         if (work.remove(data::tables::loginPwd, {{kId, id}}) == 0)
             return noMatchingRecord();
         work.commit();
-        store.LoadLoginPwd();
         return Outcome::done();
     });
 }
@@ -85,7 +83,6 @@ Outcome changeOwnAccount(data::DataStore& store, const Actor& actor, const Accou
             == 0)
             return noMatchingRecord();
         work.commit();
-        store.LoadLoginPwd();
         return Outcome::done(QStringLiteral("修改成功。"));
     });
 }

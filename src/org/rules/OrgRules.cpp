@@ -30,8 +30,8 @@ data::EditResult write(data::Work& work, const data::TableDef& table, const QStr
     return work.updateLoaded(table, id, loaded, set);
 }
 
-// Writes one row in one piece of work, then reads the table anew (also when
-// the edit is refused, so the screen shows what is stored).
+// Writes one row in one piece of work; a refused edit reads the table anew,
+// so the screen shows what is stored.
 Outcome saveRow(data::DataStore& store, const data::TableDef& table, const QString& id, const QStringList& values,
                 const QStringList& loaded, const QString& doneText) {
     return attempt([&] {
@@ -44,9 +44,10 @@ Outcome saveRow(data::DataStore& store, const data::TableDef& table, const QStri
         }
         if (edit == data::EditResult::Gone)
             return noMatchingRecord();
-        store.reload(table);
-        if (edit == data::EditResult::Changed)
+        if (edit == data::EditResult::Changed) {
+            store.catchUp({table.name});
             return Outcome::forbidden(kChangedByOthers);
+        }
         return Outcome::done(doneText);
     });
 }
@@ -128,7 +129,6 @@ Outcome deleteDepartment(data::DataStore& store, const QString& id) {
         if (!removeRow(work, data::tables::orgDepartment, id))
             return noMatchingRecord();
         work.commit();
-        store.LoadOrgDepartment();
         return Outcome::done();
     });
 }
@@ -144,11 +144,8 @@ Outcome deleteStaff(data::DataStore& store, const QString& id) {
         data::Work work(store);
         if (!removeRow(work, data::tables::orgUser, id))
             return noMatchingRecord();
-        const bool accountRemoved = removeRow(work, data::tables::loginPwd, id);
+        removeRow(work, data::tables::loginPwd, id);
         work.commit();
-        store.LoadOrgUser();
-        if (accountRemoved)
-            store.LoadLoginPwd();
         return Outcome::done();
     });
 }
@@ -185,15 +182,9 @@ Outcome deleteCategory(data::DataStore& store, const QString& id) {
         // Every later category moves up one position; its experts follow it.
         // Lowest codes first, so a moved code never meets one still to move.
         std::sort(later.begin(), later.end());
-        qsizetype moved = 0;
         for (const auto& [n, stored] : later)
-            moved +=
-                work.update(data::tables::expertMsg, {{kTypeId, stored}}, {{kTypeId, data::PositionCode(n - 1, 4)}});
+            work.update(data::tables::expertMsg, {{kTypeId, stored}}, {{kTypeId, data::PositionCode(n - 1, 4)}});
         work.commit();
-        store.LoadExpertType();
-        // A register hidden after an import stays hidden until the next start.
-        if (moved > 0 && store.expertMsg.count() > 0)
-            store.LoadExpertMsg();
         return Outcome::done();
     });
 }

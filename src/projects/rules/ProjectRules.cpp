@@ -1,6 +1,6 @@
 #include "projects/rules/ProjectRules.h"
 
-#include "data/LogRows.h"
+#include "experts/rules/ExpertLog.h"
 #include "data/ValueHelpers.h"
 #include "draws/rules/DrawRules.h"
 
@@ -28,25 +28,6 @@ void storeBidders(data::Work& work, const QString& projectId, const QStringList&
         work.insert(data::tables::projectBidder, {projectId, bidders.join(QLatin1Char('\n'))});
 }
 
-// Writes one log row per expert in one piece of work, then appends the rows
-// to the cached log; failed with kLogError when they cannot be written.
-Outcome writeLog(data::DataStore& store, const QStringList& expertIds, const QString& event) {
-    const Outcome written = attempt([&] {
-        std::vector<QStringList> rows;
-        {
-            data::Work work(store);
-            rows = data::newLogRows(work, expertIds, event);
-            data::RowInserter insert = work.inserter(data::tables::linkExpertSeldel);
-            for (const QStringList& row : rows)
-                insert.add(row);
-            work.commit();
-        }
-        for (const QStringList& row : rows)
-            store.appendLog(row);
-        return Outcome::done();
-    });
-    return written.failed() ? Outcome::failed(kLogError) : written;
-}
 } // namespace
 
 QStringList projectRecord(const ProjectEntry& e, bool expertsDrawn) {
@@ -77,10 +58,6 @@ Result<QString> saveNewProject(data::DataStore& store, const ProjectEntry& entry
             draws::recordSaved(work, store, entry.creator, entry.draft, id);
             work.commit();
         }
-        store.LoadProjectMsg();
-        store.LoadLinkProAppraise();
-        store.LoadProjectBidder();
-        store.LoadDrawRecord();
         return {id, QStringLiteral("增加成功。")};
     });
 }
@@ -109,9 +86,6 @@ Outcome completeProject(data::DataStore& store, const Actor& actor, const QStrin
             storeBidders(work, projectId, bidders);
             work.commit();
         }
-        store.LoadProjectMsg();
-        store.LoadLinkProAppraise();
-        store.LoadProjectBidder();
         return Outcome::done(QStringLiteral("增加成功。"));
     });
 }
@@ -119,7 +93,7 @@ Outcome completeProject(data::DataStore& store, const Actor& actor, const QStrin
 Outcome logDrawn(data::DataStore& store, const DrawnList& picked) {
     if (picked.empty())
         return Outcome::refused(kPickOne);
-    return writeLog(store, idsOf(picked), QStringLiteral("被抽取"));
+    return experts::writeLog(store, idsOf(picked), QStringLiteral("被抽取"));
 }
 
 void mergeDrawn(DrawnList& target, const DrawnList& picked) {
@@ -135,7 +109,7 @@ void mergeDrawn(DrawnList& target, const DrawnList& picked) {
 Outcome removeDrawn(data::DataStore& store, DrawnList& drawn, qsizetype row) {
     if (row < 0 || row >= qsizetype(drawn.size()))
         return Outcome::done();
-    const Outcome logged = writeLog(store, {drawn[size_t(row)].id}, QStringLiteral("被删除"));
+    const Outcome logged = experts::writeLog(store, {drawn[size_t(row)].id}, QStringLiteral("被删除"));
     if (logged.ok())
         drawn.erase(drawn.begin() + row);
     return logged;
@@ -195,7 +169,8 @@ Outcome withdrawProjects(data::DataStore& store, const Actor& actor, const QStri
             if (!missing)
                 work.commit();
         }
-        store.LoadProjectMsg();
+        if (missing) // the list shows what the file holds
+            store.catchUp({data::tables::projectMsg.name});
         return missing ? Outcome::forbidden(kNoRecord) : Outcome::done();
     });
 }

@@ -7,6 +7,7 @@
 #include "data/DataStore.h"
 #include "rules/Actor.h"
 #include "rules/DrawnExpert.h"
+#include "experts/rules/ExpertLog.h"
 #include "rules/Outcome.h"
 
 #include <QStringList>
@@ -14,7 +15,7 @@
 namespace rules::projects {
 
 // What the user is told when the log of draws and removals cannot be written.
-inline const QString kLogError = QStringLiteral("系统错误。\n可能由于专家详细日志表中记录太多，请及时清理没用的记录。");
+using experts::kLogError;
 // The inputs refusals name.
 inline const QString kNameInput = QStringLiteral("name");
 inline const QString kCountInput = QStringLiteral("count");

@@ -91,9 +91,6 @@ Outcome archiveProject(data::DataStore& store, const ArchiveInput& input) {
                 return Outcome::forbidden(kNoMatch);
             work.commit();
         }
-        store.LoadLinkProAppraise();
-        store.LoadExpertMsg();
-        store.LoadProjectMsg();
         return Outcome::done(QStringLiteral("归档成功。"));
     });
 }
@@ -116,7 +113,6 @@ Outcome deleteLogRows(data::DataStore& store, const QStringList& ids) {
                     return Outcome::forbidden(kNoMatch);
             work.commit();
         }
-        store.LoadLinkExpertSeldel();
         return Outcome::done();
     });
 }

@@ -79,7 +79,6 @@ FrmExpertDiary::FrmExpertDiary(shell::Session& s) : Screen(s, QStringLiteral("fr
 }
 
 void FrmExpertDiary::activate() {
-    store().LoadLinkExpertSeldel();
     m_txtName->clear();
     m_kind->setCurrentIndex(0);
     m_list->RenderList(logList(store(), QString(), kAll));

@@ -120,7 +120,8 @@ rules::Outcome checkReplacementFile(const data::DataStore& store, const QString&
     return rules::Outcome::done();
 }
 
-rules::Outcome replaceWith(const data::DataStore& store, const QString& chosen) {
+namespace {
+rules::Outcome replace(const data::DataStore& store, const QString& chosen) {
     if (store.onServer())
         return serverWork(
             [&] {
@@ -136,6 +137,21 @@ rules::Outcome replaceWith(const data::DataStore& store, const QString& chosen) 
                 QStringLiteral("更新专家库处理完成！\n原来的专家库已保存为：%1").arg(shownPath(done.keptAs)));
         },
         QStringLiteral("Error: %1  请先关闭数据库。\n现在的专家库没有改变。"));
+}
+} // namespace
+
+rules::Outcome replaceWith(data::DataStore& store, const QString& chosen) {
+    const rules::Outcome done = replace(store, chosen);
+    if (!done.ok())
+        return done;
+    // Every screen shows the new database from here on.
+    const rules::Outcome read = rules::attempt([&] {
+        store.replaced();
+        return rules::Outcome::done();
+    });
+    if (read.failed())
+        return rules::Outcome::failed(done.message(), QStringLiteral("读取更新后的专家库时出错：") + read.text());
+    return done;
 }
 
 } // namespace transfer

@@ -37,7 +37,8 @@ rules::Outcome checkReplacementFile(const data::DataStore& store, const QString&
 // where the replaced database was kept, failed when a file could not be
 // written (the database is then unchanged). On a server the register's rows
 // are replaced in one transaction, the old register kept as a file in the
-// application folder.
-rules::Outcome replaceWith(const data::DataStore& store, const QString& chosen);
+// application folder. Done, the store reads every table anew and announces
+// it, so every screen shows the new database.
+rules::Outcome replaceWith(data::DataStore& store, const QString& chosen);
 
 } // namespace transfer

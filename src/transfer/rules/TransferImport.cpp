@@ -364,7 +364,7 @@ RegisterPlan planRegister(data::Work& work, const std::vector<QStringList>& reco
     return plan;
 }
 
-bool replaceRegister(const data::DataStore& store, const std::vector<QStringList>& records,
+bool replaceRegister(data::DataStore& store, const std::vector<QStringList>& records,
                      const ImportProgress& progress, RegisterChange* change) {
     data::Work work(store);
     const RegisterPlan plan = planRegister(work, records);

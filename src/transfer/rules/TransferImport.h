@@ -102,7 +102,7 @@ RegisterPlan planRegister(data::Work& work, const std::vector<QStringList>& reco
 // data::DbError on a failure of the database; returns false when `progress`
 // asked to stop. In both cases the old register stays as it was. `change`,
 // when given, receives what changed.
-bool replaceRegister(const data::DataStore& store, const std::vector<QStringList>& records,
+bool replaceRegister(data::DataStore& store, const std::vector<QStringList>& records,
                      const ImportProgress& progress = {}, RegisterChange* change = nullptr);
 
 } // namespace rules::transfer

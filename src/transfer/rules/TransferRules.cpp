@@ -23,7 +23,7 @@ Result<Records> readRegister(const QString& path, const ImportStamp& stamp, cons
     return Result<Records>(std::move(rows.records), rows.leftOutNote());
 }
 
-Result<RegisterChange> previewUpload(const data::DataStore& store, const Records& records) {
+Result<RegisterChange> previewUpload(data::DataStore& store, const Records& records) {
     Result<RegisterChange> preview = Outcome::failed(QString());
     const Outcome read = attempt([&] {
         data::Work work(store); // only read; it rolls back
@@ -54,7 +54,6 @@ Outcome uploadRegister(data::DataStore& store, const Records& records, const Imp
     const Outcome written = attempt([&] {
         if (!replaceRegister(store, records, progress))
             return cancelled();
-        store.hideExperts();
         return Outcome::done();
     });
     return written.failed() ? failure(written.text()) : written;

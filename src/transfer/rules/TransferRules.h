@@ -22,7 +22,7 @@ Result<Records> readRegister(const QString& path, const ImportStamp& stamp, cons
 
 // What uploading `records` would do to the register the file holds now
 // (nothing is written); failed when the database cannot be read.
-Result<RegisterChange> previewUpload(const data::DataStore& store, const Records& records);
+Result<RegisterChange> previewUpload(data::DataStore& store, const Records& records);
 
 // The question asked before the upload: how many experts the sheet holds, how
 // many the register holds and what happens to them, then `note` (the message

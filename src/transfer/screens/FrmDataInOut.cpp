@@ -4,7 +4,6 @@
 #include "lists/LinkLabel.h"
 #include "lists/PagedList.h"
 #include "transfer/rules/TransferRules.h"
-#include "shell/ExitApplication.h"
 #include "transfer/rules/TransferFiles.h"
 
 #include <QApplication>
@@ -24,8 +23,6 @@ const QString kDownloadCaption = QStringLiteral("下载专家数据导入表");
 const QString kUploadCaption = QStringLiteral("上传初始专家数据");
 const QString kBackupCaption = QStringLiteral("备份专家库");
 const QString kReplaceCaption = QStringLiteral("更新专家库");
-const QString kRestartQuestion =
-    QStringLiteral("为了使数据得到更新，请先关闭此软件后再重新运行。\n现在是否关闭此软件？");
 
 // Sheets this large always show their progress.
 constexpr qint64 kLargeSheetBytes = 512 * 1024;
@@ -183,11 +180,6 @@ bool FrmDataInOut::showUploadOutcome(const rules::Outcome& outcome) {
     return false;
 }
 
-void FrmDataInOut::offerRestart(const QString& done) {
-    if (prompter().ask(done + QLatin1Char('\n') + kRestartQuestion))
-        shell::ExitApplication(session);
-}
-
 // ---- Download of the import sheet -----------------------------------------
 
 void FrmDataInOut::cmdDownLoadExp_Click() {
@@ -238,7 +230,7 @@ void FrmDataInOut::cmdUpExp_Click() {
         window.finish();
     });
     if (showUploadOutcome(written))
-        offerRestart(QStringLiteral("上传初始专家数据处理完成！"));
+        prompter().information(QStringLiteral("上传初始专家数据处理完成！"), kUploadCaption);
 }
 
 // ---- Backup and replacement of the database -------------------------------
@@ -276,7 +268,7 @@ void FrmDataInOut::cmdDBUpd_Click() {
     rules::Outcome done = rules::Outcome::refused(QString());
     busy([&] { done = replaceWith(store(), chosen); });
     if (done.ok())
-        offerRestart(done.message());
+        prompter().information(done.message(), kReplaceCaption);
     else
         showFileOutcome(done, kReplaceCaption);
 }

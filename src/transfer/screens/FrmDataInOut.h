@@ -36,7 +36,6 @@ private:
     // the caption. True when the step was done.
     bool showUploadOutcome(const rules::Outcome& outcome);
     // Asks whether to end the program after the register or the database changed.
-    void offerRestart(const QString& done);
 
     QPushButton* m_download = nullptr;
     QPushButton* m_upload = nullptr;
