@@ -81,7 +81,7 @@ void drawFromTheRegister() {
     QStringList seated;
     for (int i = 1; i <= 5; ++i)
         seated << data::PositionCode(i * 1000, 6);
-    const rules::projects::DrawConditions conditions; // the whole register: the largest pool
+    const rules::draws::DrawConditions conditions; // the whole register: the largest pool
     const rules::Actor actor{QStringLiteral("0002"), rules::Role::ProjectManager};
     const draws::DrawRequest request{draws::DrawKind::Random, conditions, 30, 15, 5};
 
@@ -89,7 +89,7 @@ void drawFromTheRegister() {
     const double draw =
         medianMs(11, [&] { drawn = draws::prepareDraw(store, actor, target, seated, request, {}, now); });
     std::vector<qsizetype> candidates;
-    const double baseline = medianMs(11, [&] { candidates = rules::projects::buildCandidates(store, conditions); });
+    const double baseline = medianMs(11, [&] { candidates = rules::draws::buildCandidates(store, conditions); });
     line("draw_pool_and_draw_ms", draw, "ms");
     line("candidates_ms", baseline, "ms");
     std::printf("  (%zu candidates; pool %zu after %lld seated, %lld company, %lld recent set aside; %lld drawn)\n",

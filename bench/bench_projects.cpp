@@ -8,7 +8,7 @@
 #include "draws/screens/DrawsScreens.h"
 #include "projects/screens/ProjectsScreens.h"
 #include "draws/rules/DrawStream.h"
-#include "draws/rules/ProjectDrawing.h"
+#include "draws/rules/DrawCandidates.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,25 +43,25 @@ int main(int argc, char** argv) {
 
     data::DataStore& store = app.store();
     std::vector<qsizetype> all;
-    rules::projects::DrawConditions none;
-    measure("candidates, no condition", 21, [&] { all = rules::projects::buildCandidates(store, none); });
+    rules::draws::DrawConditions none;
+    measure("candidates, no condition", 21, [&] { all = rules::draws::buildCandidates(store, none); });
     std::printf("    -> %zu candidates (enabled experts)\n", all.size());
 
-    rules::projects::DrawConditions some;
+    rules::draws::DrawConditions some;
     some.name = QStringLiteral("王");
     some.minStars = 2;
     std::vector<qsizetype> named;
     measure("candidates, name *王* and three stars or more", 21,
-            [&] { named = rules::projects::buildCandidates(store, some); });
+            [&] { named = rules::draws::buildCandidates(store, some); });
     std::printf("    -> %zu candidates\n", named.size());
 
-    rules::projects::DrawConditions coded;
+    rules::draws::DrawConditions coded;
     coded.province = QStringLiteral("07");
     coded.industry = QStringLiteral("0003");
     coded.nature = QStringLiteral("正式");
     std::vector<qsizetype> narrow;
     measure("candidates, province, specialty and nature", 21,
-            [&] { narrow = rules::projects::buildCandidates(store, coded); });
+            [&] { narrow = rules::draws::buildCandidates(store, coded); });
     std::printf("    -> %zu candidates\n", narrow.size());
 
     std::vector<std::int64_t> picked;
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     measure("candidates + random draw of 15", 21, [&] {
         rules::draws::DrawStream stream(rules::draws::freshSeed());
         picked =
-            rules::draws::drawPositions(std::int64_t(rules::projects::buildCandidates(store, none).size()), 15, stream);
+            rules::draws::drawPositions(std::int64_t(rules::draws::buildCandidates(store, none).size()), 15, stream);
     });
     measure("random draw of 90000 from all candidates", 5, [&] {
         rules::draws::DrawStream stream(rules::draws::freshSeed());

@@ -4,7 +4,7 @@
 #include "Timings.h"
 #include "data/DataStore.h"
 #include "data/Schema.h"
-#include "draws/rules/ProjectDrawing.h"
+#include "draws/rules/DrawCandidates.h"
 #include "sample/SampleData.h"
 
 #include <QCoreApplication>
@@ -112,14 +112,14 @@ int main(int argc, char** argv) {
         data::DataStore fresh(paths);
         figure("startup_load_ms", bench::timings(1, [&] { startupLoad(fresh); }).front(), "ms");
 
-        rules::projects::DrawConditions c;
+        rules::draws::DrawConditions c;
         c.province = QStringLiteral("07");
         c.industry = QStringLiteral("0003");
         c.nature = QStringLiteral("正式");
         c.minStars = 1;
         std::size_t found = 0;
         figure("candidates_ms",
-               bench::timings(51, [&] { found = rules::projects::buildCandidates(store, c).size(); }).front(), "ms");
+               bench::timings(51, [&] { found = rules::draws::buildCandidates(store, c).size(); }).front(), "ms");
         std::printf("  (%zu candidates)\n", found);
     }
     rusage usage{};

@@ -9,7 +9,7 @@
 #include "draws/screens/FrmNewProSelExpert.h"
 #include "draws/screens/DrawsScreens.h"
 #include "projects/screens/ProjectsScreens.h"
-#include "draws/rules/ProjectDrawing.h"
+#include "draws/rules/DrawCandidates.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -18,7 +18,7 @@
 
 using namespace projects;
 using draws::FrmNewProSelExpert;
-using namespace rules::projects;
+using namespace rules::draws;
 using Icon = shell::Prompter::Icon;
 using testing::chiSquare;
 using testing::kChi19;

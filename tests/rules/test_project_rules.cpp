@@ -5,6 +5,7 @@
 // in the database with the file and the caches left as they were.
 #include "RuleRig.h"
 #include "data/ValueHelpers.h"
+#include "draws/rules/DrawRules.h"
 #include "projects/rules/ProjectRules.h"
 
 using namespace rules::projects;
@@ -232,7 +233,7 @@ void TestProjectRules::logDrawn() {
 
 void TestProjectRules::mergeDrawn() {
     DrawnList target{drawnOf("000009", "旧"), drawnOf("000002", "旧"), drawnOf("000005", "旧")};
-    rules::projects::mergeDrawn(target, {drawnOf("000002", "李明"), drawnOf("000007", "赵磊")});
+    rules::draws::mergeDrawn(target, {drawnOf("000002", "李明"), drawnOf("000007", "赵磊")});
     QCOMPARE(idsOf(target), (QStringList{"000009", "000002", "000005", "000007"}));
     QCOMPARE(target.at(1).name, QStringLiteral("李明")); // refreshed in its place
     QCOMPARE(target.at(0).name, QStringLiteral("旧"));
@@ -297,7 +298,7 @@ void TestProjectRules::drawCount() {
     QFETCH(QString, outcome);
     QFETCH(int, count);
     RuleRig rig(fill);
-    const rules::Result<qsizetype> wanted = rules::projects::drawCount(*rig.store, typed);
+    const rules::Result<qsizetype> wanted = rules::draws::drawCount(*rig.store, typed);
     QCOMPARE(described(wanted.outcome()), outcome);
     if (wanted.ok())
         QCOMPARE(wanted.value(), qsizetype(count));

@@ -7,7 +7,7 @@
 #include "rules/Actor.h"
 #include "draws/rules/DrawStream.h"
 #include "rules/DrawnExpert.h"
-#include "draws/rules/ProjectDrawing.h"
+#include "draws/rules/DrawCandidates.h"
 
 #include <QDateTime>
 
@@ -33,7 +33,7 @@ struct ProjectDraws {
     QString client{};
     qint64 seats = 0;
     qint64 alternates = 0;
-    rules::projects::DrawConditions conditions{};
+    rules::draws::DrawConditions conditions{};
     DrawStory story = DrawStory::Plain;
     QDateTime when{}; // of the first draw; each later step two minutes on
 };

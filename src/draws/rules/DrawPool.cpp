@@ -78,10 +78,10 @@ QSet<QString> recentlyDrawn(const data::DataStore& store, const DrawTarget& targ
     return ids;
 }
 
-Pool buildPool(const data::DataStore& store, const projects::DrawConditions& conditions, const DrawTarget& target,
+Pool buildPool(const data::DataStore& store, const draws::DrawConditions& conditions, const DrawTarget& target,
                const Avoidance& avoidance, const QDateTime& now) {
     Pool pool;
-    const std::vector<qsizetype> meeting = projects::buildCandidates(store, conditions);
+    const std::vector<qsizetype> meeting = draws::buildCandidates(store, conditions);
     pool.meetingConditions = qsizetype(meeting.size());
     const data::CachedTable& e = store.expertMsg;
     const int colId = e.column(QStringLiteral("Id"));
@@ -123,7 +123,7 @@ Pool buildPool(const data::DataStore& store, const projects::DrawConditions& con
     return pool;
 }
 
-QString describeConditions(const data::DataStore& store, const projects::DrawConditions& c) {
+QString describeConditions(const data::DataStore& store, const draws::DrawConditions& c) {
     QStringList parts;
     auto add = [&](const QString& caption, const QString& value) {
         if (!value.isEmpty())

@@ -4,7 +4,7 @@
 // rule excluded.
 
 #include "data/DataStore.h"
-#include "draws/rules/ProjectDrawing.h"
+#include "draws/rules/DrawCandidates.h"
 #include "rules/DrawnExpert.h"
 
 #include <QDateTime>
@@ -60,12 +60,12 @@ QSet<QString> recentlyDrawn(const data::DataStore& store, const DrawTarget& targ
 
 // The pool: conditions first, then the rules in the order seated, company,
 // recent; an expert set aside by one rule is counted there only.
-Pool buildPool(const data::DataStore& store, const projects::DrawConditions& conditions, const DrawTarget& target,
+Pool buildPool(const data::DataStore& store, const draws::DrawConditions& conditions, const DrawTarget& target,
                const Avoidance& avoidance, const QDateTime& now);
 
 // The texts a record keeps: the conditions with names for codes ("无" when
 // none), and the rules in force with the number each excluded.
-QString describeConditions(const data::DataStore& store, const projects::DrawConditions& c);
+QString describeConditions(const data::DataStore& store, const draws::DrawConditions& c);
 QString describeAvoidance(const Avoidance& avoidance, const Pool& pool);
 
 // The avoidance of a draw for `target`: its client and bidders, the experts

@@ -2,7 +2,6 @@
 
 #include "experts/rules/ExpertLog.h"
 #include "data/ValueHelpers.h"
-#include "projects/rules/ProjectRules.h"
 
 #include <sodium.h>
 
@@ -261,6 +260,28 @@ std::vector<DrawRecord> projectRecords(const data::CachedTable& records, const D
         if (owner.owns(r))
             out.push_back(r);
     return out;
+}
+
+void mergeDrawn(DrawnList& target, const DrawnList& picked) {
+    for (const DrawnExpert& expert : picked) {
+        auto same = std::find_if(target.begin(), target.end(), [&](const DrawnExpert& t) { return t.id == expert.id; });
+        if (same != target.end())
+            *same = expert;
+        else
+            target.push_back(expert);
+    }
+}
+
+Result<qsizetype> drawCount(const data::DataStore& store, const QString& typed) {
+    bool number = false;
+    const qsizetype wanted = typed.toLongLong(&number);
+    if (typed.isEmpty() || !number)
+        return Outcome::refused(QStringLiteral("请输入抽取个数！"), kCountInput);
+    if (wanted < 1)
+        return Outcome::forbidden(QStringLiteral("抽取个数至少为1。"), kCountInput);
+    if (wanted > store.expertMsg.count())
+        return Outcome::forbidden(QStringLiteral("抽取个数已超过本数据库所存的专家人数。"), kCountInput);
+    return wanted;
 }
 
 } // namespace rules::draws

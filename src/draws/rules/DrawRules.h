@@ -22,7 +22,7 @@ using SeedSource = rules::SeedSource;
 
 struct DrawRequest {
     DrawKind kind = DrawKind::Manual; // Manual, Random or Roll
-    projects::DrawConditions conditions{};
+    draws::DrawConditions conditions{};
     int recentDays = 0;
     qint64 wanted = 0; // seats (random draw)
     qint64 alternates = 0; // alternates (random draw)
@@ -56,6 +56,16 @@ qsizetype rollTick(PendingDraw& draw);
 // nothing.
 qsizetype rollStop(PendingDraw& draw);
 
+// The input a refusal of the count names.
+inline const QString kCountInput = QStringLiteral("count");
+// The number of experts a random draw asks for, from the typed text: refused
+// when it is not a number, forbidden below 1 or above the number of experts
+// in the register (input kCountInput).
+Result<qsizetype> drawCount(const data::DataStore& store, const QString& typed);
+
+// Puts the picked experts on a drawn-expert list: one already on it is
+// refreshed in its place, the others are added at the end.
+void mergeDrawn(DrawnList& target, const DrawnList& picked);
 // The operator took `picked` of the draw: their "被抽取" log rows and the
 // record (outcome kConfirmed, chosen = their Ids, earlier = the project's
 // earlier draws) in one piece of work. Refused when none is picked; failed

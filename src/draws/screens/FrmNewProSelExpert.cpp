@@ -2,8 +2,7 @@
 
 #include "data/ValueHelpers.h"
 #include "draws/screens/CandidateList.h"
-#include "projects/rules/ProjectQuery.h"
-#include "projects/rules/ProjectRules.h"
+#include "experts/rules/ExpertQuery.h"
 #include "shell/Controls.h"
 #include "shell/ScreenHost.h"
 
@@ -12,7 +11,8 @@
 
 namespace draws {
 
-using namespace rules::projects;
+using rules::experts::findExpertRow;
+using namespace rules::draws;
 
 namespace {
 const QString kStart = QStringLiteral("开始抽取");

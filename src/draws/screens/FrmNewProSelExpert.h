@@ -7,7 +7,7 @@
 #include "lists/PagedList.h"
 #include "shell/Controls.h"
 #include "draws/rules/DrawRules.h"
-#include "draws/rules/ProjectDrawing.h"
+#include "draws/rules/DrawCandidates.h"
 #include "shell/Screen.h"
 
 #include <QTimer>
@@ -34,7 +34,7 @@ protected:
 private:
     void typeChosen(int type);
     void clearInputs();
-    rules::projects::DrawConditions conditions() const;
+    rules::draws::DrawConditions conditions() const;
     void search();
     void startRoll();
     void stopRoll();

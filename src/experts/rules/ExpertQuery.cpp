@@ -183,4 +183,29 @@ RowNumbers participationLinks(const CachedTable& links, const QString& expertId)
     return rows;
 }
 
+qsizetype findExpertRow(const data::CachedTable& experts, const QString& id) {
+    bool ok = false;
+    const qint64 wanted = id.trimmed().toLongLong(&ok);
+    const int col = experts.column(QStringLiteral("Id"));
+    if (ok) {
+        qsizetype lo = 0, hi = experts.count() - 1;
+        while (lo <= hi) {
+            const qsizetype mid = lo + (hi - lo) / 2;
+            bool midOk = false;
+            const qint64 v = experts.at(mid, col).trimmed().toLongLong(&midOk);
+            if (!midOk)
+                break; // a stray identifier: fall back to reading every row
+            if (v == wanted)
+                return experts.at(mid, col) == id ? mid : experts.find(QStringLiteral("Id"), id);
+            if (v < wanted)
+                lo = mid + 1;
+            else
+                hi = mid - 1;
+        }
+        if (lo > hi)
+            return -1;
+    }
+    return experts.find(QStringLiteral("Id"), id);
+}
+
 } // namespace rules::experts

@@ -81,4 +81,8 @@ RowNumbers filterExperts(const ExpertIndex& index, const QString& name, const QS
 // The cached link_pro_appraise rows of an expert, in cache order.
 RowNumbers participationLinks(const data::CachedTable& links, const QString& expertId);
 
+// Row of an expert in the register cache by its Id, or -1. The register is
+// kept in numeric Id order, so this is a binary search.
+qsizetype findExpertRow(const data::CachedTable& experts, const QString& id);
+
 } // namespace rules::experts

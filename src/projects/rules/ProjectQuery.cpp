@@ -22,31 +22,6 @@ struct Contains {
 };
 } // namespace
 
-qsizetype findExpertRow(const CachedTable& experts, const QString& id) {
-    bool ok = false;
-    const qint64 wanted = id.trimmed().toLongLong(&ok);
-    const int col = experts.column(kId);
-    if (ok) {
-        qsizetype lo = 0, hi = experts.count() - 1;
-        while (lo <= hi) {
-            const qsizetype mid = lo + (hi - lo) / 2;
-            bool midOk = false;
-            const qint64 v = experts.at(mid, col).trimmed().toLongLong(&midOk);
-            if (!midOk)
-                break; // a stray identifier: fall back to reading every row
-            if (v == wanted)
-                return experts.at(mid, col) == id ? mid : experts.find(kId, id);
-            if (v < wanted)
-                lo = mid + 1;
-            else
-                hi = mid - 1;
-        }
-        if (lo > hi)
-            return -1;
-    }
-    return experts.find(kId, id);
-}
-
 NameIndex NameIndex::of(const data::DataStore& store) {
     NameIndex n;
     for (qsizetype r = 0; r < store.orgUser.count(); ++r)
@@ -89,7 +64,7 @@ std::vector<QStringList> projectExperts(const data::DataStore& store, const QStr
     for (qsizetype l = 0; l < links.count(); ++l) {
         if (links.at(l, colPro) != projectId)
             continue;
-        const qsizetype r = findExpertRow(e, links.at(l, colUser));
+        const qsizetype r = experts::findExpertRow(e, links.at(l, colUser));
         if (r < 0)
             continue;
         out.push_back({e.value(r, kId), e.value(r, kName), e.value(r, QStringLiteral("Sex")),

@@ -4,6 +4,7 @@
 // project.
 
 #include "data/DataStore.h"
+#include "experts/rules/ExpertQuery.h"
 
 #include <QHash>
 #include <QStringList>
@@ -11,9 +12,7 @@
 
 namespace rules::projects {
 
-// Row of an expert in the register cache by its Id, or -1. The register is
-// kept in numeric Id order, so this is a binary search.
-qsizetype findExpertRow(const data::CachedTable& experts, const QString& id);
+using experts::findExpertRow;
 
 // Names of staff and departments by Id, for showing many project rows.
 struct NameIndex {

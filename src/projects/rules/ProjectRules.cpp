@@ -96,16 +96,6 @@ Outcome logDrawn(data::DataStore& store, const DrawnList& picked) {
     return experts::writeLog(store, idsOf(picked), QStringLiteral("被抽取"));
 }
 
-void mergeDrawn(DrawnList& target, const DrawnList& picked) {
-    for (const DrawnExpert& expert : picked) {
-        auto same = std::find_if(target.begin(), target.end(), [&](const DrawnExpert& t) { return t.id == expert.id; });
-        if (same != target.end())
-            *same = expert;
-        else
-            target.push_back(expert);
-    }
-}
-
 Outcome removeDrawn(data::DataStore& store, DrawnList& drawn, qsizetype row) {
     if (row < 0 || row >= qsizetype(drawn.size()))
         return Outcome::done();
@@ -113,18 +103,6 @@ Outcome removeDrawn(data::DataStore& store, DrawnList& drawn, qsizetype row) {
     if (logged.ok())
         drawn.erase(drawn.begin() + row);
     return logged;
-}
-
-Result<qsizetype> drawCount(const data::DataStore& store, const QString& typed) {
-    bool number = false;
-    const qsizetype wanted = typed.toLongLong(&number);
-    if (typed.isEmpty() || !number)
-        return Outcome::refused(QStringLiteral("请输入抽取个数！"), kCountInput);
-    if (wanted < 1)
-        return Outcome::forbidden(QStringLiteral("抽取个数至少为1。"), kCountInput);
-    if (wanted > store.expertMsg.count())
-        return Outcome::forbidden(QStringLiteral("抽取个数已超过本数据库所存的专家人数。"), kCountInput);
-    return wanted;
 }
 
 QStringList biddersOf(const QString& typed) {

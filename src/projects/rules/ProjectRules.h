@@ -18,7 +18,6 @@ namespace rules::projects {
 using experts::kLogError;
 // The inputs refusals name.
 inline const QString kNameInput = QStringLiteral("name");
-inline const QString kCountInput = QStringLiteral("count");
 
 // What the project editor holds, each text trimmed.
 struct ProjectEntry {
@@ -63,18 +62,10 @@ Outcome completeProject(data::DataStore& store, const Actor& actor, const QStrin
 // piece of work. Refused when none is picked; failed with kLogError when the
 // log cannot be written.
 Outcome logDrawn(data::DataStore& store, const DrawnList& picked);
-// Puts the picked experts on a drawn-expert list: one already on it is
-// refreshed in its place, the others are added at the end.
-void mergeDrawn(DrawnList& target, const DrawnList& picked);
 // Takes the expert at `row` off a drawn-expert list and logs him as
 // "被删除"; failed with kLogError (and the list kept) when the log cannot be
 // written. A row not on the list changes nothing.
 Outcome removeDrawn(data::DataStore& store, DrawnList& drawn, qsizetype row);
-
-// The number of experts a random draw asks for, from the typed text: refused
-// when it is not a number, forbidden below 1 or above the number of experts
-// in the register (input kCountInput).
-Result<qsizetype> drawCount(const data::DataStore& store, const QString& typed);
 
 // Only project managers complete and withdraw projects.
 bool mayManageProjects(const Actor& actor);

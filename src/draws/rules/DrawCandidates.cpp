@@ -1,11 +1,11 @@
-#include "draws/rules/ProjectDrawing.h"
+#include "draws/rules/DrawCandidates.h"
 
 #include "data/Like.h"
 #include "data/ValueHelpers.h"
 
 #include <optional>
 
-namespace rules::projects {
+namespace rules::draws {
 
 using data::CachedTable;
 
@@ -67,4 +67,4 @@ std::vector<qsizetype> buildCandidates(const data::DataStore& store, const DrawC
     return rows;
 }
 
-} // namespace rules::projects
+} // namespace rules::draws

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace rules::projects {
+namespace rules::draws {
 
 // The seven search conditions; an empty text does not filter.
 struct DrawConditions {
@@ -25,4 +25,4 @@ bool starsPass(const QString& stars, int minStars);
 // Register rows of the enabled experts that meet the conditions, in register order.
 std::vector<qsizetype> buildCandidates(const data::DataStore& store, const DrawConditions& c);
 
-} // namespace rules::projects
+} // namespace rules::draws
