@@ -4,6 +4,7 @@
 #include "draws/rules/DrawRecord.h"
 #include "experts/rules/ExpertFields.h"
 #include "reports/rules/ReportRules.h"
+#include "stats/rules/Chances.h"
 
 #include <QHash>
 #include <QSet>
@@ -269,121 +270,6 @@ private:
     QHash<QString, int> m_otherByText;
 };
 
-// One more independent trial of chance p for the distribution of a number
-// of successes cut at `top`: f[j] for j < top is the chance of exactly j
-// successes, f[top] the chance of top or more (start with f[0] = 1). Every
-// step adds products of chances to products of chances, so a tail far below
-// the rest keeps its precision (nothing is taken from 1).
-inline void addTrial(double* f, qint64 top, double p) {
-    const double q = 1 - p;
-    if (top == 0)
-        return;
-    f[top] += p * f[top - 1];
-    for (qint64 j = top - 1; j >= 1; --j)
-        f[j] = f[j] * q + f[j - 1] * p;
-    f[0] *= q;
-}
-
-// The chance that a Poisson count of mean `mean` (above 0) is j: by
-// products for the small counts most experts have, in log space beyond, so
-// a long history neither overflows nor underflows.
-double poissonTerm(double mean, qint64 j) {
-    if (j <= 64 && mean <= 600) {
-        double t = std::exp(-mean);
-        for (qint64 i = 1; i <= j; ++i)
-            t *= mean / double(i);
-        return t;
-    }
-    return std::exp(-mean + double(j) * std::log(mean) - std::lgamma(double(j) + 1));
-}
-
-// Chance that a Poisson count of mean `mean` is at least k.
-double poissonTail(double mean, qint64 k) {
-    if (k <= 0)
-        return 1;
-    if (mean <= 0)
-        return 0;
-    auto term = [&](qint64 j) { return poissonTerm(mean, j); };
-    double sum = 0;
-    if (double(k) > mean) {
-        double t = term(k);
-        for (qint64 j = k; t > sum * 1e-17; ++j) {
-            sum += t;
-            t *= mean / double(j + 1);
-        }
-        return std::min(1.0, sum);
-    }
-    // At or below the mean: one less the terms below k, from k - 1 down.
-    double t = term(k - 1);
-    for (qint64 j = k - 1; j >= 0 && t > sum * 1e-17; --j) {
-        sum += t;
-        t *= double(j) / mean;
-    }
-    return std::clamp(1 - sum, 0.0, 1.0);
-}
-
-// Adds `mass` to the bins from `from` on, spread as a Poisson count of mean
-// `mean` spreads its chance of `from` or more; the last bin takes what lies
-// beyond it.
-void spreadPoisson(double mean, qint64 from, double mass, std::vector<HistogramBin>& bins) {
-    const auto top = qint64(bins.size()) - 1;
-    if (mass <= 0)
-        return;
-    const double tail = from < top && mean > 0 ? poissonTail(mean, from) : 0;
-    if (!(tail > 0)) {
-        bins[size_t(std::min(from, top))].expected += mass;
-        return;
-    }
-    // From the mode, or the nearest bin to it, outwards until the terms no
-    // longer count.
-    const qint64 start = std::clamp<qint64>(qint64(mean), from, top - 1);
-    const double first = poissonTerm(mean, start) / tail;
-    double placed = 0;
-    double w = first;
-    for (qint64 j = start; j >= from && (w > 1e-18 || j == start); --j) {
-        bins[size_t(j)].expected += mass * w;
-        placed += w;
-        w *= double(j) / mean;
-    }
-    w = first * mean / double(start + 1);
-    for (qint64 j = start + 1; j < top && w > 1e-18; ++j) {
-        bins[size_t(j)].expected += mass * w;
-        placed += w;
-        w *= mean / double(j + 1);
-    }
-    bins[size_t(top)].expected += mass * std::max(0.0, 1 - placed);
-}
-
-double normalTail(double z) { return 0.5 * std::erfc(z / std::sqrt(2.0)); }
-
-double logBeta(double a, double b) { return std::lgamma(a) + std::lgamma(b) - std::lgamma(a + b); }
-
-// Chance of at least k successes in n trials whose common rate is not known
-// but Beta(a, b) distributed.
-double betaBinomialTail(qint64 n, qint64 k, double a, double b) {
-    if (k <= 0)
-        return 1;
-    if (k > n)
-        return 0;
-    const double logChooseN = std::lgamma(double(n) + 1);
-    const double logNorm = logBeta(a, b);
-    auto term = [&](qint64 j) {
-        return std::exp(logChooseN - std::lgamma(double(j) + 1) - std::lgamma(double(n - j) + 1)
-                        + logBeta(double(j) + a, double(n - j) + b) - logNorm);
-    };
-    double sum = 0;
-    double previous = 0;
-    for (qint64 j = k; j <= n; ++j) {
-        const double t = term(j);
-        sum += t;
-        // Past the mode the terms only fall.
-        if (t < previous && t <= sum * 1e-17)
-            break;
-        previous = t;
-    }
-    return std::min(1.0, sum);
-}
-
 // The lookup or category table an expert's code names a row of, as one
 // dimension of the share rows.
 struct Dimension {
@@ -514,6 +400,10 @@ private:
     void chooseExact(std::vector<FairnessRow>& rows, const std::vector<int>& slots);
     void countExact(std::vector<FairnessRow>& rows, const std::vector<int>& slots);
     void addTrials(size_t from, size_t to, std::vector<double>& counts) const;
+    // Where `counts` holds the distribution of a counted slot's seats.
+    std::span<double> countOf(std::vector<double>& counts, int slot) const {
+        return {counts.data() + m_counted[size_t(slot)], size_t(m_cut[size_t(slot)]) + 1};
+    }
     std::vector<HistogramBin> histogram(const std::vector<FairnessRow>& rows, const std::vector<int>& slots);
     void fairness(Fairness& f, const std::vector<int>& slots);
     std::vector<ShareRow> shares(const Dimension& dimension, const std::vector<qint32>& groupOf,
@@ -829,7 +719,7 @@ std::vector<FairnessRow> Counter::fairnessRows(const std::vector<int>& slots) {
         row.draws = m_experts.tally[size_t(s)].drawn;
         row.expected = c.mean;
         row.pools = c.pools;
-        row.poissonBound = c.mean > 0 ? (1 - std::exp(-c.mean)) / c.mean * double(c.squares) : 0;
+        row.poissonBound = poissonBound(c.mean, double(c.squares));
         rows.push_back(std::move(row));
     }
     chooseExact(rows, slots);
@@ -889,7 +779,7 @@ void Counter::chooseExact(std::vector<FairnessRow>& rows, const std::vector<int>
         }
         const Chance& c = m_experts.chance[size_t(slots[o.row])];
         const double sd = std::sqrt(std::max(0.0, c.mean - double(c.squares)));
-        row.pValue = sd > 0 ? normalTail((double(row.draws) - 0.5 - row.expected) / sd) : 0.0;
+        row.pValue = sd > 0 ? normalAtLeast(row.draws, row.expected, sd) : 0.0;
     }
     m_countsSize = size;
 }
@@ -922,25 +812,15 @@ void Counter::countExact(std::vector<FairnessRow>& rows, const std::vector<int>&
             });
         std::vector<double> sum;
         for (const size_t i : m_exact) {
-            const auto at = size_t(m_counted[size_t(slots[i])]);
-            const qint64 top = m_cut[size_t(slots[i])];
-            double* a = m_counts.data() + at;
-            const double* b = second.data() + at;
-            sum.assign(size_t(top + 1), 0.0);
-            for (qint64 x = 0; x <= top; ++x)
-                if (a[x] != 0)
-                    for (qint64 y = 0; y <= top; ++y)
-                        sum[size_t(std::min(x + y, top))] += a[x] * b[y];
-            std::copy(sum.begin(), sum.end(), a);
+            const std::span<double> a = countOf(m_counts, slots[i]);
+            sum.resize(a.size());
+            addCounts(a, countOf(second, slots[i]), sum);
+            std::copy(sum.begin(), sum.end(), a.begin());
         }
     }
     for (const size_t i : m_exact) {
         FairnessRow& row = rows[i];
-        const double* f = m_counts.data() + m_counted[size_t(slots[i])];
-        double tail = 0;
-        for (qint64 j = row.draws; j <= m_cut[size_t(slots[i])]; ++j)
-            tail += f[j];
-        row.pValue = std::clamp(tail, 0.0, 1.0);
+        row.pValue = tailFrom(countOf(m_counts, slots[i]), row.draws);
         row.exact = true;
     }
 }
@@ -952,8 +832,8 @@ void Counter::addTrials(size_t from, size_t to, std::vector<double>& counts) con
         const PoolDraw& draw = m_poolDraws[d];
         const double chance = draw.chance;
         auto add = [&](size_t slot) {
-            if (const qint32 at = m_counted[slot]; at >= 0)
-                addTrial(counts.data() + at, m_cut[slot], chance);
+            if (m_counted[slot] >= 0)
+                addTrial(countOf(counts, int(slot)), chance);
         };
         if (!draw.values.empty()) {
             for (const qint32 v : draw.values)
@@ -974,20 +854,24 @@ std::vector<HistogramBin> Counter::histogram(const std::vector<FairnessRow>& row
     for (const FairnessRow& r : rows)
         top = std::max(top, r.draws);
     bins.resize(size_t(top + 1));
-    for (qint64 j = 0; j <= top; ++j)
-        bins[size_t(j)].seats = j;
+    std::vector<double> line(bins.size(), 0.0);
     for (size_t i = 0; i < rows.size(); ++i) {
         const FairnessRow& row = rows[i];
         ++bins[size_t(row.draws)].experts;
         // Exact for a short history, as a Poisson count of the same mean
         // for a longer one.
-        const qint32 at = m_counted[size_t(slots[i])];
-        if (at < 0 || m_cut[size_t(slots[i])] != top) {
-            spreadPoisson(row.expected, 0, 1, bins);
+        const auto slot = size_t(slots[i]);
+        if (m_counted[slot] < 0 || m_cut[slot] != top) {
+            addPoisson(row.expected, line);
             continue;
         }
-        for (qint64 j = 0; j <= top; ++j)
-            bins[size_t(j)].expected += m_counts[size_t(at + j)];
+        const std::span<const double> f = countOf(m_counts, slots[i]);
+        for (size_t j = 0; j < line.size(); ++j)
+            line[j] += f[j];
+    }
+    for (size_t j = 0; j < bins.size(); ++j) {
+        bins[j].seats = qint64(j);
+        bins[j].expected = line[j];
     }
     return bins;
 }
@@ -1042,7 +926,7 @@ std::vector<ShareRow> Counter::shares(const Dimension& dim, const std::vector<qi
         row.expectedSeats = g.expected;
         const double sd = std::sqrt(g.variance);
         if (sd > 0)
-            row.pValue = std::min(1.0, normalTail((double(g.seats) - 0.5 - g.expected) / sd));
+            row.pValue = std::min(1.0, normalAtLeast(g.seats, g.expected, sd));
         else
             row.pValue = double(g.seats) > g.expected + 0.5 ? 0 : 1;
         row.flagged = row.pValue < kFlagLevel;
