@@ -5,6 +5,8 @@
 #include "experts/rules/ExpertFields.h"
 #include "reports/rules/ReportRules.h"
 #include "stats/rules/Chances.h"
+#include "stats/rules/FieldText.h"
+#include "stats/rules/TwoThreads.h"
 
 #include <QHash>
 #include <QSet>
@@ -14,8 +16,6 @@
 #include <cmath>
 #include <limits>
 #include <span>
-#include <system_error>
-#include <thread>
 
 namespace rules::stats {
 
@@ -24,7 +24,6 @@ namespace {
 using data::sixDigitsAt;
 using draws::DrawKind;
 
-constexpr int kNoDay = std::numeric_limits<int>::min();
 // Six-digit expert Ids are found by their value in a table of this size.
 constexpr int kSixDigits = 1000000;
 // An exact tail costs pools × (seats + 1) steps: always counted up to
@@ -32,25 +31,6 @@ constexpr int kSixDigits = 1000000;
 constexpr qint64 kCheapWork = 256;
 constexpr qint64 kMaxWork = qint64(1) << 24;
 constexpr qint64 kBudget = qint64(1) << 26;
-
-// Runs `here` on this thread and `there` on a second one when the machine
-// has two cores or more, one after the other when it has one or no thread
-// can be started. The two must not write what the other reads.
-template <class F, class G>
-void atOnce(F&& here, G&& there) {
-    std::thread second;
-    if (std::thread::hardware_concurrency() > 1) {
-        try {
-            second = std::thread(std::ref(there));
-        } catch (const std::system_error&) {
-        }
-    }
-    here();
-    if (second.joinable())
-        second.join();
-    else
-        there();
-}
 
 // Asks for a text's characters ahead of their use: the texts of a table lie
 // all over the heap, and a pass over many of them otherwise waits on each.
@@ -60,71 +40,6 @@ inline void prefetch(const QString& text) {
 #else
     Q_UNUSED(text);
 #endif
-}
-
-int digitAt(QStringView text, qsizetype i) {
-    const char16_t c = text[i].unicode();
-    return c >= u'0' && c <= u'9' ? int(c - u'0') : -1;
-}
-
-// The Julian day of the date "yyyy-MM-dd" a text starts with (after blanks);
-// kNoDay when it starts with none.
-int dayOf(QStringView text) {
-    text = text.trimmed();
-    if (text.size() < 10 || text[4] != u'-' || text[7] != u'-' || (text.size() > 10 && digitAt(text, 10) >= 0))
-        return kNoDay;
-    int v[8];
-    constexpr qsizetype at[8] = {0, 1, 2, 3, 5, 6, 8, 9};
-    for (int i = 0; i < 8; ++i)
-        if ((v[i] = digitAt(text, at[i])) < 0)
-            return kNoDay;
-    const QDate d(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
-    return d.isValid() ? int(d.toJulianDay()) : kNoDay;
-}
-
-// "yyyy-MM-dd", or "yyyy-MM" without the day.
-QString dayText(int day, bool withDay = true) {
-    int y = 0, m = 0, d = 0;
-    QDate::fromJulianDay(day).getDate(&y, &m, &d);
-    QString out(withDay ? 10 : 7, QLatin1Char('0'));
-    for (int i = 3; i >= 0; --i, y /= 10)
-        out[i] = QChar(u'0' + y % 10);
-    out[4] = u'-';
-    out[5] = QChar(u'0' + m / 10);
-    out[6] = QChar(u'0' + m % 10);
-    if (withDay) {
-        out[7] = u'-';
-        out[8] = QChar(u'0' + d / 10);
-        out[9] = QChar(u'0' + d % 10);
-    }
-    return out;
-}
-
-// The numeric value of a code of digits (after blanks), -1 for anything else.
-qint64 codeOf(QStringView text) {
-    text = text.trimmed();
-    if (text.isEmpty() || text.size() > 9)
-        return -1;
-    qint64 v = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int d = digitAt(text, i);
-        if (d < 0)
-            return -1;
-        v = v * 10 + d;
-    }
-    return v;
-}
-
-// Identifiers in the order the register reads them: by number, and texts
-// that are no number after all numbers, in text order.
-bool idBefore(const QString& a, const QString& b) {
-    const qint64 x = codeOf(a);
-    const qint64 y = codeOf(b);
-    if (x >= 0 && y >= 0 && x != y)
-        return x < y;
-    if ((x >= 0) != (y >= 0))
-        return x >= 0;
-    return a < b;
 }
 
 // What the pools give an expert: the sum of his chances and of their
@@ -315,26 +230,6 @@ struct PoolDraw {
     size_t firstMember = 0;
     size_t members = 0;
 };
-
-// Where to cut the draws into two runs of about the same weight (their
-// candidates), one for each of two threads; no cut (the number of draws)
-// when they weigh too little to be worth sharing or the machine has one core.
-template <class Weight>
-size_t halfway(const std::vector<PoolDraw>& draws, Weight weight) {
-    constexpr qint64 kShared = 200'000;
-    if (std::thread::hardware_concurrency() < 2)
-        return draws.size();
-    qint64 total = 0;
-    for (const PoolDraw& d : draws)
-        total += weight(d);
-    if (total < kShared)
-        return draws.size();
-    qint64 sum = 0;
-    size_t split = 0;
-    for (; split < draws.size() && sum < total / 2; ++split)
-        sum += weight(draws[split]);
-    return split;
-}
 
 class Counter {
 public:
