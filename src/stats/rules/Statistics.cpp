@@ -1,5 +1,6 @@
 #include "stats/rules/Statistics.h"
 
+#include "data/DataStore.h"
 #include "data/SixDigits.h"
 #include "draws/rules/DrawRecord.h"
 #include "experts/rules/ExpertFields.h"
@@ -233,13 +234,13 @@ struct PoolDraw {
 
 class Counter {
 public:
-    Counter(const data::DataStore& store, const Range& range)
-        : m_store(store), m_first(int(range.from.toJulianDay())), m_last(int(range.to.toJulianDay())),
-          m_experts(store.expertMsg),
-          m_dimensions{Dimension{store.expertType, store.expertMsg.column(QStringLiteral("type_Id")), 1, 0},
-                       Dimension{store.resourceIndustry, store.expertMsg.column(QStringLiteral("resource_industry_Id")),
-                                 0, 1},
-                       Dimension{store.resourceProvince, store.expertMsg.column(QStringLiteral("province_id")), 0, 1}} {
+    Counter(const Sources& sources, const Range& range)
+        : m_sources(sources), m_first(int(range.from.toJulianDay())), m_last(int(range.to.toJulianDay())),
+          m_experts(sources.experts),
+          m_dimensions{
+              Dimension{sources.categories, sources.experts.column(QStringLiteral("type_Id")), 1, 0},
+              Dimension{sources.specialties, sources.experts.column(QStringLiteral("resource_industry_Id")), 0, 1},
+              Dimension{sources.provinces, sources.experts.column(QStringLiteral("province_id")), 0, 1}} {
         for (QDate m(range.from.year(), range.from.month(), 1); m <= range.to; m = m.addMonths(1))
             m_months.push_back(MonthRow{dayText(int(m.toJulianDay()), false)});
         m_firstYear = range.from.year();
@@ -306,7 +307,7 @@ private:
     std::vector<ExpertRow> expertRows();
     std::vector<OperatorRow> operatorRows();
 
-    const data::DataStore& m_store;
+    const Sources& m_sources;
     int m_first;
     int m_last;
     int m_firstYear = 0;
@@ -355,7 +356,7 @@ void Counter::seatAll(const QString& ids, int day, MonthRow& month) {
 // otherwise than the program writes them (an Id the register does not hold,
 // blanks) is read afterwards from its text.
 void Counter::countPools() {
-    const data::CachedTable& t = m_store.drawRecord;
+    const data::CachedTable& t = m_sources.records;
     const int colPool = t.column(QStringLiteral("Pool"));
     struct Part {
         std::vector<Chance> chance;
@@ -454,7 +455,7 @@ void Counter::takeWins(const Wins& won) {
 }
 
 void Counter::countRecords() {
-    const data::CachedTable& t = m_store.drawRecord;
+    const data::CachedTable& t = m_sources.records;
     auto col = [&](const char* name) { return t.column(QString::fromLatin1(name)); };
     const int colTime = col("Time"), colOperator = col("Operator"), colKind = col("Kind"), colWanted = col("Wanted"),
               colResult = col("Result"), colStopped = col("Stopped"), colChosen = col("Chosen"),
@@ -537,8 +538,8 @@ Counter::Projects Counter::readProjects() const {
     Projects out;
     out.months.resize(m_months.size());
     // Grades are the rows after the catch-all; the first is the best.
-    const qint64 grades = m_store.resourceAssess.count() - 1;
-    const data::CachedTable& p = m_store.projectMsg;
+    const qint64 grades = m_sources.grades.count() - 1;
+    const data::CachedTable& p = m_sources.projects;
     const int colId = p.column(QStringLiteral("Id"));
     const int colCreated = p.column(QStringLiteral("create_time"));
     const int colFinished = p.column(QStringLiteral("finish_time"));
@@ -559,7 +560,7 @@ Counter::Projects Counter::readProjects() const {
     }
     if (archived.isEmpty())
         return out;
-    const data::CachedTable& links = m_store.linkProAppraise;
+    const data::CachedTable& links = m_sources.gradings;
     const int colPro = links.column(QStringLiteral("pro_Id"));
     const int colExpert = links.column(QStringLiteral("User_Id"));
     const int colGrade = links.column(QStringLiteral("appraise_Id"));
@@ -594,7 +595,7 @@ void Counter::addProjects(const Projects& projects) {
     };
     for (const auto& [slot, points] : projects.graded)
         grade(slot, points);
-    const data::CachedTable& links = m_store.linkProAppraise;
+    const data::CachedTable& links = m_sources.gradings;
     const int colExpert = links.column(QStringLiteral("User_Id"));
     for (const auto& [row, points] : projects.gradedOthers)
         grade(m_experts.slotOf(links.at(row, colExpert)), points);
@@ -604,7 +605,7 @@ void Counter::addProjects(const Projects& projects) {
 std::vector<FairnessRow> Counter::fairnessRows(const std::vector<int>& slots) {
     std::vector<FairnessRow> rows;
     rows.reserve(slots.size());
-    const data::CachedTable& e = m_store.expertMsg;
+    const data::CachedTable& e = m_sources.experts;
     const int colName = e.column(QStringLiteral("Name"));
     for (const int s : slots) {
         const Chance& c = m_experts.chance[size_t(s)];
@@ -772,7 +773,7 @@ std::vector<HistogramBin> Counter::histogram(const std::vector<FairnessRow>& row
 }
 
 void Counter::readGroups() {
-    const data::CachedTable& e = m_store.expertMsg;
+    const data::CachedTable& e = m_sources.experts;
     const int colNature = e.column(QStringLiteral("Is_temp"));
     const QString temporary = experts::temporaryNature();
     for (std::vector<qint32>& g : m_groups)
@@ -851,9 +852,9 @@ std::vector<ExpertRow> Counter::expertRows() {
         reasons.insert(slot, parts.join(QStringLiteral("；")));
     }
 
-    const data::CachedTable& e = m_store.expertMsg;
+    const data::CachedTable& e = m_sources.experts;
     const int colName = e.column(QStringLiteral("Name"));
-    const data::CachedTable& grades = m_store.resourceAssess;
+    const data::CachedTable& grades = m_sources.grades;
     const qint64 gradeCount = grades.count() - 1;
     const int colGrade = grades.column(QStringLiteral("Name"));
     auto active = [](const Tally& t) { return t.drawn > 0 || t.seated > 0 || t.removed > 0 || t.graded > 0; };
@@ -894,7 +895,7 @@ std::vector<OperatorRow> Counter::operatorRows() {
         allRedraws += o.redraws;
     }
     QHash<QString, QString> names;
-    const data::CachedTable& accounts = m_store.loginPwd;
+    const data::CachedTable& accounts = m_sources.accounts;
     const int colId = accounts.column(QStringLiteral("Id"));
     const int colName = accounts.column(QStringLiteral("User_name"));
     for (qsizetype r = 0; r < accounts.count(); ++r)
@@ -984,13 +985,25 @@ QString rangeProblem(const Range& range) {
     return {};
 }
 
-Statistics compute(const data::DataStore& store, const Range& range) {
+Sources Sources::of(const data::DataStore& store) {
+    return Sources{.experts = store.expertMsg,
+                   .categories = store.expertType,
+                   .specialties = store.resourceIndustry,
+                   .provinces = store.resourceProvince,
+                   .grades = store.resourceAssess,
+                   .projects = store.projectMsg,
+                   .gradings = store.linkProAppraise,
+                   .accounts = store.loginPwd,
+                   .records = store.drawRecord};
+}
+
+Statistics compute(const Sources& sources, const Range& range) {
     if (!rangeProblem(range).isEmpty()) {
         Statistics out;
         out.range = range;
         return out;
     }
-    Counter counter(store, range);
+    Counter counter(sources, range);
     Counter::Projects projects;
     atOnce([&] { counter.countRecords(); },
            [&] {
@@ -1001,5 +1014,7 @@ Statistics compute(const data::DataStore& store, const Range& range) {
     counter.addProjects(projects);
     return counter.result(range);
 }
+
+Statistics compute(const data::DataStore& store, const Range& range) { return compute(Sources::of(store), range); }
 
 } // namespace rules::stats
