@@ -1,11 +1,11 @@
 #include "stats/rules/Statistics.h"
 
 #include "data/DataStore.h"
-#include "data/SixDigits.h"
 #include "draws/rules/DrawRecord.h"
 #include "experts/rules/ExpertFields.h"
 #include "reports/rules/ReportRules.h"
 #include "stats/rules/Chances.h"
+#include "stats/rules/ExpertSlots.h"
 #include "stats/rules/FieldText.h"
 #include "stats/rules/TwoThreads.h"
 
@@ -22,11 +22,8 @@ namespace rules::stats {
 
 namespace {
 
-using data::sixDigitsAt;
 using draws::DrawKind;
 
-// Six-digit expert Ids are found by their value in a table of this size.
-constexpr int kSixDigits = 1000000;
 // An exact tail costs pools × (seats + 1) steps: always counted up to
 // kCheapWork, never beyond kMaxWork for one expert or kBudget for all.
 constexpr qint64 kCheapWork = 256;
@@ -42,149 +39,6 @@ inline void prefetch(const QString& text) {
     Q_UNUSED(text);
 #endif
 }
-
-// What the pools give an expert: the sum of his chances and of their
-// squares, and the number of pools. Every Id of every pool adds to one of
-// these, so they are kept small enough for all of them to stay in the
-// processor's cache.
-struct Chance {
-    double mean = 0;
-    float squares = 0;
-    qint32 pools = 0;
-};
-
-// What the records and grades say of an expert.
-struct Tally {
-    qint32 drawn = 0;
-    qint32 seated = 0;
-    qint32 removed = 0;
-    qint32 graded = 0;
-    qint32 points = 0;
-    int lastDay = kNoDay;
-    void drawnOn(int day) { lastDay = std::max(lastDay, day); }
-};
-
-// Every expert the figures name, by a dense slot: the register's rows first
-// (slot = row), then Ids that records name and the register no longer holds.
-class Experts {
-public:
-    explicit Experts(const data::CachedTable& experts) : m_register(experts.count()) {
-        m_bySix.assign(kSixDigits, -1);
-        const int colId = experts.column(QStringLiteral("Id"));
-        m_ids.reserve(size_t(m_register));
-        for (qsizetype r = 0; r < m_register; ++r) {
-            m_ids.push_back(experts.at(r, colId));
-            const QStringView id = QStringView(m_ids.back()).trimmed();
-            const int six = id.size() == 6 ? sixDigitsAt(id.data()) : -1;
-            if (six >= 0) {
-                if (m_bySix[size_t(six)] < 0)
-                    m_bySix[size_t(six)] = int(r);
-            } else if (!m_byText.contains(id.toString())) {
-                m_byText.insert(id.toString(), int(r));
-            }
-        }
-        chance.resize(m_ids.size());
-        tally.resize(m_ids.size());
-    }
-
-    int count() const { return int(m_ids.size()); }
-    bool inRegister(int slot) const { return slot < m_register; }
-    bool hasOthers() const { return qsizetype(m_ids.size()) > m_register; }
-    const QString& id(int slot) const { return m_ids[size_t(slot)]; }
-
-    // The slot of an Id, a new one for an Id the register does not hold.
-    int slotOfSix(int value) {
-        const int s = m_bySix[size_t(value)];
-        return Q_LIKELY(s >= 0) ? s : otherSix(value);
-    }
-    int slotOf(QStringView id) {
-        id = id.trimmed();
-        if (id.size() == 6)
-            if (const int six = sixDigitsAt(id.data()); six >= 0)
-                return slotOfSix(six);
-        const QString text = id.toString();
-        if (const auto it = m_byText.constFind(text); it != m_byText.constEnd())
-            return *it;
-        if (const auto it = m_otherByText.constFind(text); it != m_otherByText.constEnd())
-            return *it;
-        const int s = add(text);
-        m_otherByText.insert(text, s);
-        return s;
-    }
-    // The register's slot of an Id, -1 for an Id it does not hold. The
-    // register's own lookups never change once built, so this may be read
-    // on one thread while slots are added on another.
-    int registerSlotOf(QStringView id) const {
-        id = id.trimmed();
-        if (id.size() == 6)
-            if (const int six = sixDigitsAt(id.data()); six >= 0)
-                return m_bySix[size_t(six)];
-        return m_byText.value(id.toString(), -1);
-    }
-
-    // Calls f(slot) for each Id of a comma-joined list. Ids of six digits,
-    // as the register numbers them, are read without a copy of their text.
-    template <class F>
-    void forEachIn(QStringView list, F&& f) {
-        const QChar* p = list.data();
-        const QChar* const end = p + list.size();
-        while (p < end) {
-            if (end - p >= 6 && (end - p == 6 || p[6] == u',')) {
-                if (const int six = sixDigitsAt(p); six >= 0) {
-                    f(slotOfSix(six));
-                    p += 7;
-                    continue;
-                }
-            }
-            const QChar* q = p;
-            while (q < end && *q != u',')
-                ++q;
-            if (const QStringView id = QStringView(p, q).trimmed(); !id.isEmpty())
-                f(slotOf(id));
-            p = q + 1;
-        }
-    }
-
-    // The slots of Ids given by their six-digit values, into `out`; false,
-    // with `out` of no use, when the register lacks one of them. Reads and
-    // changes nothing else, so several threads may read at once.
-    bool registerSlots(std::span<const qint32> values, std::vector<qint32>& out) const {
-        out.resize(values.size());
-        for (size_t i = 0; i < values.size(); ++i)
-            if ((out[i] = m_bySix[size_t(values[i])]) < 0)
-                return false;
-        return true;
-    }
-    int registerSlot(qint32 value) const { return m_bySix[size_t(value)]; }
-
-    std::vector<Chance> chance;
-    std::vector<Tally> tally;
-
-private:
-    Q_DECL_COLD_FUNCTION Q_NEVER_INLINE int otherSix(int value) {
-        if (const auto it = m_otherBySix.constFind(value); it != m_otherBySix.constEnd())
-            return *it;
-        const int s = add(QString::number(value).rightJustified(6, QLatin1Char('0')));
-        m_otherBySix.insert(value, s);
-        return s;
-    }
-    int add(const QString& id) {
-        const int s = count();
-        m_ids.push_back(id);
-        chance.emplace_back();
-        tally.emplace_back();
-        return s;
-    }
-
-    qsizetype m_register;
-    std::vector<QString> m_ids;
-    // The register's Ids: by value for six digits, by text for the others.
-    std::vector<int> m_bySix;
-    QHash<QString, int> m_byText;
-    // Ids the records name and the register does not hold.
-    QHash<int, int> m_otherBySix;
-    QHash<QString, int> m_otherByText;
-};
 
 // The lookup or category table an expert's code names a row of, as one
 // dimension of the share rows.
@@ -313,7 +167,7 @@ private:
     int m_firstYear = 0;
     int m_firstMonth = 0;
     std::vector<MonthRow> m_months;
-    Experts m_experts;
+    ExpertSlots m_experts;
     std::vector<PoolDraw> m_poolDraws;
     std::vector<qint32> m_seats; // the seats of the pool draws, one draw after the other
     // The slots of the pools not read from the cache's values, one pool
