@@ -1,4 +1,4 @@
-// Every statistic of two years at scale. The caches are filled in memory
+// Every statistic of two years at scale. The tables are filled in memory
 // with 100,000 experts, 20,000 projects, their 100,000 graded links and
 // 100,000 draw records, and each figure is printed as "name: value unit"
 // beside a baseline measured in the same run:
@@ -111,25 +111,25 @@ struct Filled {
     qint64 poolEntries = 0;
 };
 
-Filled fill(data::DataStore& store) {
+Filled fill(stats::Sources& tables) {
     std::mt19937_64 random(20260601);
     auto below = [&](qint64 n) { return qint64(random() % quint64(n)); };
     const QDate first(2025, 1, 1);
 
-    store.resourceAssess = lookup(data::tables::resourceAssess, QStringLiteral("等级"), 6, 2);
-    store.resourceIndustry = lookup(data::tables::resourceIndustry, QStringLiteral("专业"), kSpecialties + 1, 4);
-    store.resourceProvince = lookup(data::tables::resourceProvince, QStringLiteral("省份"), kProvinces + 1, 2);
+    tables.grades = lookup(data::tables::resourceAssess, QStringLiteral("等级"), 6, 2);
+    tables.specialties = lookup(data::tables::resourceIndustry, QStringLiteral("专业"), kSpecialties + 1, 4);
+    tables.provinces = lookup(data::tables::resourceProvince, QStringLiteral("省份"), kProvinces + 1, 2);
     {
         Rows t(data::tables::expertType);
         for (int i = 1; i <= kTypes; ++i)
             t.add({{"Id", data::PositionCode(i, 4)}, {"Name", QStringLiteral("类别%1").arg(i)}});
-        store.expertType = t.table();
+        tables.categories = t.table();
     }
     {
         Rows t(data::tables::loginPwd);
         for (int i = 1; i <= kAccounts; ++i)
             t.add({{"Id", data::PositionCode(i, 4)}, {"User_name", QStringLiteral("user%1").arg(i)}});
-        store.loginPwd = t.table();
+        tables.accounts = t.table();
     }
 
     // The register, and each specialty's experts in register order.
@@ -150,7 +150,7 @@ Filled fill(data::DataStore& store) {
                    {"resource_industry_Id", data::PositionCode(1 + specialty, 4)},
                    {"province_id", data::PositionCode(1 + below(kProvinces), 2)}});
         }
-        store.expertMsg = t.table();
+        tables.experts = t.table();
     }
 
     // Projects over the two years; a third archived with five graded experts.
@@ -172,8 +172,8 @@ Filled fill(data::DataStore& store) {
                            {"Sel_F_S", QStringLiteral("正选")},
                            {"appraise_Id", archived ? data::PositionCode(1 + below(5), 2) : QStringLiteral(" ")}});
         }
-        store.projectMsg = projects.table();
-        store.linkProAppraise = links.table();
+        tables.projects = projects.table();
+        tables.gradings = links.table();
     }
 
     // The records, five to a project on average, in time order.
@@ -241,7 +241,7 @@ Filled fill(data::DataStore& store) {
         const QStringList values = rec.values();
         cells.insert(cells.end(), values.begin(), values.end());
     }
-    store.drawRecord = data::CachedTable(data::tables::drawRecord, std::move(cells));
+    tables.records = data::CachedTable(data::tables::drawRecord, std::move(cells));
     return filled;
 }
 
@@ -253,21 +253,18 @@ struct Loads {
     double withValues;
     double withoutValues;
 };
-Loads writeAndLoad(data::DataStore& made, const data::AppPaths& paths, data::DataStore& loaded) {
+Loads writeAndLoad(const stats::Sources& made, const data::AppPaths& paths, data::DataStore& loaded) {
     sample::writeSample(paths.database(), {.experts = 20, .projects = 2});
     {
         data::DataStore writer(paths);
         data::Work work(writer);
-        for (const data::TableDef* def : {&data::tables::resourceAssess, &data::tables::resourceIndustry,
-                                          &data::tables::resourceProvince, &data::tables::expertType,
-                                          &data::tables::expertMsg,
-                                          &data::tables::projectMsg, &data::tables::linkProAppraise,
-                                          &data::tables::drawRecord}) {
-            const data::CachedTable& t = made.cacheOf(*def);
-            work.removeAll(*def);
-            data::RowInserter rows = work.inserter(*def);
-            for (qsizetype r = 0; r < t.count(); ++r)
-                rows.add(t.row(r));
+        for (const data::CachedTable* t : {&made.grades, &made.specialties, &made.provinces, &made.categories,
+                                           &made.experts, &made.projects, &made.gradings, &made.records}) {
+            const data::TableDef& def = *t->def();
+            work.removeAll(def);
+            data::RowInserter rows = work.inserter(def);
+            for (qsizetype r = 0; r < t->count(); ++r)
+                rows.add(t->row(r));
         }
         work.commit();
     }
@@ -300,7 +297,7 @@ int main(int argc, char** argv) {
     Filled filled;
     Loads loads{};
     {
-        data::DataStore made(data::AppPaths(QStringLiteral("/nonexistent")));
+        stats::Sources made;
         filled = fill(made);
         loads = writeAndLoad(made, paths, store);
     }

@@ -29,15 +29,15 @@ QStringList expertRange(int first, int last) {
     return out;
 }
 
-// A store whose caches are filled in memory, row by row, as the tests need
-// them; every field not given holds the blank an empty value is stored as.
-struct Caches {
-    data::DataStore store{data::AppPaths(QStringLiteral("/nonexistent"))};
+// Tables filled in memory, row by row, as the tests need them; every field
+// not given holds the blank an empty value is stored as.
+struct Tables {
+    Sources sources;
     QList<Fields> experts, projects, links, accounts;
     std::vector<QStringList> records;
 
-    Caches() {
-        lookup(store.resourceAssess, data::tables::resourceAssess,
+    Tables() {
+        lookup(sources.grades, data::tables::resourceAssess,
                {QStringLiteral("全部"), QStringLiteral("优秀"), QStringLiteral("良好"), QStringLiteral("一般"),
                 QStringLiteral("较差"), QStringLiteral("差")});
     }
@@ -136,16 +136,16 @@ struct Caches {
                 .note = reason});
     }
 
-    const data::DataStore& apply() {
-        store.expertMsg = tableOf(data::tables::expertMsg, experts);
-        store.projectMsg = tableOf(data::tables::projectMsg, projects);
-        store.linkProAppraise = tableOf(data::tables::linkProAppraise, links);
-        store.loginPwd = tableOf(data::tables::loginPwd, accounts);
+    const Sources& apply() {
+        sources.experts = tableOf(data::tables::expertMsg, experts);
+        sources.projects = tableOf(data::tables::projectMsg, projects);
+        sources.gradings = tableOf(data::tables::linkProAppraise, links);
+        sources.accounts = tableOf(data::tables::loginPwd, accounts);
         std::vector<QString> cells;
         for (const QStringList& row : records)
             cells.insert(cells.end(), row.begin(), row.end());
-        store.drawRecord = data::CachedTable(data::tables::drawRecord, std::move(cells));
-        return store;
+        sources.records = data::CachedTable(data::tables::drawRecord, std::move(cells));
+        return sources;
     }
 };
 
@@ -194,7 +194,7 @@ QStringList flaggedIds(const Statistics& s) {
 
 // Projects and records from the end of October 2025 to March 2026, some
 // with times that name no day.
-void acrossTheYearsEnd(Caches& c) {
+void acrossTheYearsEnd(Tables& c) {
     c.expertsUpTo(10);
     c.project(QStringLiteral("2025-10-31"), QStringLiteral("2025-11-02"));
     c.project(QStringLiteral("2025-11-15"));
@@ -220,7 +220,7 @@ struct Planted {
 
 // 300 random draws of 3 seats from seeded streams, the pool alternating
 // between all 20 experts and the first 10: chances 3/20 and 3/10.
-void seededDraws(Caches& c, const Planted& planted) {
+void seededDraws(Tables& c, const Planted& planted) {
     c.expertsUpTo(20);
     for (int i = 0; i < planted.draws; ++i) {
         const int size = i % 2 ? 10 : 20;
@@ -243,7 +243,7 @@ struct Account {
     int draws;
     int redraws;
 };
-void accountDraws(Caches& c, const std::vector<Account>& accounts) {
+void accountDraws(Tables& c, const std::vector<Account>& accounts) {
     c.expertsUpTo(5);
     for (const Account& a : accounts) {
         c.accounts << Fields{{QStringLiteral("Id"), a.id},
@@ -325,7 +325,7 @@ void TestStatistics::months_data() {
 void TestStatistics::months() {
     QFETCH(Range, range);
     QFETCH(QStringList, expected);
-    Caches c;
+    Tables c;
     acrossTheYearsEnd(c);
     const Statistics s = compute(c.apply(), range);
     COMPARE_LINES(monthLines(s), expected);
@@ -353,7 +353,7 @@ void TestStatistics::emptyRange() {
     QFETCH(Range, range);
     QFETCH(QStringList, months);
     QFETCH(QString, problem);
-    Caches c;
+    Tables c;
     if (withData)
         acrossTheYearsEnd(c);
     const Statistics s = compute(c.apply(), range);
@@ -394,7 +394,7 @@ void TestStatistics::expertRows_data() {
 void TestStatistics::expertRows() {
     QFETCH(QString, id);
     QFETCH(QString, expected);
-    Caches c;
+    Tables c;
     c.expertsUpTo(6);
     c.project(QStringLiteral("2026-03-01"), QStringLiteral(" "), QStringLiteral("已归档"));
     c.project(QStringLiteral("2026-02-01"), QStringLiteral(" "), QStringLiteral("已归档"));
@@ -440,7 +440,7 @@ namespace {
 //   3. roll over 000001-000005 (1/5), stopped on 000001;
 //   4. random, 3 seats of 000001-000010 (3/10), seats 000002, 000004, 000006;
 // and a manual pick of 000001 out of all ten, which chance had no part in.
-void fourPools(Caches& c) {
+void fourPools(Tables& c) {
     c.expertsUpTo(10);
     c.random(QStringLiteral("2026-03-01 10:00:00"), expertRange(1, 2), 1, expertIds({1}));
     c.random(QStringLiteral("2026-03-02 10:00:00"), expertRange(1, 4), 2, expertIds({1, 3, 4}), kDiscarded);
@@ -474,7 +474,7 @@ void TestStatistics::chancesFromPoolsOfDifferentSizes() {
     QFETCH(qint64, pools);
     QFETCH(double, expected);
     QFETCH(double, pValue);
-    Caches c;
+    Tables c;
     fourPools(c);
     const Statistics s = compute(c.apply(), kMarch);
     const FairnessRow* r = fairnessOf(s, expertId(expert));
@@ -492,7 +492,7 @@ void TestStatistics::chancesFromPoolsOfDifferentSizes() {
 }
 
 void TestStatistics::histogramAgainstChance() {
-    Caches c;
+    Tables c;
     fourPools(c);
     const Statistics s = compute(c.apply(), kMarch);
     // Seen: 000005 and 000007-000010 none, 000002/3/4/6 one, 000001 three.
@@ -522,7 +522,7 @@ void TestStatistics::plantedExpertIsFlagged_data() {
 void TestStatistics::plantedExpertIsFlagged() {
     QFETCH(int, plantedEvery);
     QFETCH(QStringList, flagged);
-    Caches c;
+    Tables c;
     seededDraws(c, {300, plantedEvery});
     const Statistics s = compute(c.apply(), kMarch);
     COMPARE_LINES(flaggedIds(s), flagged);
@@ -574,16 +574,16 @@ void TestStatistics::shares_data() {
 void TestStatistics::shares() {
     QFETCH(QString, dimension);
     QFETCH(QStringList, expected);
-    Caches c;
+    Tables c;
     QList<Fields> types;
     types << Fields{{QStringLiteral("Id"), QStringLiteral("0001")},
                     {QStringLiteral("Name"), QStringLiteral("评标专家")}}
           << Fields{{QStringLiteral("Id"), QStringLiteral("0002")},
                     {QStringLiteral("Name"), QStringLiteral("咨询专家")}};
-    c.store.expertType = Caches::tableOf(data::tables::expertType, types);
-    Caches::lookup(c.store.resourceIndustry, data::tables::resourceIndustry,
+    c.sources.categories = Tables::tableOf(data::tables::expertType, types);
+    Tables::lookup(c.sources.specialties, data::tables::resourceIndustry,
                    {QStringLiteral("全部"), QStringLiteral("建筑"), QStringLiteral("电力")});
-    Caches::lookup(c.store.resourceProvince, data::tables::resourceProvince,
+    Tables::lookup(c.sources.provinces, data::tables::resourceProvince,
                    {QStringLiteral("全部"), QStringLiteral("北京"), QStringLiteral("天津"), QStringLiteral("河北")});
     auto codes = [](const char* type, const char* industry, const char* province, const char* nature = "正式") {
         return Fields{{QStringLiteral("type_Id"), QString::fromUtf8(type)},
@@ -639,7 +639,7 @@ void TestStatistics::operators_data() {
 void TestStatistics::operators() {
     QFETCH(std::vector<Account>, accounts);
     QFETCH(QStringList, expected);
-    Caches c;
+    Tables c;
     accountDraws(c, accounts);
     const Statistics s = compute(c.apply(), kMarch);
     QStringList got;
@@ -663,7 +663,7 @@ void TestStatistics::operators() {
 // pool): every expert's seats, pools, expectation, exact tail and the
 // histogram's chance line equal a plain count over the same records.
 void TestStatistics::largePoolsAgreeWithAPlainCount() {
-    Caches c;
+    Tables c;
     // 000001-002000 in about half the pools each; 002001-002030 in five
     // each, short histories whose whole distribution the histogram takes.
     c.expertsUpTo(2030);
@@ -780,7 +780,7 @@ void TestStatistics::largePoolsAgreeWithAPlainCount() {
 }
 
 void TestStatistics::oddRecords() {
-    Caches c;
+    Tables c;
     c.expertsUpTo(4);
     // An Id no longer in the register, and a text that is no Id, in a pool.
     c.random(QStringLiteral("2026-03-01 10:00:00"),

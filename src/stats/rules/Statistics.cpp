@@ -1,9 +1,13 @@
 #include "stats/rules/Statistics.h"
 
-#include "data/SixDigits.h"
+#include "data/DataStore.h"
 #include "draws/rules/DrawRecord.h"
 #include "experts/rules/ExpertFields.h"
 #include "reports/rules/ReportRules.h"
+#include "stats/rules/Chances.h"
+#include "stats/rules/ExpertSlots.h"
+#include "stats/rules/FieldText.h"
+#include "stats/rules/TwoThreads.h"
 
 #include <QHash>
 #include <QSet>
@@ -13,43 +17,18 @@
 #include <cmath>
 #include <limits>
 #include <span>
-#include <system_error>
-#include <thread>
 
 namespace rules::stats {
 
 namespace {
 
-using data::sixDigitsAt;
 using draws::DrawKind;
 
-constexpr int kNoDay = std::numeric_limits<int>::min();
-// Six-digit expert Ids are found by their value in a table of this size.
-constexpr int kSixDigits = 1000000;
 // An exact tail costs pools × (seats + 1) steps: always counted up to
 // kCheapWork, never beyond kMaxWork for one expert or kBudget for all.
 constexpr qint64 kCheapWork = 256;
 constexpr qint64 kMaxWork = qint64(1) << 24;
 constexpr qint64 kBudget = qint64(1) << 26;
-
-// Runs `here` on this thread and `there` on a second one when the machine
-// has two cores or more, one after the other when it has one or no thread
-// can be started. The two must not write what the other reads.
-template <class F, class G>
-void atOnce(F&& here, G&& there) {
-    std::thread second;
-    if (std::thread::hardware_concurrency() > 1) {
-        try {
-            second = std::thread(std::ref(there));
-        } catch (const std::system_error&) {
-        }
-    }
-    here();
-    if (second.joinable())
-        second.join();
-    else
-        there();
-}
 
 // Asks for a text's characters ahead of their use: the texts of a table lie
 // all over the heap, and a pass over many of them otherwise waits on each.
@@ -59,329 +38,6 @@ inline void prefetch(const QString& text) {
 #else
     Q_UNUSED(text);
 #endif
-}
-
-int digitAt(QStringView text, qsizetype i) {
-    const char16_t c = text[i].unicode();
-    return c >= u'0' && c <= u'9' ? int(c - u'0') : -1;
-}
-
-// The Julian day of the date "yyyy-MM-dd" a text starts with (after blanks);
-// kNoDay when it starts with none.
-int dayOf(QStringView text) {
-    text = text.trimmed();
-    if (text.size() < 10 || text[4] != u'-' || text[7] != u'-' || (text.size() > 10 && digitAt(text, 10) >= 0))
-        return kNoDay;
-    int v[8];
-    constexpr qsizetype at[8] = {0, 1, 2, 3, 5, 6, 8, 9};
-    for (int i = 0; i < 8; ++i)
-        if ((v[i] = digitAt(text, at[i])) < 0)
-            return kNoDay;
-    const QDate d(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
-    return d.isValid() ? int(d.toJulianDay()) : kNoDay;
-}
-
-// "yyyy-MM-dd", or "yyyy-MM" without the day.
-QString dayText(int day, bool withDay = true) {
-    int y = 0, m = 0, d = 0;
-    QDate::fromJulianDay(day).getDate(&y, &m, &d);
-    QString out(withDay ? 10 : 7, QLatin1Char('0'));
-    for (int i = 3; i >= 0; --i, y /= 10)
-        out[i] = QChar(u'0' + y % 10);
-    out[4] = u'-';
-    out[5] = QChar(u'0' + m / 10);
-    out[6] = QChar(u'0' + m % 10);
-    if (withDay) {
-        out[7] = u'-';
-        out[8] = QChar(u'0' + d / 10);
-        out[9] = QChar(u'0' + d % 10);
-    }
-    return out;
-}
-
-// The numeric value of a code of digits (after blanks), -1 for anything else.
-qint64 codeOf(QStringView text) {
-    text = text.trimmed();
-    if (text.isEmpty() || text.size() > 9)
-        return -1;
-    qint64 v = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int d = digitAt(text, i);
-        if (d < 0)
-            return -1;
-        v = v * 10 + d;
-    }
-    return v;
-}
-
-// Identifiers in the order the register reads them: by number, and texts
-// that are no number after all numbers, in text order.
-bool idBefore(const QString& a, const QString& b) {
-    const qint64 x = codeOf(a);
-    const qint64 y = codeOf(b);
-    if (x >= 0 && y >= 0 && x != y)
-        return x < y;
-    if ((x >= 0) != (y >= 0))
-        return x >= 0;
-    return a < b;
-}
-
-// What the pools give an expert: the sum of his chances and of their
-// squares, and the number of pools. Every Id of every pool adds to one of
-// these, so they are kept small enough for all of them to stay in the
-// processor's cache.
-struct Chance {
-    double mean = 0;
-    float squares = 0;
-    qint32 pools = 0;
-};
-
-// What the records and grades say of an expert.
-struct Tally {
-    qint32 drawn = 0;
-    qint32 seated = 0;
-    qint32 removed = 0;
-    qint32 graded = 0;
-    qint32 points = 0;
-    int lastDay = kNoDay;
-    void drawnOn(int day) { lastDay = std::max(lastDay, day); }
-};
-
-// Every expert the figures name, by a dense slot: the register's rows first
-// (slot = row), then Ids that records name and the register no longer holds.
-class Experts {
-public:
-    explicit Experts(const data::CachedTable& experts) : m_register(experts.count()) {
-        m_bySix.assign(kSixDigits, -1);
-        const int colId = experts.column(QStringLiteral("Id"));
-        m_ids.reserve(size_t(m_register));
-        for (qsizetype r = 0; r < m_register; ++r) {
-            m_ids.push_back(experts.at(r, colId));
-            const QStringView id = QStringView(m_ids.back()).trimmed();
-            const int six = id.size() == 6 ? sixDigitsAt(id.data()) : -1;
-            if (six >= 0) {
-                if (m_bySix[size_t(six)] < 0)
-                    m_bySix[size_t(six)] = int(r);
-            } else if (!m_byText.contains(id.toString())) {
-                m_byText.insert(id.toString(), int(r));
-            }
-        }
-        chance.resize(m_ids.size());
-        tally.resize(m_ids.size());
-    }
-
-    int count() const { return int(m_ids.size()); }
-    bool inRegister(int slot) const { return slot < m_register; }
-    bool hasOthers() const { return qsizetype(m_ids.size()) > m_register; }
-    const QString& id(int slot) const { return m_ids[size_t(slot)]; }
-
-    // The slot of an Id, a new one for an Id the register does not hold.
-    int slotOfSix(int value) {
-        const int s = m_bySix[size_t(value)];
-        return Q_LIKELY(s >= 0) ? s : otherSix(value);
-    }
-    int slotOf(QStringView id) {
-        id = id.trimmed();
-        if (id.size() == 6)
-            if (const int six = sixDigitsAt(id.data()); six >= 0)
-                return slotOfSix(six);
-        const QString text = id.toString();
-        if (const auto it = m_byText.constFind(text); it != m_byText.constEnd())
-            return *it;
-        if (const auto it = m_otherByText.constFind(text); it != m_otherByText.constEnd())
-            return *it;
-        const int s = add(text);
-        m_otherByText.insert(text, s);
-        return s;
-    }
-    // The register's slot of an Id, -1 for an Id it does not hold. The
-    // register's own lookups never change once built, so this may be read
-    // on one thread while slots are added on another.
-    int registerSlotOf(QStringView id) const {
-        id = id.trimmed();
-        if (id.size() == 6)
-            if (const int six = sixDigitsAt(id.data()); six >= 0)
-                return m_bySix[size_t(six)];
-        return m_byText.value(id.toString(), -1);
-    }
-
-    // Calls f(slot) for each Id of a comma-joined list. Ids of six digits,
-    // as the register numbers them, are read without a copy of their text.
-    template <class F>
-    void forEachIn(QStringView list, F&& f) {
-        const QChar* p = list.data();
-        const QChar* const end = p + list.size();
-        while (p < end) {
-            if (end - p >= 6 && (end - p == 6 || p[6] == u',')) {
-                if (const int six = sixDigitsAt(p); six >= 0) {
-                    f(slotOfSix(six));
-                    p += 7;
-                    continue;
-                }
-            }
-            const QChar* q = p;
-            while (q < end && *q != u',')
-                ++q;
-            if (const QStringView id = QStringView(p, q).trimmed(); !id.isEmpty())
-                f(slotOf(id));
-            p = q + 1;
-        }
-    }
-
-    // The slots of Ids given by their six-digit values, into `out`; false,
-    // with `out` of no use, when the register lacks one of them. Reads and
-    // changes nothing else, so several threads may read at once.
-    bool registerSlots(std::span<const qint32> values, std::vector<qint32>& out) const {
-        out.resize(values.size());
-        for (size_t i = 0; i < values.size(); ++i)
-            if ((out[i] = m_bySix[size_t(values[i])]) < 0)
-                return false;
-        return true;
-    }
-    int registerSlot(qint32 value) const { return m_bySix[size_t(value)]; }
-
-    std::vector<Chance> chance;
-    std::vector<Tally> tally;
-
-private:
-    Q_DECL_COLD_FUNCTION Q_NEVER_INLINE int otherSix(int value) {
-        if (const auto it = m_otherBySix.constFind(value); it != m_otherBySix.constEnd())
-            return *it;
-        const int s = add(QString::number(value).rightJustified(6, QLatin1Char('0')));
-        m_otherBySix.insert(value, s);
-        return s;
-    }
-    int add(const QString& id) {
-        const int s = count();
-        m_ids.push_back(id);
-        chance.emplace_back();
-        tally.emplace_back();
-        return s;
-    }
-
-    qsizetype m_register;
-    std::vector<QString> m_ids;
-    // The register's Ids: by value for six digits, by text for the others.
-    std::vector<int> m_bySix;
-    QHash<QString, int> m_byText;
-    // Ids the records name and the register does not hold.
-    QHash<int, int> m_otherBySix;
-    QHash<QString, int> m_otherByText;
-};
-
-// One more independent trial of chance p for the distribution of a number
-// of successes cut at `top`: f[j] for j < top is the chance of exactly j
-// successes, f[top] the chance of top or more (start with f[0] = 1). Every
-// step adds products of chances to products of chances, so a tail far below
-// the rest keeps its precision (nothing is taken from 1).
-inline void addTrial(double* f, qint64 top, double p) {
-    const double q = 1 - p;
-    if (top == 0)
-        return;
-    f[top] += p * f[top - 1];
-    for (qint64 j = top - 1; j >= 1; --j)
-        f[j] = f[j] * q + f[j - 1] * p;
-    f[0] *= q;
-}
-
-// The chance that a Poisson count of mean `mean` (above 0) is j: by
-// products for the small counts most experts have, in log space beyond, so
-// a long history neither overflows nor underflows.
-double poissonTerm(double mean, qint64 j) {
-    if (j <= 64 && mean <= 600) {
-        double t = std::exp(-mean);
-        for (qint64 i = 1; i <= j; ++i)
-            t *= mean / double(i);
-        return t;
-    }
-    return std::exp(-mean + double(j) * std::log(mean) - std::lgamma(double(j) + 1));
-}
-
-// Chance that a Poisson count of mean `mean` is at least k.
-double poissonTail(double mean, qint64 k) {
-    if (k <= 0)
-        return 1;
-    if (mean <= 0)
-        return 0;
-    auto term = [&](qint64 j) { return poissonTerm(mean, j); };
-    double sum = 0;
-    if (double(k) > mean) {
-        double t = term(k);
-        for (qint64 j = k; t > sum * 1e-17; ++j) {
-            sum += t;
-            t *= mean / double(j + 1);
-        }
-        return std::min(1.0, sum);
-    }
-    // At or below the mean: one less the terms below k, from k - 1 down.
-    double t = term(k - 1);
-    for (qint64 j = k - 1; j >= 0 && t > sum * 1e-17; --j) {
-        sum += t;
-        t *= double(j) / mean;
-    }
-    return std::clamp(1 - sum, 0.0, 1.0);
-}
-
-// Adds `mass` to the bins from `from` on, spread as a Poisson count of mean
-// `mean` spreads its chance of `from` or more; the last bin takes what lies
-// beyond it.
-void spreadPoisson(double mean, qint64 from, double mass, std::vector<HistogramBin>& bins) {
-    const auto top = qint64(bins.size()) - 1;
-    if (mass <= 0)
-        return;
-    const double tail = from < top && mean > 0 ? poissonTail(mean, from) : 0;
-    if (!(tail > 0)) {
-        bins[size_t(std::min(from, top))].expected += mass;
-        return;
-    }
-    // From the mode, or the nearest bin to it, outwards until the terms no
-    // longer count.
-    const qint64 start = std::clamp<qint64>(qint64(mean), from, top - 1);
-    const double first = poissonTerm(mean, start) / tail;
-    double placed = 0;
-    double w = first;
-    for (qint64 j = start; j >= from && (w > 1e-18 || j == start); --j) {
-        bins[size_t(j)].expected += mass * w;
-        placed += w;
-        w *= double(j) / mean;
-    }
-    w = first * mean / double(start + 1);
-    for (qint64 j = start + 1; j < top && w > 1e-18; ++j) {
-        bins[size_t(j)].expected += mass * w;
-        placed += w;
-        w *= mean / double(j + 1);
-    }
-    bins[size_t(top)].expected += mass * std::max(0.0, 1 - placed);
-}
-
-double normalTail(double z) { return 0.5 * std::erfc(z / std::sqrt(2.0)); }
-
-double logBeta(double a, double b) { return std::lgamma(a) + std::lgamma(b) - std::lgamma(a + b); }
-
-// Chance of at least k successes in n trials whose common rate is not known
-// but Beta(a, b) distributed.
-double betaBinomialTail(qint64 n, qint64 k, double a, double b) {
-    if (k <= 0)
-        return 1;
-    if (k > n)
-        return 0;
-    const double logChooseN = std::lgamma(double(n) + 1);
-    const double logNorm = logBeta(a, b);
-    auto term = [&](qint64 j) {
-        return std::exp(logChooseN - std::lgamma(double(j) + 1) - std::lgamma(double(n - j) + 1)
-                        + logBeta(double(j) + a, double(n - j) + b) - logNorm);
-    };
-    double sum = 0;
-    double previous = 0;
-    for (qint64 j = k; j <= n; ++j) {
-        const double t = term(j);
-        sum += t;
-        // Past the mode the terms only fall.
-        if (t < previous && t <= sum * 1e-17)
-            break;
-        previous = t;
-    }
-    return std::min(1.0, sum);
 }
 
 // The lookup or category table an expert's code names a row of, as one
@@ -430,35 +86,15 @@ struct PoolDraw {
     size_t members = 0;
 };
 
-// Where to cut the draws into two runs of about the same weight (their
-// candidates), one for each of two threads; no cut (the number of draws)
-// when they weigh too little to be worth sharing or the machine has one core.
-template <class Weight>
-size_t halfway(const std::vector<PoolDraw>& draws, Weight weight) {
-    constexpr qint64 kShared = 200'000;
-    if (std::thread::hardware_concurrency() < 2)
-        return draws.size();
-    qint64 total = 0;
-    for (const PoolDraw& d : draws)
-        total += weight(d);
-    if (total < kShared)
-        return draws.size();
-    qint64 sum = 0;
-    size_t split = 0;
-    for (; split < draws.size() && sum < total / 2; ++split)
-        sum += weight(draws[split]);
-    return split;
-}
-
 class Counter {
 public:
-    Counter(const data::DataStore& store, const Range& range)
-        : m_store(store), m_first(int(range.from.toJulianDay())), m_last(int(range.to.toJulianDay())),
-          m_experts(store.expertMsg),
-          m_dimensions{Dimension{store.expertType, store.expertMsg.column(QStringLiteral("type_Id")), 1, 0},
-                       Dimension{store.resourceIndustry, store.expertMsg.column(QStringLiteral("resource_industry_Id")),
-                                 0, 1},
-                       Dimension{store.resourceProvince, store.expertMsg.column(QStringLiteral("province_id")), 0, 1}} {
+    Counter(const Sources& sources, const Range& range)
+        : m_sources(sources), m_first(int(range.from.toJulianDay())), m_last(int(range.to.toJulianDay())),
+          m_experts(sources.experts),
+          m_dimensions{
+              Dimension{sources.categories, sources.experts.column(QStringLiteral("type_Id")), 1, 0},
+              Dimension{sources.specialties, sources.experts.column(QStringLiteral("resource_industry_Id")), 0, 1},
+              Dimension{sources.provinces, sources.experts.column(QStringLiteral("province_id")), 0, 1}} {
         for (QDate m(range.from.year(), range.from.month(), 1); m <= range.to; m = m.addMonths(1))
             m_months.push_back(MonthRow{dayText(int(m.toJulianDay()), false)});
         m_firstYear = range.from.year();
@@ -514,6 +150,10 @@ private:
     void chooseExact(std::vector<FairnessRow>& rows, const std::vector<int>& slots);
     void countExact(std::vector<FairnessRow>& rows, const std::vector<int>& slots);
     void addTrials(size_t from, size_t to, std::vector<double>& counts) const;
+    // Where `counts` holds the distribution of a counted slot's seats.
+    std::span<double> countOf(std::vector<double>& counts, int slot) const {
+        return {counts.data() + m_counted[size_t(slot)], size_t(m_cut[size_t(slot)]) + 1};
+    }
     std::vector<HistogramBin> histogram(const std::vector<FairnessRow>& rows, const std::vector<int>& slots);
     void fairness(Fairness& f, const std::vector<int>& slots);
     std::vector<ShareRow> shares(const Dimension& dimension, const std::vector<qint32>& groupOf,
@@ -521,13 +161,13 @@ private:
     std::vector<ExpertRow> expertRows();
     std::vector<OperatorRow> operatorRows();
 
-    const data::DataStore& m_store;
+    const Sources& m_sources;
     int m_first;
     int m_last;
     int m_firstYear = 0;
     int m_firstMonth = 0;
     std::vector<MonthRow> m_months;
-    Experts m_experts;
+    ExpertSlots m_experts;
     std::vector<PoolDraw> m_poolDraws;
     std::vector<qint32> m_seats; // the seats of the pool draws, one draw after the other
     // The slots of the pools not read from the cache's values, one pool
@@ -570,7 +210,7 @@ void Counter::seatAll(const QString& ids, int day, MonthRow& month) {
 // otherwise than the program writes them (an Id the register does not hold,
 // blanks) is read afterwards from its text.
 void Counter::countPools() {
-    const data::CachedTable& t = m_store.drawRecord;
+    const data::CachedTable& t = m_sources.records;
     const int colPool = t.column(QStringLiteral("Pool"));
     struct Part {
         std::vector<Chance> chance;
@@ -669,7 +309,7 @@ void Counter::takeWins(const Wins& won) {
 }
 
 void Counter::countRecords() {
-    const data::CachedTable& t = m_store.drawRecord;
+    const data::CachedTable& t = m_sources.records;
     auto col = [&](const char* name) { return t.column(QString::fromLatin1(name)); };
     const int colTime = col("Time"), colOperator = col("Operator"), colKind = col("Kind"), colWanted = col("Wanted"),
               colResult = col("Result"), colStopped = col("Stopped"), colChosen = col("Chosen"),
@@ -752,8 +392,8 @@ Counter::Projects Counter::readProjects() const {
     Projects out;
     out.months.resize(m_months.size());
     // Grades are the rows after the catch-all; the first is the best.
-    const qint64 grades = m_store.resourceAssess.count() - 1;
-    const data::CachedTable& p = m_store.projectMsg;
+    const qint64 grades = m_sources.grades.count() - 1;
+    const data::CachedTable& p = m_sources.projects;
     const int colId = p.column(QStringLiteral("Id"));
     const int colCreated = p.column(QStringLiteral("create_time"));
     const int colFinished = p.column(QStringLiteral("finish_time"));
@@ -774,7 +414,7 @@ Counter::Projects Counter::readProjects() const {
     }
     if (archived.isEmpty())
         return out;
-    const data::CachedTable& links = m_store.linkProAppraise;
+    const data::CachedTable& links = m_sources.gradings;
     const int colPro = links.column(QStringLiteral("pro_Id"));
     const int colExpert = links.column(QStringLiteral("User_Id"));
     const int colGrade = links.column(QStringLiteral("appraise_Id"));
@@ -809,7 +449,7 @@ void Counter::addProjects(const Projects& projects) {
     };
     for (const auto& [slot, points] : projects.graded)
         grade(slot, points);
-    const data::CachedTable& links = m_store.linkProAppraise;
+    const data::CachedTable& links = m_sources.gradings;
     const int colExpert = links.column(QStringLiteral("User_Id"));
     for (const auto& [row, points] : projects.gradedOthers)
         grade(m_experts.slotOf(links.at(row, colExpert)), points);
@@ -819,7 +459,7 @@ void Counter::addProjects(const Projects& projects) {
 std::vector<FairnessRow> Counter::fairnessRows(const std::vector<int>& slots) {
     std::vector<FairnessRow> rows;
     rows.reserve(slots.size());
-    const data::CachedTable& e = m_store.expertMsg;
+    const data::CachedTable& e = m_sources.experts;
     const int colName = e.column(QStringLiteral("Name"));
     for (const int s : slots) {
         const Chance& c = m_experts.chance[size_t(s)];
@@ -829,7 +469,7 @@ std::vector<FairnessRow> Counter::fairnessRows(const std::vector<int>& slots) {
         row.draws = m_experts.tally[size_t(s)].drawn;
         row.expected = c.mean;
         row.pools = c.pools;
-        row.poissonBound = c.mean > 0 ? (1 - std::exp(-c.mean)) / c.mean * double(c.squares) : 0;
+        row.poissonBound = poissonBound(c.mean, double(c.squares));
         rows.push_back(std::move(row));
     }
     chooseExact(rows, slots);
@@ -889,7 +529,7 @@ void Counter::chooseExact(std::vector<FairnessRow>& rows, const std::vector<int>
         }
         const Chance& c = m_experts.chance[size_t(slots[o.row])];
         const double sd = std::sqrt(std::max(0.0, c.mean - double(c.squares)));
-        row.pValue = sd > 0 ? normalTail((double(row.draws) - 0.5 - row.expected) / sd) : 0.0;
+        row.pValue = sd > 0 ? normalAtLeast(row.draws, row.expected, sd) : 0.0;
     }
     m_countsSize = size;
 }
@@ -922,25 +562,15 @@ void Counter::countExact(std::vector<FairnessRow>& rows, const std::vector<int>&
             });
         std::vector<double> sum;
         for (const size_t i : m_exact) {
-            const auto at = size_t(m_counted[size_t(slots[i])]);
-            const qint64 top = m_cut[size_t(slots[i])];
-            double* a = m_counts.data() + at;
-            const double* b = second.data() + at;
-            sum.assign(size_t(top + 1), 0.0);
-            for (qint64 x = 0; x <= top; ++x)
-                if (a[x] != 0)
-                    for (qint64 y = 0; y <= top; ++y)
-                        sum[size_t(std::min(x + y, top))] += a[x] * b[y];
-            std::copy(sum.begin(), sum.end(), a);
+            const std::span<double> a = countOf(m_counts, slots[i]);
+            sum.resize(a.size());
+            addCounts(a, countOf(second, slots[i]), sum);
+            std::copy(sum.begin(), sum.end(), a.begin());
         }
     }
     for (const size_t i : m_exact) {
         FairnessRow& row = rows[i];
-        const double* f = m_counts.data() + m_counted[size_t(slots[i])];
-        double tail = 0;
-        for (qint64 j = row.draws; j <= m_cut[size_t(slots[i])]; ++j)
-            tail += f[j];
-        row.pValue = std::clamp(tail, 0.0, 1.0);
+        row.pValue = tailFrom(countOf(m_counts, slots[i]), row.draws);
         row.exact = true;
     }
 }
@@ -952,8 +582,8 @@ void Counter::addTrials(size_t from, size_t to, std::vector<double>& counts) con
         const PoolDraw& draw = m_poolDraws[d];
         const double chance = draw.chance;
         auto add = [&](size_t slot) {
-            if (const qint32 at = m_counted[slot]; at >= 0)
-                addTrial(counts.data() + at, m_cut[slot], chance);
+            if (m_counted[slot] >= 0)
+                addTrial(countOf(counts, int(slot)), chance);
         };
         if (!draw.values.empty()) {
             for (const qint32 v : draw.values)
@@ -974,26 +604,30 @@ std::vector<HistogramBin> Counter::histogram(const std::vector<FairnessRow>& row
     for (const FairnessRow& r : rows)
         top = std::max(top, r.draws);
     bins.resize(size_t(top + 1));
-    for (qint64 j = 0; j <= top; ++j)
-        bins[size_t(j)].seats = j;
+    std::vector<double> line(bins.size(), 0.0);
     for (size_t i = 0; i < rows.size(); ++i) {
         const FairnessRow& row = rows[i];
         ++bins[size_t(row.draws)].experts;
         // Exact for a short history, as a Poisson count of the same mean
         // for a longer one.
-        const qint32 at = m_counted[size_t(slots[i])];
-        if (at < 0 || m_cut[size_t(slots[i])] != top) {
-            spreadPoisson(row.expected, 0, 1, bins);
+        const auto slot = size_t(slots[i]);
+        if (m_counted[slot] < 0 || m_cut[slot] != top) {
+            addPoisson(row.expected, line);
             continue;
         }
-        for (qint64 j = 0; j <= top; ++j)
-            bins[size_t(j)].expected += m_counts[size_t(at + j)];
+        const std::span<const double> f = countOf(m_counts, slots[i]);
+        for (size_t j = 0; j < line.size(); ++j)
+            line[j] += f[j];
+    }
+    for (size_t j = 0; j < bins.size(); ++j) {
+        bins[j].seats = qint64(j);
+        bins[j].expected = line[j];
     }
     return bins;
 }
 
 void Counter::readGroups() {
-    const data::CachedTable& e = m_store.expertMsg;
+    const data::CachedTable& e = m_sources.experts;
     const int colNature = e.column(QStringLiteral("Is_temp"));
     const QString temporary = experts::temporaryNature();
     for (std::vector<qint32>& g : m_groups)
@@ -1042,7 +676,7 @@ std::vector<ShareRow> Counter::shares(const Dimension& dim, const std::vector<qi
         row.expectedSeats = g.expected;
         const double sd = std::sqrt(g.variance);
         if (sd > 0)
-            row.pValue = std::min(1.0, normalTail((double(g.seats) - 0.5 - g.expected) / sd));
+            row.pValue = std::min(1.0, normalAtLeast(g.seats, g.expected, sd));
         else
             row.pValue = double(g.seats) > g.expected + 0.5 ? 0 : 1;
         row.flagged = row.pValue < kFlagLevel;
@@ -1072,9 +706,9 @@ std::vector<ExpertRow> Counter::expertRows() {
         reasons.insert(slot, parts.join(QStringLiteral("；")));
     }
 
-    const data::CachedTable& e = m_store.expertMsg;
+    const data::CachedTable& e = m_sources.experts;
     const int colName = e.column(QStringLiteral("Name"));
-    const data::CachedTable& grades = m_store.resourceAssess;
+    const data::CachedTable& grades = m_sources.grades;
     const qint64 gradeCount = grades.count() - 1;
     const int colGrade = grades.column(QStringLiteral("Name"));
     auto active = [](const Tally& t) { return t.drawn > 0 || t.seated > 0 || t.removed > 0 || t.graded > 0; };
@@ -1115,7 +749,7 @@ std::vector<OperatorRow> Counter::operatorRows() {
         allRedraws += o.redraws;
     }
     QHash<QString, QString> names;
-    const data::CachedTable& accounts = m_store.loginPwd;
+    const data::CachedTable& accounts = m_sources.accounts;
     const int colId = accounts.column(QStringLiteral("Id"));
     const int colName = accounts.column(QStringLiteral("User_name"));
     for (qsizetype r = 0; r < accounts.count(); ++r)
@@ -1205,13 +839,25 @@ QString rangeProblem(const Range& range) {
     return {};
 }
 
-Statistics compute(const data::DataStore& store, const Range& range) {
+Sources Sources::of(const data::DataStore& store) {
+    return Sources{.experts = store.expertMsg,
+                   .categories = store.expertType,
+                   .specialties = store.resourceIndustry,
+                   .provinces = store.resourceProvince,
+                   .grades = store.resourceAssess,
+                   .projects = store.projectMsg,
+                   .gradings = store.linkProAppraise,
+                   .accounts = store.loginPwd,
+                   .records = store.drawRecord};
+}
+
+Statistics compute(const Sources& sources, const Range& range) {
     if (!rangeProblem(range).isEmpty()) {
         Statistics out;
         out.range = range;
         return out;
     }
-    Counter counter(store, range);
+    Counter counter(sources, range);
     Counter::Projects projects;
     atOnce([&] { counter.countRecords(); },
            [&] {
@@ -1222,5 +868,7 @@ Statistics compute(const data::DataStore& store, const Range& range) {
     counter.addProjects(projects);
     return counter.result(range);
 }
+
+Statistics compute(const data::DataStore& store, const Range& range) { return compute(Sources::of(store), range); }
 
 } // namespace rules::stats

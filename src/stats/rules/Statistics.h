@@ -2,9 +2,9 @@
 // The office's statistics over a date range: projects and draws per month,
 // each expert's draws, seats, removals and grades, whether random draws fall
 // as chance predicts (per expert and per category, specialty and province),
-// and how each operator draws. Everything is computed from the caches and the
-// draw records, once, into plain rows that the statistics screen shows, the
-// export writes and the tests check.
+// and how each operator draws. Everything is computed from the tables of the
+// register, the projects and the draw records, once, into plain rows that
+// the statistics screen shows, the export writes and the tests check.
 //
 // What belongs to the range: a project by the day of its create_time (its
 // completion by the day of its finish_time), a draw record by the day of its
@@ -12,13 +12,17 @@
 // range and is counted nowhere. A record of a kind no one knows counts as a
 // pick by hand, as it is read everywhere.
 
-#include "data/DataStore.h"
+#include "data/CachedTable.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
+
+namespace data {
+class DataStore;
+} // namespace data
 
 namespace rules::stats {
 
@@ -159,7 +163,26 @@ struct Statistics {
     std::vector<OperatorRow> operators{}; // by account
 };
 
-// Every figure of the range, from the store's caches.
+// The tables the figures are read from. Each is a snapshot shared by value,
+// so a copy costs a count; a table not given is empty.
+struct Sources {
+    data::CachedTable experts{data::tables::expertMsg};
+    data::CachedTable categories{data::tables::expertType}; // 专家类别
+    data::CachedTable specialties{data::tables::resourceIndustry}; // 参评专业
+    data::CachedTable provinces{data::tables::resourceProvince}; // 省份
+    data::CachedTable grades{data::tables::resourceAssess}; // the catch-all, then the best grade to the worst
+    data::CachedTable projects{data::tables::projectMsg};
+    data::CachedTable gradings{data::tables::linkProAppraise}; // each project's experts and their grades
+    data::CachedTable accounts{data::tables::loginPwd};
+    data::CachedTable records{data::tables::drawRecord};
+
+    // The store's caches as they are now.
+    static Sources of(const data::DataStore& store);
+};
+
+// Every figure of the range.
+Statistics compute(const Sources& sources, const Range& range);
+// The same from the store's caches.
 Statistics compute(const data::DataStore& store, const Range& range);
 
 } // namespace rules::stats
