@@ -3,6 +3,7 @@
 #include "data/LogRows.h"
 #include "data/ValueHelpers.h"
 #include "projects/rules/ProjectRules.h"
+#include "rules/Attempt.h"
 
 #include <sodium.h>
 

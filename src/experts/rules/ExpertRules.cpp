@@ -2,6 +2,7 @@
 
 #include "data/LogRows.h"
 #include "data/ValueHelpers.h"
+#include "rules/Attempt.h"
 
 namespace rules::experts {
 
