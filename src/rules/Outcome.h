@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace rules {
@@ -62,7 +63,9 @@ private:
     QString m_input;
 };
 
-// An outcome with a value when it is done.
+// An outcome with a value when it is done. Asking a result that holds no
+// value (refused, failed) for its value is a fault of the caller: it throws
+// std::logic_error in every build.
 template <class T>
 class Result {
 public:
@@ -71,11 +74,19 @@ public:
 
     bool ok() const { return m_outcome.ok(); }
     const Outcome& outcome() const { return m_outcome; }
-    const T& value() const& { return *m_value; }
-    T& value() & { return *m_value; }
-    T&& value() && { return std::move(*m_value); }
+    const T& value() const& { return held(*this); }
+    T& value() & { return held(*this); }
+    T&& value() && { return std::move(held(*this)); }
 
 private:
+    template <class Self>
+    static auto& held(Self& self) {
+        if (!self.m_value)
+            throw std::logic_error("the value of a failed result was asked for: "
+                                   + self.m_outcome.text().toStdString());
+        return *self.m_value;
+    }
+
     Outcome m_outcome;
     std::optional<T> m_value;
 };
