@@ -3,11 +3,12 @@
 // message to show), refused (the Chinese message to show, and which input it
 // is about), or failed (the database, file or workbook could not do it). The
 // one route by which errors reach the screens: rules catch what the layers
-// below throw and return it here; screens show it through the Prompter.
+// below throw and return it here (see Attempt.h); screens show it through the
+// Prompter. The sheets return it too, so this header needs nothing but Qt.
 
 #include <QString>
-#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace rules {
@@ -62,7 +63,9 @@ private:
     QString m_input;
 };
 
-// An outcome with a value when it is done.
+// An outcome with a value when it is done. Asking a result that holds no
+// value (refused, failed) for its value is a fault of the caller: it throws
+// std::logic_error in every build.
 template <class T>
 class Result {
 public:
@@ -71,29 +74,21 @@ public:
 
     bool ok() const { return m_outcome.ok(); }
     const Outcome& outcome() const { return m_outcome; }
-    const T& value() const { return *m_value; }
-    T& value() { return *m_value; }
+    const T& value() const& { return held(*this); }
+    T& value() & { return held(*this); }
+    T&& value() && { return std::move(held(*this)); }
 
 private:
+    template <class Self>
+    static auto& held(Self& self) {
+        if (!self.m_value)
+            throw std::logic_error("the value of a failed result was asked for: "
+                                   + self.m_outcome.text().toStdString());
+        return *self.m_value;
+    }
+
     Outcome m_outcome;
     std::optional<T> m_value;
 };
-
-// Runs a piece of work and turns what the layers below throw (database
-// failures, anything else) into a failed outcome. A piece of work the server
-// gave up because another one ran at the same time (serialization failure,
-// deadlock) is run again, up to kRetries times, before it is reported.
-inline constexpr int kRetries = 3;
-Outcome attempt(const std::function<Outcome()>& work);
-
-template <class T>
-Result<T> attemptValue(const std::function<Result<T>()>& work) {
-    Result<T> result = Outcome::failed(QString());
-    const Outcome o = attempt([&] {
-        result = work();
-        return result.outcome();
-    });
-    return o.failed() ? Result<T>(o) : result;
-}
 
 } // namespace rules

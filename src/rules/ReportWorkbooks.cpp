@@ -195,14 +195,14 @@ void wrapWhenTooWide(sheets::Sheet& sheet, int row, int col) {
 
 } // namespace
 
-sheets::Result<sheets::Workbook> buildProjectWorkbook(const QString& templatePath, const ProjectReportInput& input) {
-    sheets::Result<sheets::Workbook> opened = sheets::openXlsx(templatePath);
-    if (!opened)
+Result<sheets::Workbook> buildProjectWorkbook(const QString& templatePath, const ProjectReportInput& input) {
+    Result<sheets::Workbook> opened = sheets::openXlsx(templatePath);
+    if (!opened.ok())
         return opened;
     sheets::Workbook book = std::move(opened).value();
     sheets::Sheet* sheet = book.sheetAt(0);
     if (!sheet)
-        return sheets::Result<sheets::Workbook>::failure(QStringLiteral("模板文件中没有工作表。"));
+        return Outcome::failed(QStringLiteral("模板文件中没有工作表。"));
 
     const int count = int(input.experts.size());
     if (count < kPreparedRows) {
@@ -245,10 +245,10 @@ sheets::Result<sheets::Workbook> buildProjectWorkbook(const QString& templatePat
 
 Result<sheets::Workbook> projectWorkbook(const data::AppPaths& paths, const ProjectReportInput& input) {
     const QString templatePath = paths.file(data::AppPaths::projectTemplateName());
-    sheets::Result<sheets::Workbook> built = buildProjectWorkbook(templatePath, input);
-    if (!built)
-        return reportFailure(ReportFailure::Template, QFileInfo(templatePath).fileName(), built.error());
-    return Result<sheets::Workbook>(std::move(built).value());
+    Result<sheets::Workbook> built = buildProjectWorkbook(templatePath, input);
+    if (!built.ok())
+        return reportFailure(ReportFailure::Template, QFileInfo(templatePath).fileName(), built.outcome().text());
+    return built;
 }
 
 Outcome saveReport(const sheets::Workbook& workbook, const QString& path) {
@@ -257,9 +257,9 @@ Outcome saveReport(const sheets::Workbook& workbook, const QString& path) {
     if (!folder.isDir() || !folder.isWritable())
         return reportFailure(ReportFailure::Folder, QDir::toNativeSeparators(folder.absoluteFilePath()),
                              folder.isDir() ? QStringLiteral("没有写入权限。") : QStringLiteral("文件夹不存在。"));
-    const sheets::Result<void> saved = sheets::saveXlsx(workbook, path);
-    if (!saved)
-        return reportFailure(ReportFailure::Writer, target.fileName(), saved.error());
+    const Outcome saved = sheets::saveXlsx(workbook, path);
+    if (!saved.ok())
+        return reportFailure(ReportFailure::Writer, target.fileName(), saved.text());
     return Outcome::done(path + QStringLiteral("文件生成成功。"));
 }
 

@@ -6,7 +6,6 @@
 
 #include "data/AppPaths.h"
 #include "rules/Outcome.h"
-#include "sheets/Result.h"
 #include "sheets/Workbook.h"
 
 #include <QStringList>
@@ -42,7 +41,7 @@ Result<sheets::Workbook> projectWorkbook(const data::AppPaths& paths, const Proj
 sheets::Workbook buildLogWorkbook(const LogTable& log);
 // The project workbook from the template: the expert table resized to the
 // drawn experts (rows 15 on), the project cells filled.
-sheets::Result<sheets::Workbook> buildProjectWorkbook(const QString& templatePath, const ProjectReportInput& input);
+Result<sheets::Workbook> buildProjectWorkbook(const QString& templatePath, const ProjectReportInput& input);
 
 // Lines a text takes when a cell `widthPixels` wide wraps it in a font of
 // `fontSize` points, estimated without a font at hand (the rules run

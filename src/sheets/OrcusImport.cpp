@@ -41,23 +41,23 @@ QString damagedFileError(const QString& path) {
     return QStringLiteral("文件“%1”已损坏，或不是有效的电子表格文件。").arg(displayName(path));
 }
 
-Result<QByteArray> readWholeFile(const QString& path) {
+rules::Result<QByteArray> readWholeFile(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
-        return Result<QByteArray>::failure(QStringLiteral("找不到文件“%1”。").arg(displayName(path)));
+        return rules::Outcome::failed(QStringLiteral("找不到文件“%1”。").arg(displayName(path)));
     if (!info.isFile())
-        return Result<QByteArray>::failure(QStringLiteral("“%1”不是文件。").arg(displayName(path)));
+        return rules::Outcome::failed(QStringLiteral("“%1”不是文件。").arg(displayName(path)));
     if (info.size() > kMaxFileSize)
-        return Result<QByteArray>::failure(QStringLiteral("文件“%1”太大，无法打开。").arg(displayName(path)));
+        return rules::Outcome::failed(QStringLiteral("文件“%1”太大，无法打开。").arg(displayName(path)));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Result<QByteArray>::failure(
+        return rules::Outcome::failed(
             QStringLiteral("无法读取文件“%1”，请检查文件是否被占用或没有读取权限。").arg(displayName(path)));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return Result<QByteArray>::failure(QStringLiteral("读取文件“%1”时出错。").arg(displayName(path)));
+        return rules::Outcome::failed(QStringLiteral("读取文件“%1”时出错。").arg(displayName(path)));
     if (bytes.startsWith("PK\x03\x04") && unpackedSize(bytes) > kMaxUnpackedBytes)
-        return Result<QByteArray>::failure(
+        return rules::Outcome::failed(
             QStringLiteral("文件“%1”太大：解压后的内容超过 %2 MB，无法读取。请把数据分成几个较小的文件。")
                 .arg(displayName(path))
                 .arg(kMaxUnpackedBytes / (1024 * 1024)));
@@ -173,10 +173,10 @@ FileKind detectKind(const QByteArray& bytes) {
     return FileKind::Unknown;
 }
 
-Result<std::shared_ptr<ss::document>> loadDocument(const QByteArray& bytes, FileKind kind, const QString& path) {
-    using R = Result<std::shared_ptr<ss::document>>;
+rules::Result<std::shared_ptr<ss::document>> loadDocument(const QByteArray& bytes, FileKind kind, const QString& path) {
+    using R = rules::Result<std::shared_ptr<ss::document>>;
     if (kind != FileKind::Xlsx && kind != FileKind::Ods)
-        return R::failure(damagedFileError(path));
+        return rules::Outcome::failed(damagedFileError(path));
     try {
         auto doc = std::make_shared<ss::document>(ss::range_size_t{kMaxRows, kMaxColumns});
         DocumentFactory factory(*doc, SharedStringItems(emptySharedStrings(bytes, kind)));
@@ -189,10 +189,10 @@ Result<std::shared_ptr<ss::document>> loadDocument(const QByteArray& bytes, File
             filter.read_stream(stream);
         }
         if (doc->get_sheet_count() == 0)
-            return R::failure(QStringLiteral("文件“%1”中没有工作表。").arg(displayName(path)));
+            return rules::Outcome::failed(QStringLiteral("文件“%1”中没有工作表。").arg(displayName(path)));
         return R(std::move(doc));
     } catch (...) {
-        return R::failure(damagedFileError(path));
+        return rules::Outcome::failed(damagedFileError(path));
     }
 }
 

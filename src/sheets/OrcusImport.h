@@ -3,7 +3,7 @@
 // Internal to the sheets library: loading workbooks with orcus and turning
 // orcus cells into the text a user sees. Not for use outside src/sheets.
 
-#include "sheets/Result.h"
+#include "rules/Outcome.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,7 +24,7 @@ enum class FileKind { Unknown, Xlsx, Ods, Xls };
 // oversized file, and for a zip package (xlsx, ods) whose parts would unpack
 // to more than kMaxUnpackedBytes (XlsxPackage.h): checked on the archive's
 // directory, before anything is unpacked.
-Result<QByteArray> readWholeFile(const QString& path);
+rules::Result<QByteArray> readWholeFile(const QString& path);
 
 // For each item of an xlsx file's shared string table, whether it is empty;
 // none for other files or a damaged package. orcus 0.17 gives an empty item
@@ -55,8 +55,8 @@ QString damagedFileError(const QString& path);
 
 // Loads an xlsx or ods file held in `bytes` into an orcus document. Every orcus
 // exception becomes an error result.
-Result<std::shared_ptr<orcus::spreadsheet::document>> loadDocument(const QByteArray& bytes, FileKind kind,
-                                                                   const QString& path);
+rules::Result<std::shared_ptr<orcus::spreadsheet::document>> loadDocument(const QByteArray& bytes, FileKind kind,
+                                                                          const QString& path);
 
 // Calls `onCell(row, col, text)` for every non-empty cell of a sheet of an xlsx
 // document, row by row, with each value as the user sees it: numbers without a

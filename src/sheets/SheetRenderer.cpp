@@ -664,9 +664,9 @@ QImage SheetRenderer::renderPage(int page, double dpi) const {
     return image;
 }
 
-Result<void> SheetRenderer::print(QPrinter* printer) const {
+rules::Outcome SheetRenderer::print(QPrinter* printer) const {
     if (!printer)
-        return Result<void>::failure(QStringLiteral("没有可用的打印机。"));
+        return rules::Outcome::failed(QStringLiteral("没有可用的打印机。"));
     printer->setFullPage(true);
     SheetRenderer renderer(*this);
     if (!printer->setPageLayout(QPageLayout(m_pageSize, m_orientation, QMarginsF(0, 0, 0, 0)))) {
@@ -675,23 +675,23 @@ Result<void> SheetRenderer::print(QPrinter* printer) const {
         renderer.setPage(current.pageSize(), current.orientation());
     }
     if (renderer.pageCount() == 0)
-        return Result<void>::failure(QStringLiteral("工作表“%1”没有可打印的内容。").arg(m_sheet.name()));
+        return rules::Outcome::failed(QStringLiteral("工作表“%1”没有可打印的内容。").arg(m_sheet.name()));
     QPainter p;
     if (!p.begin(printer))
-        return Result<void>::failure(QStringLiteral("无法开始打印，请检查打印机是否可用。"));
+        return rules::Outcome::failed(QStringLiteral("无法开始打印，请检查打印机是否可用。"));
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF target(QPointF(0, 0), printer->paperRect(QPrinter::DevicePixel).size());
     for (int i = 0; i < renderer.pageCount(); ++i) {
         if (i > 0 && !printer->newPage()) {
             p.end();
-            return Result<void>::failure(QStringLiteral("打印第 %1 页时出错。").arg(i + 1));
+            return rules::Outcome::failed(QStringLiteral("打印第 %1 页时出错。").arg(i + 1));
         }
         renderer.paintPage(p, i, target);
     }
     if (!p.end())
-        return Result<void>::failure(QStringLiteral("打印未能完成。"));
-    return Result<void>::success();
+        return rules::Outcome::failed(QStringLiteral("打印未能完成。"));
+    return rules::Outcome::done();
 }
 
 } // namespace sheets

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheets/Result.h"
+#include "rules/Outcome.h"
 #include "sheets/Workbook.h"
 
 #include <QImage>
@@ -63,7 +63,7 @@ public:
     // The page as an image at `dpi` on a white background; a null image when out of range.
     QImage renderPage(int page, double dpi = 96.0) const;
     // Sets the printer to the sheet's paper and orientation and paints every page.
-    Result<void> print(QPrinter* printer) const;
+    rules::Outcome print(QPrinter* printer) const;
 
     // Excel paper code (9 = A4) to a page size; A4 for codes it does not know.
     static QPageSize pageSizeForPaperCode(int paperSize);

@@ -36,7 +36,7 @@ void dropTrailingEmpty(QStringList& cells) {
 }
 
 // Reads an .xls (BIFF) workbook's first sheet with FreeXL.
-Result<int> readXls(const QString& path, const RowHandler& onRow, const RowProgress& progress) {
+rules::Result<int> readXls(const QString& path, const RowHandler& onRow, const RowProgress& progress) {
     const void* handle = nullptr;
     const int opened = freexl_open(QFile::encodeName(path).constData(), &handle);
     // FreeXL wants the handle closed even when opening failed.
@@ -48,13 +48,13 @@ Result<int> readXls(const QString& path, const RowHandler& onRow, const RowProgr
         }
     } closer{handle};
     if (opened != FREEXL_OK || !handle)
-        return Result<int>::failure(detail::damagedFileError(path));
+        return rules::Outcome::failed(detail::damagedFileError(path));
 
     unsigned int rows = 0;
     unsigned short cols = 0;
     if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK
         || freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK)
-        return Result<int>::failure(detail::damagedFileError(path));
+        return rules::Outcome::failed(detail::damagedFileError(path));
 
     int handed = 0;
     for (unsigned int r = 0; r < rows; ++r) {
@@ -312,8 +312,8 @@ private:
 };
 
 // Reads an .xlsx or .ods workbook's first sheet with orcus.
-Result<int> readWithOrcus(const QByteArray& bytes, detail::FileKind kind, const QString& path, const RowHandler& onRow,
-                          const RowProgress& progress) {
+rules::Result<int> readWithOrcus(const QByteArray& bytes, detail::FileKind kind, const QString& path,
+                                 const RowHandler& onRow, const RowProgress& progress) {
     std::unique_ptr<ValueFactory> factory;
     try {
         factory = std::make_unique<ValueFactory>(detail::SharedStringItems(detail::emptySharedStrings(bytes, kind)),
@@ -327,7 +327,7 @@ Result<int> readWithOrcus(const QByteArray& bytes, detail::FileKind kind, const 
             filter.read_stream(stream);
         }
     } catch (...) {
-        return Result<int>::failure(detail::damagedFileError(path));
+        return rules::Outcome::failed(detail::damagedFileError(path));
     }
 
     // xlsx dates are numbers with a date format; formats name number formats by id.
@@ -377,10 +377,10 @@ Result<int> readWithOrcus(const QByteArray& bytes, detail::FileKind kind, const 
 
 } // namespace
 
-Result<int> readFirstSheetRows(const QString& path, const RowHandler& onRow, const RowProgress& progress) {
+rules::Result<int> readFirstSheetRows(const QString& path, const RowHandler& onRow, const RowProgress& progress) {
     auto bytes = detail::readWholeFile(path);
-    if (!bytes)
-        return Result<int>::failure(bytes.error());
+    if (!bytes.ok())
+        return bytes.outcome();
     const RowHandler handler = onRow ? onRow : [](int, const QStringList&) { return true; };
     switch (detail::detectKind(bytes.value())) {
     case detail::FileKind::Xlsx:
@@ -395,11 +395,11 @@ Result<int> readFirstSheetRows(const QString& path, const RowHandler& onRow, con
     const QString name = QFileInfo(path).fileName();
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == u"xlsx" || suffix == u"xls" || suffix == u"ods")
-        return Result<int>::failure(detail::damagedFileError(path));
-    return Result<int>::failure(QStringLiteral("不支持文件“%1”的格式，请使用 .xlsx、.xls 或 .ods 文件。").arg(name));
+        return rules::Outcome::failed(detail::damagedFileError(path));
+    return rules::Outcome::failed(QStringLiteral("不支持文件“%1”的格式，请使用 .xlsx、.xls 或 .ods 文件。").arg(name));
 }
 
-Result<QList<QStringList>> readFirstSheetValues(const QString& path, const RowProgress& progress) {
+rules::Result<QList<QStringList>> readFirstSheetValues(const QString& path, const RowProgress& progress) {
     QList<QStringList> rows;
     auto read = readFirstSheetRows(
         path,
@@ -410,8 +410,8 @@ Result<QList<QStringList>> readFirstSheetValues(const QString& path, const RowPr
             return true;
         },
         progress);
-    if (!read)
-        return Result<QList<QStringList>>::failure(read.error());
+    if (!read.ok())
+        return read.outcome();
     return rows;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheets/Result.h"
+#include "rules/Outcome.h"
 
 #include <QList>
 #include <QString>
@@ -28,10 +28,10 @@ using RowHandler = std::function<bool(int row, const QStringList& cells)>;
 // Every row of the first sheet, from the sheet's first row to its last row with a
 // value (empty rows included as empty lists, so list index = sheet row).
 // `progress`, when given, is called from time to time and once at the end.
-Result<QList<QStringList>> readFirstSheetValues(const QString& path, const RowProgress& progress = {});
+rules::Result<QList<QStringList>> readFirstSheetValues(const QString& path, const RowProgress& progress = {});
 
 // Streams the first sheet's rows to `onRow` (empty rows are skipped) and returns
 // the number of rows handed over. `progress` as for readFirstSheetValues().
-Result<int> readFirstSheetRows(const QString& path, const RowHandler& onRow, const RowProgress& progress = {});
+rules::Result<int> readFirstSheetRows(const QString& path, const RowHandler& onRow, const RowProgress& progress = {});
 
 } // namespace sheets

@@ -118,21 +118,21 @@ void importSheet(const ss::document& doc, int index, const SheetXml& part, const
 
 } // namespace
 
-Result<Workbook> openXlsx(const QString& path) {
-    using R = Result<Workbook>;
+rules::Result<Workbook> openXlsx(const QString& path) {
+    using R = rules::Result<Workbook>;
     auto bytes = readWholeFile(path);
-    if (!bytes)
-        return R::failure(bytes.error());
+    if (!bytes.ok())
+        return bytes.outcome();
     const FileKind kind = detectKind(bytes.value());
     if (kind == FileKind::Ods || kind == FileKind::Xls)
-        return R::failure(QStringLiteral("文件“%1”不是 xlsx 格式，请在 Excel 中另存为 .xlsx 后再打开。")
-                              .arg(QFileInfo(path).fileName()));
+        return rules::Outcome::failed(QStringLiteral("文件“%1”不是 xlsx 格式，请在 Excel 中另存为 .xlsx 后再打开。")
+                                          .arg(QFileInfo(path).fileName()));
     if (kind != FileKind::Xlsx)
-        return R::failure(damagedFileError(path));
+        return rules::Outcome::failed(damagedFileError(path));
 
     auto loaded = loadDocument(bytes.value(), kind, path);
-    if (!loaded)
-        return R::failure(loaded.error());
+    if (!loaded.ok())
+        return loaded.outcome();
     const ss::document& doc = *loaded.value();
 
     std::optional<XlsxPackage> package;
@@ -141,7 +141,7 @@ Result<Workbook> openXlsx(const QString& path) {
         package.emplace(bytes.value());
         parts = readWorkbookParts(*package);
     } catch (...) {
-        return R::failure(damagedFileError(path));
+        return rules::Outcome::failed(damagedFileError(path));
     }
 
     Workbook book;
@@ -159,7 +159,7 @@ Result<Workbook> openXlsx(const QString& path) {
         importSheet(doc, int(i), part, parts.workbook, mdw, formats, sheet);
     }
     if (book.sheetCount() == 0)
-        return R::failure(QStringLiteral("文件“%1”中没有工作表。").arg(QFileInfo(path).fileName()));
+        return rules::Outcome::failed(QStringLiteral("文件“%1”中没有工作表。").arg(QFileInfo(path).fileName()));
     return book;
 }
 

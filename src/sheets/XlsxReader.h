@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheets/Result.h"
+#include "rules/Outcome.h"
 #include "sheets/Workbook.h"
 
 #include <QString>
@@ -11,6 +11,6 @@ namespace sheets {
 // formats, column widths, row heights, merged ranges and page setup (orientation,
 // paper, margins, fit to pages, centring, print area, print title rows, header
 // and footer). A missing, damaged or non-xlsx file gives an error text in Chinese.
-Result<Workbook> openXlsx(const QString& path);
+rules::Result<Workbook> openXlsx(const QString& path);
 
 } // namespace sheets

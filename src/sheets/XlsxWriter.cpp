@@ -360,28 +360,28 @@ QString writeSheet(lxw_workbook* wb, lxw_worksheet* ws, const Sheet& sheet, Form
 
 } // namespace
 
-Result<void> saveXlsx(const Workbook& workbook, const QString& path) {
-    using R = Result<void>;
+rules::Outcome saveXlsx(const Workbook& workbook, const QString& path) {
     const QFileInfo target(path);
     const QString shownName = target.fileName().isEmpty() ? path : target.fileName();
     if (path.isEmpty() || target.fileName().isEmpty())
-        return R::failure(QStringLiteral("没有指定保存的文件名。"));
+        return rules::Outcome::failed(QStringLiteral("没有指定保存的文件名。"));
     if (target.isDir())
-        return R::failure(QStringLiteral("“%1”是一个文件夹，无法保存为文件。").arg(shownName));
+        return rules::Outcome::failed(QStringLiteral("“%1”是一个文件夹，无法保存为文件。").arg(shownName));
     const QDir dir = target.absoluteDir();
     if (!dir.exists())
-        return R::failure(QStringLiteral("保存位置“%1”不存在。").arg(QDir::toNativeSeparators(dir.absolutePath())));
+        return rules::Outcome::failed(
+            QStringLiteral("保存位置“%1”不存在。").arg(QDir::toNativeSeparators(dir.absolutePath())));
     if (workbook.sheetCount() == 0)
-        return R::failure(QStringLiteral("工作簿中没有工作表，无法保存。"));
+        return rules::Outcome::failed(QStringLiteral("工作簿中没有工作表，无法保存。"));
 
     QSet<QString> names;
     for (int i = 0; i < workbook.sheetCount(); ++i) {
         const QString name = workbook.sheetAt(i)->name();
         const QString problem = sheetNameProblem(name);
         if (!problem.isEmpty())
-            return R::failure(problem);
+            return rules::Outcome::failed(problem);
         if (names.contains(name.toCaseFolded()))
-            return R::failure(QStringLiteral("工作表名称“%1”重复。").arg(name));
+            return rules::Outcome::failed(QStringLiteral("工作表名称“%1”重复。").arg(name));
         names.insert(name.toCaseFolded());
     }
 
@@ -389,15 +389,15 @@ Result<void> saveXlsx(const Workbook& workbook, const QString& path) {
     // finished file is renamed over the target.
     QTemporaryFile temp(dir.filePath(QStringLiteral(".%1.XXXXXX.tmp").arg(target.fileName())));
     if (!temp.open())
-        return R::failure(QStringLiteral("无法在“%1”中写入文件，请检查文件夹权限或磁盘空间。")
-                              .arg(QDir::toNativeSeparators(dir.absolutePath())));
+        return rules::Outcome::failed(QStringLiteral("无法在“%1”中写入文件，请检查文件夹权限或磁盘空间。")
+                                          .arg(QDir::toNativeSeparators(dir.absolutePath())));
     const QString tempName = temp.fileName();
     temp.close();
 
     lxw_workbook_options options{};
     lxw_workbook* wb = workbook_new_opt(QFile::encodeName(tempName).constData(), &options);
     if (!wb)
-        return R::failure(QStringLiteral("保存文件“%1”失败：内存不足或无法创建文件。").arg(shownName));
+        return rules::Outcome::failed(QStringLiteral("保存文件“%1”失败：内存不足或无法创建文件。").arg(shownName));
 
     FormatTable formats(wb);
     for (int i = 0; i < workbook.sheetCount(); ++i) {
@@ -412,14 +412,14 @@ Result<void> saveXlsx(const Workbook& workbook, const QString& path) {
             problem = writeSheet(wb, ws, sheet, formats);
         if (!problem.isEmpty()) {
             lxw_workbook_free(wb);
-            return R::failure(problem);
+            return rules::Outcome::failed(problem);
         }
     }
 
     const lxw_error closeErr = workbook_close(wb); // also frees the workbook
     if (closeErr != LXW_NO_ERROR)
-        return R::failure(QStringLiteral("保存文件“%1”失败：写入时出错（%2）。请检查磁盘空间和权限。")
-                              .arg(shownName, lxwError(closeErr)));
+        return rules::Outcome::failed(QStringLiteral("保存文件“%1”失败：写入时出错（%2）。请检查磁盘空间和权限。")
+                                          .arg(shownName, lxwError(closeErr)));
 
     // The temporary file is private to the user; give the result the target's
     // permissions, or those of an ordinary new file.
@@ -434,15 +434,15 @@ Result<void> saveXlsx(const Workbook& workbook, const QString& path) {
     {
         QFile written(tempName);
         if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
-            return R::failure(QStringLiteral("保存文件“%1”失败：写入时出错（%2）。请检查磁盘空间和权限。")
-                                  .arg(shownName, QString::fromLocal8Bit(std::strerror(errno))));
+            return rules::Outcome::failed(QStringLiteral("保存文件“%1”失败：写入时出错（%2）。请检查磁盘空间和权限。")
+                                              .arg(shownName, QString::fromLocal8Bit(std::strerror(errno))));
     }
 
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(tempName).toStdString()),
                             std::filesystem::path(QFile::encodeName(target.absoluteFilePath()).toStdString()), ec);
     if (ec)
-        return R::failure(
+        return rules::Outcome::failed(
             QStringLiteral("保存文件“%1”失败：无法替换原文件，文件可能正被其他程序打开。").arg(shownName));
     temp.setAutoRemove(false);
     // The new name itself is made durable with the folder.
@@ -451,7 +451,7 @@ Result<void> saveXlsx(const Workbook& workbook, const QString& path) {
         ::fsync(folder);
         ::close(folder);
     }
-    return R::success();
+    return rules::Outcome::done();
 }
 
 } // namespace sheets

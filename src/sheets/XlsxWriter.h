@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheets/Result.h"
+#include "rules/Outcome.h"
 #include "sheets/Workbook.h"
 
 #include <QString>
@@ -11,6 +11,6 @@ namespace sheets {
 // cell formats, column widths, row heights, merges, page setup and charts. The file is written beside the target under
 // a temporary name and renamed over it only when complete, so a failed save leaves
 // the old file (or none) in place. Errors come back as Chinese text.
-Result<void> saveXlsx(const Workbook& workbook, const QString& path);
+rules::Outcome saveXlsx(const Workbook& workbook, const QString& path);
 
 } // namespace sheets

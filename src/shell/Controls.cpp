@@ -38,6 +38,15 @@ QPushButton* namedButton(const QString& name, const QString& text, QWidget* pare
     return b;
 }
 
+QDateEdit* namedDate(const QString& name, QWidget* parent) {
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setMinimumWidth(120);
+    return d;
+}
+
 QGridLayout* fieldGrid(int pairs) {
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(10);

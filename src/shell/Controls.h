@@ -6,6 +6,7 @@
 #include "data/CachedTable.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,6 +27,8 @@ QLineEdit* namedEdit(const QString& name, QWidget* parent, bool password = false
 // A pick-list: the user cannot type a value that is not offered.
 QComboBox* namedChoice(const QString& name, QWidget* parent);
 QPushButton* namedButton(const QString& name, const QString& text, QWidget* parent);
+// A date box showing yyyy-MM-dd, with a calendar to pick from.
+QDateEdit* namedDate(const QString& name, QWidget* parent);
 
 // A grid whose columns alternate caption and input, `pairs` pairs wide, the
 // inputs stretching.

@@ -33,9 +33,9 @@ bool RunWorkbookReport(Session& session, ReportMode mode, const QString& outputP
         caption, layout,
         [workbook, failure](QPrinter* printer) {
             const sheets::SheetRenderer renderer(*workbook->sheetAt(0));
-            const sheets::Result<void> printed = renderer.print(printer);
-            if (!printed)
-                *failure = printed.error();
+            const rules::Outcome printed = renderer.print(printer);
+            if (!printed.ok())
+                *failure = printed.text();
         },
         pages);
     if (!shown || !failure->isEmpty())

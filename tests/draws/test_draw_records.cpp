@@ -470,8 +470,8 @@ void TestDrawRecords::exportReadsBack() {
     QCOMPARE(f.app.prompter.lastText(), path + QStringLiteral("文件生成成功。"));
     QCOMPARE(f.app.prompter.lastIcon(), Icon::Information);
     auto book = sheets::openXlsx(path);
-    QVERIFY2(book.ok(), qPrintable(book.error()));
-    const sheets::Sheet* s = book->sheetAt(0);
+    QVERIFY2(book.ok(), qPrintable(book.outcome().text()));
+    const sheets::Sheet* s = book.value().sheetAt(0);
     QCOMPARE(s->value(0, 0), QStringLiteral("滨江大桥 抽取记录"));
     QCOMPARE(s->value(1, 0), QStringLiteral("共 4 条记录，一致 3 条，不一致 1 条"));
     for (int c = 0; c < kRecordColumns; ++c)

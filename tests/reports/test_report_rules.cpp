@@ -457,7 +457,7 @@ void TestReportRules::savedPageSetup() {
     } else {
         const QString plate = qEnvironmentVariable("QUORVA_TEMPLATE_DIR") + QStringLiteral("/ProExpert_Plate.xlsx");
         QVERIFY(QFile::copy(plate, f.app.paths.file(data::AppPaths::projectTemplateName())));
-        const sheets::Result<sheets::Workbook> tpl = sheets::openXlsx(plate);
+        const rules::Result<sheets::Workbook> tpl = sheets::openXlsx(plate);
         QVERIFY(tpl.ok());
         expected = tpl.value().sheetAt(0)->pageSetup();
         ProjectReportInput in;
@@ -500,7 +500,7 @@ void TestReportRules::savedPageSetup() {
     QCOMPARE(definedName(workbookXml, QStringLiteral("_xlnm.Print_Area")).isEmpty(), !expected.printArea);
 
     // Read back, the sheet is set up as the preview lays it out.
-    const sheets::Result<sheets::Workbook> saved = sheets::openXlsx(path);
+    const rules::Result<sheets::Workbook> saved = sheets::openXlsx(path);
     QVERIFY(saved.ok());
     const sheets::PageSetup& back = saved.value().sheetAt(0)->pageSetup();
     QCOMPARE(back.orientation, expected.orientation);

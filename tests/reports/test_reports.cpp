@@ -167,8 +167,8 @@ void TestReports::logExportReadsBack() {
     QCOMPARE(app.prompter.lastText(), path + QStringLiteral("文件生成成功。"));
     QCOMPARE(app.prompter.lastIcon(), shell::Prompter::Icon::Information);
     auto book = sheets::openXlsx(path);
-    QVERIFY2(book.ok(), qPrintable(book.error()));
-    const sheets::Sheet* s = book->sheetAt(0);
+    QVERIFY2(book.ok(), qPrintable(book.outcome().text()));
+    const sheets::Sheet* s = book.value().sheetAt(0);
     QCOMPARE(s->value(cellRef(u"E1")), QString(20, QLatin1Char(' ')) + QStringLiteral("专家详细日志表"));
     QVERIFY(s->format(cellRef(u"E1")).bold);
     QCOMPARE(s->format(cellRef(u"E1")).fontSize, 14.0);
@@ -243,8 +243,8 @@ void TestReports::projectReport() {
     QCOMPARE(app.prompter.lastIcon(), shell::Prompter::Icon::Information);
     QCOMPARE(fileHash(tpl), before);
     auto book = sheets::openXlsx(path);
-    QVERIFY2(book.ok(), qPrintable(book.error()));
-    const sheets::Sheet* s = book->sheetAt(0);
+    QVERIFY2(book.ok(), qPrintable(book.outcome().text()));
+    const sheets::Sheet* s = book.value().sheetAt(0);
     const std::pair<const char16_t*, QString> cells[] = {
         {u"D3", "城市道路改造工程"}, {u"D4", "第二标段"},   {u"D5", "市建设局"}, {u"D6", "2026-03-01"},
         {u"I6", "2026-04-30"},       {u"D7", "招标代理部"}, {u"I7", "张明"},     {u"N7", "经理乙"},
@@ -285,7 +285,7 @@ void TestReports::projectPreviewRendersNamesAndLeavesTemplate() {
     QCOMPARE(app.prompter.lastLayout.orientation(), QPageLayout::Landscape);
     auto built = buildProjectWorkbook(app.paths.file(data::AppPaths::projectTemplateName()), projectInput(5));
     QVERIFY(built.ok());
-    const sheets::SheetRenderer renderer(*built->sheetAt(0));
+    const sheets::SheetRenderer renderer(*built.value().sheetAt(0));
     QCOMPARE(renderer.pageCount(), 1);
     const QImage page = renderer.renderPage(0, 96);
     QVERIFY(inkIn(page, QRect(0, 0, page.width(), page.height() / 8)) > 0.002); // title

@@ -326,7 +326,7 @@ private Q_SLOTS:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
         const auto printed = SheetRenderer(s).print(&printer);
-        QVERIFY2(printed.ok(), qPrintable(printed.error()));
+        QVERIFY2(printed.ok(), qPrintable(printed.text()));
         const QByteArray pdf = sheettest::readFile(file);
         QVERIFY(pdf.startsWith("%PDF"));
         QCOMPARE(pdfPageCount(pdf), 3);

@@ -118,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(saveXlsx(wb, file).ok());
 
         const auto rows = readFirstSheetValues(file);
-        QVERIFY2(rows.ok(), qPrintable(rows.error()));
+        QVERIFY2(rows.ok(), qPrintable(rows.outcome().text()));
         const QList<QStringList> expected = {{QStringLiteral("姓名"), QStringLiteral("身份证号")},
                                              {QStringLiteral("张三"), QStringLiteral("110101199001011234")},
                                              {},
@@ -130,7 +130,7 @@ private Q_SLOTS:
         const QString file = m_dir.filePath(QStringLiteral("typed.xlsx"));
         QVERIFY(writeTypedValues(file));
         const auto rows = readFirstSheetValues(file);
-        QVERIFY2(rows.ok(), qPrintable(rows.error()));
+        QVERIFY2(rows.ok(), qPrintable(rows.outcome().text()));
         QCOMPARE(rows.value().size(), 2);
         QCOMPARE(rows.value().at(1), kTypedTexts);
     }
@@ -182,7 +182,7 @@ private Q_SLOTS:
         QVERIFY(sheettest::writeFile(file, sheettest::valuePackage(strings, rows)));
 
         const auto values = readFirstSheetValues(file);
-        QVERIFY2(values.ok(), qPrintable(values.error()));
+        QVERIFY2(values.ok(), qPrintable(values.outcome().text()));
         const QList<QStringList> expected{{QStringLiteral("甲"), QString(), QStringLiteral("乙")},
                                           {QString(), QStringLiteral("乙")}};
         QCOMPARE(values.value(), expected);
@@ -190,8 +190,8 @@ private Q_SLOTS:
         // The workbook model reads them the same way (trailing empty cells included).
 
         const auto book = openXlsx(file);
-        QVERIFY2(book.ok(), qPrintable(book.error()));
-        const Sheet& sheet = *book->sheetAt(0);
+        QVERIFY2(book.ok(), qPrintable(book.outcome().text()));
+        const Sheet& sheet = *book.value().sheetAt(0);
         QList<QStringList> seen;
         for (int r = 0; r < 2; ++r) {
             seen.append(QStringList());
@@ -235,17 +235,17 @@ private Q_SLOTS:
         const auto book = openXlsx(file);
         QVERIFY(clock.elapsed() < 2000);
         if (!refused) {
-            QVERIFY2(values.ok(), qPrintable(values.error()));
+            QVERIFY2(values.ok(), qPrintable(values.outcome().text()));
             QCOMPARE(values.value(), (QList<QStringList>{{QStringLiteral("甲")}}));
-            QVERIFY2(book.ok(), qPrintable(book.error()));
+            QVERIFY2(book.ok(), qPrintable(book.outcome().text()));
             return;
         }
         const QString message =
             QStringLiteral("文件“大表.xlsx”太大：解压后的内容超过 512 MB，无法读取。请把数据分成几个较小的文件。");
         QVERIFY(!values.ok());
-        QCOMPARE(values.error(), message);
+        QCOMPARE(values.outcome().text(), message);
         QVERIFY(!book.ok());
-        QCOMPARE(book.error(), message);
+        QCOMPARE(book.outcome().text(), message);
     }
 
     void errors_data() {
@@ -270,7 +270,7 @@ private Q_SLOTS:
             QVERIFY(sheettest::writeFile(file, content));
         const auto rows = readFirstSheetValues(file);
         QVERIFY(!rows.ok());
-        QVERIFY2(rows.error().contains(name), qPrintable(rows.error()));
+        QVERIFY2(rows.outcome().text().contains(name), qPrintable(rows.outcome().text()));
     }
 
     void odsAndXlsFromLibreOffice_data() {
@@ -292,7 +292,7 @@ private Q_SLOTS:
             QSKIP("LibreOffice could not convert the file here");
 
         const auto rows = readFirstSheetValues(converted);
-        QVERIFY2(rows.ok(), qPrintable(rows.error()));
+        QVERIFY2(rows.ok(), qPrintable(rows.outcome().text()));
         QCOMPARE(rows.value().size(), 2);
         QCOMPARE(rows.value().at(0), QStringList{QStringLiteral("标题")});
         QStringList expected = kTypedTexts;

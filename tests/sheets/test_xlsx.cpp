@@ -48,12 +48,12 @@ class TestXlsx : public QObject {
     std::optional<Workbook> roundTrip(const Workbook& wb, const QString& name = QStringLiteral("t.xlsx")) {
         const auto saved = saveXlsx(wb, path(name));
         if (!saved.ok()) {
-            qWarning() << saved.error();
+            qWarning() << saved.text();
             return std::nullopt;
         }
         auto opened = openXlsx(path(name));
         if (!opened.ok()) {
-            qWarning() << opened.error();
+            qWarning() << opened.outcome().text();
             return std::nullopt;
         }
         return std::move(opened).value();
@@ -314,7 +314,7 @@ private Q_SLOTS:
         const QString file = path(QStringLiteral("excel-style.xlsx"));
         QVERIFY(writeFile(file, excelStylePackage()));
         const auto opened = openXlsx(file);
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        QVERIFY2(opened.ok(), qPrintable(opened.outcome().text()));
         const Workbook& wb = opened.value();
         QCOMPARE(wb.sheetCount(), 2);
 
@@ -402,14 +402,14 @@ private Q_SLOTS:
             QVERIFY(writeFile(file, content));
         const auto opened = openXlsx(file);
         QVERIFY(!opened.ok());
-        QVERIFY(!opened.error().isEmpty());
-        QVERIFY2(opened.error().contains(name), qPrintable(opened.error()));
+        QVERIFY(!opened.outcome().text().isEmpty());
+        QVERIFY2(opened.outcome().text().contains(name), qPrintable(opened.outcome().text()));
     }
 
     void openDirectoryFails() {
         const auto opened = openXlsx(m_dir.path());
         QVERIFY(!opened.ok());
-        QVERIFY(!opened.error().isEmpty());
+        QVERIFY(!opened.outcome().text().isEmpty());
     }
 
     void saveErrors_data() {
@@ -455,7 +455,7 @@ private Q_SLOTS:
         }
         const auto saved = saveXlsx(wb, dir.filePath(target));
         QVERIFY(!saved.ok());
-        QVERIFY(!saved.error().isEmpty());
+        QVERIFY(!saved.text().isEmpty());
         // Nothing half-written is left behind.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
@@ -518,7 +518,7 @@ private Q_SLOTS:
     void chartsNameTheirRanges() {
         const QString file = path(QStringLiteral("charts.xlsx"));
         const auto saved = saveXlsx(chartWorkbook(), file);
-        QVERIFY2(saved.ok(), qPrintable(saved.ok() ? QString() : saved.error()));
+        QVERIFY2(saved.ok(), qPrintable(saved.ok() ? QString() : saved.text()));
         const QByteArray bytes = readFile(file);
         const detail::XlsxPackage package(bytes);
 
@@ -601,7 +601,7 @@ private Q_SLOTS:
         wb.sheetAt(0)->addChart(bad);
         const auto saved = saveXlsx(wb, file);
         QVERIFY(!saved.ok());
-        QVERIFY2(saved.error().contains(QStringLiteral("坏图表")), qPrintable(saved.error()));
+        QVERIFY2(saved.text().contains(QStringLiteral("坏图表")), qPrintable(saved.text()));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 };

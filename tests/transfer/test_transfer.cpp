@@ -576,8 +576,8 @@ void TestImportFiles::unusableFiles() {
 
 void TestImportFiles::templateHasHeadingsAndCodeLists() {
     auto wb = sheets::openXlsx(builtTemplate());
-    QVERIFY2(wb.ok(), qPrintable(wb.error()));
-    const sheets::Sheet* sheet = wb->sheetAt(0);
+    QVERIFY2(wb.ok(), qPrintable(wb.outcome().text()));
+    const sheets::Sheet* sheet = wb.value().sheetAt(0);
     QVERIFY(sheet);
     for (int c = 0; c < kImportColumns; ++c)
         QCOMPARE(sheet->value(0, c), importHeadings().at(c));
@@ -585,7 +585,7 @@ void TestImportFiles::templateHasHeadingsAndCodeLists() {
     QVERIFY(sheet->format(0, 0).bold);
 
     // The drop-down items: "code name", the catch-all row left out.
-    const sheets::Sheet* codes = wb->sheetAt(1);
+    const sheets::Sheet* codes = wb.value().sheetAt(1);
     QVERIFY(codes);
     QCOMPARE(codes->value(1, 0), QStringLiteral("01 北京"));
     QCOMPARE(codes->value(12, 0), QStringLiteral("12 山东"));

@@ -2,6 +2,7 @@
 
 #include "draws/rules/DrawCheck.h"
 #include "draws/rules/DrawRules.h"
+#include "rules/Attempt.h"
 #include "rules/ReportWorkbooks.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "experts/rules/ExpertLog.h"
 
 #include "data/ValueHelpers.h"
+#include "rules/Attempt.h"
 
 namespace rules::experts {
 

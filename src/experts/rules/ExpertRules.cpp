@@ -2,6 +2,7 @@
 
 #include "experts/rules/ExpertLog.h"
 #include "data/ValueHelpers.h"
+#include "rules/Attempt.h"
 
 namespace rules::experts {
 

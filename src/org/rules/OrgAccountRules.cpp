@@ -3,6 +3,7 @@
 #include "data/Passwords.h"
 #include "data/ValueHelpers.h"
 #include "org/rules/OrgRules.h"
+#include "rules/Attempt.h"
 
 namespace rules::org {
 

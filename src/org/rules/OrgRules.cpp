@@ -1,6 +1,7 @@
 #include "org/rules/OrgRules.h"
 
 #include "data/ValueHelpers.h"
+#include "rules/Attempt.h"
 
 #include <algorithm>
 

@@ -3,6 +3,7 @@
 #include "experts/rules/ExpertLog.h"
 #include "data/ValueHelpers.h"
 #include "draws/rules/DrawRules.h"
+#include "rules/Attempt.h"
 
 #include <algorithm>
 

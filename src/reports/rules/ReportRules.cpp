@@ -1,6 +1,7 @@
 #include "reports/rules/ReportRules.h"
 
 #include "data/ValueHelpers.h"
+#include "rules/Attempt.h"
 
 namespace rules::reports {
 

@@ -3,6 +3,7 @@
 #include "data/Like.h"
 #include "data/ValueHelpers.h"
 #include "reports/rules/ReportRules.h"
+#include "shell/Controls.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -18,19 +19,14 @@ FrmExpertDiary::FrmExpertDiary(shell::Session& s) : Screen(s, QStringLiteral("fr
 
     auto* filter = new QHBoxLayout();
     filter->setSpacing(8);
-    auto* labName = new QLabel(QStringLiteral("专家姓名："), this);
-    labName->setObjectName(QStringLiteral("labName"));
-    m_txtName = new QLineEdit(this);
-    m_txtName->setObjectName(QStringLiteral("txtName"));
+    auto* labName = shell::namedLabel(QStringLiteral("labName"), QStringLiteral("专家姓名："), this);
+    m_txtName = shell::namedEdit(QStringLiteral("txtName"), this);
     m_txtName->setMinimumWidth(200);
     m_txtName->setMaximumWidth(320);
-    auto* labKind = new QLabel(QStringLiteral("抽取状态："), this);
-    labKind->setObjectName(QStringLiteral("labOPSelDel"));
-    m_kind = new QComboBox(this);
-    m_kind->setObjectName(QStringLiteral("comOPSelDel"));
+    auto* labKind = shell::namedLabel(QStringLiteral("labOPSelDel"), QStringLiteral("抽取状态："), this);
+    m_kind = shell::namedChoice(QStringLiteral("comOPSelDel"), this);
     m_kind->addItems({kAll, QStringLiteral("被抽取"), QStringLiteral("被删除")});
-    m_search = new QPushButton(QStringLiteral("检索"), this);
-    m_search->setObjectName(QStringLiteral("cmdSearch"));
+    m_search = shell::namedButton(QStringLiteral("cmdSearch"), QStringLiteral("检索"), this);
     m_search->setDefault(true);
     filter->addWidget(labName);
     filter->addWidget(m_txtName, 1);
@@ -55,12 +51,9 @@ FrmExpertDiary::FrmExpertDiary(shell::Session& s) : Screen(s, QStringLiteral("fr
     body()->addWidget(m_list);
 
     auto* commands = new QHBoxLayout();
-    m_del = new QPushButton(QStringLiteral("删除"), this);
-    m_del->setObjectName(QStringLiteral("cmdDel"));
-    m_preview = new QPushButton(QStringLiteral("打印预览"), this);
-    m_preview->setObjectName(QStringLiteral("cmdPreview"));
-    m_excel = new QPushButton(QStringLiteral("导出Excel"), this);
-    m_excel->setObjectName(QStringLiteral("cmdExcel"));
+    m_del = shell::namedButton(QStringLiteral("cmdDel"), QStringLiteral("删除"), this);
+    m_preview = shell::namedButton(QStringLiteral("cmdPreview"), QStringLiteral("打印预览"), this);
+    m_excel = shell::namedButton(QStringLiteral("cmdExcel"), QStringLiteral("导出Excel"), this);
     commands->addWidget(m_del);
     commands->addStretch(1);
     commands->addWidget(m_preview);

@@ -2,6 +2,7 @@
 
 #include "data/Like.h"
 #include "reports/rules/ReportRules.h"
+#include "shell/Controls.h"
 #include "shell/ScreenHost.h"
 
 #include <QGridLayout>
@@ -20,26 +21,19 @@ FrmMyPro::FrmMyPro(shell::Session& s) : Screen(s, QStringLiteral("frmMyPro")) {
 
     auto* filter = new QHBoxLayout();
     filter->setSpacing(8);
-    auto* labMan = new QLabel(QStringLiteral("项目经理："), this);
-    labMan->setObjectName(QStringLiteral("labMan"));
-    m_manName = new QLabel(this);
-    m_manName->setObjectName(QStringLiteral("labManName"));
+    auto* labMan = shell::namedLabel(QStringLiteral("labMan"), QStringLiteral("项目经理："), this);
+    m_manName = shell::namedLabel(QStringLiteral("labManName"), QString(), this);
     QFont bold = m_manName->font();
     bold.setBold(true);
     m_manName->setFont(bold);
-    auto* labName = new QLabel(QStringLiteral("项目名称："), this);
-    labName->setObjectName(QStringLiteral("labName"));
-    m_txtName = new QLineEdit(this);
-    m_txtName->setObjectName(QStringLiteral("txtName"));
+    auto* labName = shell::namedLabel(QStringLiteral("labName"), QStringLiteral("项目名称："), this);
+    m_txtName = shell::namedEdit(QStringLiteral("txtName"), this);
     m_txtName->setMinimumWidth(220);
     m_txtName->setMaximumWidth(360);
-    auto* labStatus = new QLabel(QStringLiteral("项目状态："), this);
-    labStatus->setObjectName(QStringLiteral("labStatus"));
-    m_status = new QComboBox(this);
-    m_status->setObjectName(QStringLiteral("comlabStatus"));
+    auto* labStatus = shell::namedLabel(QStringLiteral("labStatus"), QStringLiteral("项目状态："), this);
+    m_status = shell::namedChoice(QStringLiteral("comlabStatus"), this);
     m_status->addItems({kAll, QStringLiteral("进行中"), QStringLiteral("已撤项"), QStringLiteral("已归档")});
-    m_search = new QPushButton(QStringLiteral("检索"), this);
-    m_search->setObjectName(QStringLiteral("cmdSearch"));
+    m_search = shell::namedButton(QStringLiteral("cmdSearch"), QStringLiteral("检索"), this);
     m_search->setDefault(true);
 
     filter->addWidget(labMan);

@@ -3,6 +3,7 @@
 #include "data/ValueHelpers.h"
 #include "lists/LinkLabel.h"
 #include "reports/screens/FrmMyPro.h"
+#include "shell/Controls.h"
 #include "shell/ScreenHost.h"
 
 #include <QFrame>
@@ -13,9 +14,7 @@ namespace reports {
 
 namespace {
 QLabel* disLabel(QWidget* parent, int index, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QStringLiteral("labDis(%1)").arg(index));
-    return l;
+    return shell::namedLabel(shell::indexedName(QStringLiteral("labDis"), index), text, parent);
 }
 } // namespace
 
@@ -26,20 +25,18 @@ FrmMyProFinished::FrmMyProFinished(shell::Session& s) : Screen(s, QStringLiteral
     readOnly.setColor(QPalette::Base, QColor(246, 246, 248));
 
     // Project data: name and description across, the rest in two columns.
-    auto* grid = new QGridLayout();
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(8);
+    QGridLayout* grid = shell::fieldGrid(2);
     const QStringList captions{QStringLiteral("项目名称："), QStringLiteral("标段名称："), QStringLiteral("业主名称："),
                                QStringLiteral("创建时间："), QStringLiteral("完成时间："), QStringLiteral("项目状态："),
                                QStringLiteral("建 项 人："), QStringLiteral("部门经理："), QStringLiteral("部门名称："),
                                QStringLiteral("描    述：")};
     for (int i = 0; i < 9; ++i) {
-        m_txt[i] = new QLineEdit(this);
-        m_txt[i]->setObjectName(QStringLiteral("txtDis(%1)").arg(i));
+        m_txt[i] = shell::namedEdit(shell::indexedName(QStringLiteral("txtDis"), i), this);
         m_txt[i]->setReadOnly(true);
         m_txt[i]->setPalette(readOnly);
         m_txt[i]->setFocusPolicy(Qt::ClickFocus);
     }
+    // The captions keep to the left of their cells (addPair would put them right).
     grid->addWidget(disLabel(this, 0, captions[0]), 0, 0);
     grid->addWidget(m_txt[0], 0, 1, 1, 3);
     for (int i = 1; i < 9; ++i) {
@@ -56,8 +53,6 @@ FrmMyProFinished::FrmMyProFinished(shell::Session& s) : Screen(s, QStringLiteral
     m_description->setFixedHeight(56);
     grid->addWidget(disLabel(this, 9, captions[9]), 5, 0, Qt::AlignTop);
     grid->addWidget(m_description, 5, 1, 1, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
     body()->addLayout(grid);
 
     // The evaluation of the drawn experts.
@@ -73,24 +68,18 @@ FrmMyProFinished::FrmMyProFinished(shell::Session& s) : Screen(s, QStringLiteral
     rule->setStyleSheet(QStringLiteral("color: #c8c8d8;"));
     body()->addWidget(rule);
 
-    auto* eval = new QGridLayout();
-    eval->setHorizontalSpacing(10);
-    eval->setVerticalSpacing(8);
-    m_expert = new QComboBox(this);
-    m_expert->setObjectName(QStringLiteral("comExpert"));
+    QGridLayout* eval = shell::fieldGrid(1);
+    m_expert = shell::namedChoice(QStringLiteral("comExpert"), this);
     m_expert->setMinimumWidth(140);
-    m_grade = new QComboBox(this);
-    m_grade->setObjectName(QStringLiteral("comBiaoXian"));
+    m_grade = shell::namedChoice(QStringLiteral("comBiaoXian"), this);
     m_grade->setMinimumWidth(110);
-    m_star = new QComboBox(this);
-    m_star->setObjectName(QStringLiteral("comStar"));
+    m_star = shell::namedChoice(QStringLiteral("comStar"), this);
     m_star->setMinimumWidth(110);
     m_comment = new QPlainTextEdit(this);
     m_comment->setObjectName(QStringLiteral("txtDis(12)"));
     m_comment->setFixedHeight(80);
     m_comment->setTabChangesFocus(true);
-    m_count = new QLabel(this);
-    m_count->setObjectName(QStringLiteral("labCount"));
+    m_count = shell::namedLabel(QStringLiteral("labCount"), QString(), this);
     m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(QStringLiteral("00000/000 字节")));
 
@@ -109,15 +98,12 @@ FrmMyProFinished::FrmMyProFinished(shell::Session& s) : Screen(s, QStringLiteral
     eval->addWidget(disLabel(this, 14, QStringLiteral("评价：")), 1, 0, Qt::AlignTop);
     eval->addWidget(m_comment, 1, 1);
     eval->addWidget(m_count, 2, 1, Qt::AlignRight);
-    eval->setColumnStretch(1, 1);
     body()->addLayout(eval);
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    m_gui = new QPushButton(QStringLiteral("归 档"), this);
-    m_gui->setObjectName(QStringLiteral("cmd_Gui"));
-    m_back = new QPushButton(QStringLiteral("返 回"), this);
-    m_back->setObjectName(QStringLiteral("cmd_Back"));
+    m_gui = shell::namedButton(QStringLiteral("cmd_Gui"), QStringLiteral("归 档"), this);
+    m_back = shell::namedButton(QStringLiteral("cmd_Back"), QStringLiteral("返 回"), this);
     for (QPushButton* b : {m_gui, m_back}) {
         b->setMinimumWidth(90);
         buttons->addWidget(b);

@@ -201,16 +201,9 @@ FrmStatistics::FrmStatistics(shell::Session& s) : Screen(s, QStringLiteral("frmS
     auto* top = new QHBoxLayout();
     top->setSpacing(8);
     auto* labFrom = shell::namedLabel(QStringLiteral("labFrom"), QStringLiteral("统计期间："), this);
-    m_from = new QDateEdit(this);
-    m_from->setObjectName(QStringLiteral("dtpFrom"));
+    m_from = shell::namedDate(QStringLiteral("dtpFrom"), this);
     auto* labTo = shell::namedLabel(QStringLiteral("labTo"), QStringLiteral("至"), this);
-    m_to = new QDateEdit(this);
-    m_to->setObjectName(QStringLiteral("dtpTo"));
-    for (QDateEdit* d : {m_from, m_to}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setMinimumWidth(120);
-    }
+    m_to = shell::namedDate(QStringLiteral("dtpTo"), this);
     m_compute = shell::namedButton(QStringLiteral("cmdCompute"), QStringLiteral("统计"), this);
     m_compute->setDefault(true);
     m_summary = shell::namedLabel(QStringLiteral("labSummary"), QString(), this);

@@ -1,5 +1,6 @@
 #include "transfer/rules/TransferFiles.h"
 
+#include "rules/Attempt.h"
 #include "transfer/rules/DatabaseFile.h"
 
 #include <QDir>

@@ -241,8 +241,8 @@ ImportRows readImportSheet(const QString& path, const ImportStamp& stamp, const 
                 stopped = !progress(rowsRead, 0);
         });
     ImportRows out = std::move(collect.out);
-    if (!read)
-        out.error = read.error();
+    if (!read.ok())
+        out.error = read.outcome().text();
     if (stopped)
         out.cancelled = true;
     if (!out.ok())

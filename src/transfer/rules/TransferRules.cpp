@@ -1,5 +1,7 @@
 #include "transfer/rules/TransferRules.h"
 
+#include "rules/Attempt.h"
+
 namespace rules::transfer {
 
 namespace {

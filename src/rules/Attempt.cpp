@@ -1,4 +1,4 @@
-#include "rules/Outcome.h"
+#include "rules/Attempt.h"
 
 #include "data/Database.h"
 
