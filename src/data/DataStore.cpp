@@ -19,7 +19,7 @@ namespace data {
 namespace {
 QString checkedField(const TableDef& table, const QString& field) {
     if (table.fieldIndex(field) < 0)
-        throw DbError(QStringLiteral("数据库字段不存在。"), table.name + QLatin1Char('.') + field);
+        throw DbError(DbError::Reason::UnknownField, {}, table.name + QLatin1Char('.') + field);
     return QStringLiteral("\"%1\"").arg(field);
 }
 
@@ -54,7 +54,7 @@ void RowInserter::add(const QStringList& values) {
 namespace {
 Database openForWriting(DataStore& store) {
     if (store.damaged())
-        throw DbError(DataStore::kDamagedText, {}, DbError::Kind::Damaged);
+        throw DbError(DbError::Reason::WritingStopped, {}, {}, DbError::Kind::Damaged);
     return store.OpenProSys();
 }
 } // namespace
@@ -293,7 +293,7 @@ CachedTable& DataStore::cache(const TableDef& t) {
     for (const auto& [def, cache] : map)
         if (def == &t)
             return *cache;
-    throw DbError(QStringLiteral("数据表不存在。"), t.name);
+    throw DbError(DbError::Reason::UnknownTable, {}, t.name);
 }
 
 const CachedTable& DataStore::cacheOf(const TableDef& t) const { return const_cast<DataStore*>(this)->cache(t); }

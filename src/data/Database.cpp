@@ -4,9 +4,12 @@
 
 namespace data {
 
-DbError::DbError(const QString& message, const QString& detail, Kind kind)
-    : std::runtime_error((message + QStringLiteral(" ") + detail).toStdString()), m_message(message), m_detail(detail),
-      m_kind(kind) {}
+DbError::DbError(Reason reason, QStringList facts, QString detail, Kind kind)
+    : std::runtime_error(QStringLiteral("database failure %1 [%2] %3")
+                             .arg(int(reason))
+                             .arg(facts.join(QStringLiteral(", ")), detail)
+                             .toStdString()),
+      m_reason(reason), m_facts(std::move(facts)), m_detail(std::move(detail)), m_kind(kind) {}
 
 // ---- Statement --------------------------------------------------------------
 

@@ -12,8 +12,10 @@
 
 namespace data {
 
-// Any failure of the engine: open, key, prepare, step. `what()` is English for
-// the log; `message()` is the Chinese text a screen may show.
+// Any failure of the engine or of the data layer: open, key, prepare, step,
+// versions, copies. It says which situation it is (reason), what that names
+// (facts) and the engine's own words (detail); the rules word it for the user
+// (rules/DbMessages.h). `what()` is for the log.
 class DbError : public std::runtime_error {
 public:
     // What kind of failure it is, where the engine says so.
@@ -27,17 +29,68 @@ public:
         Lost, // the connection to the server is gone
     };
 
-    DbError(const QString& message, const QString& detail = {}, Kind kind = Kind::Other);
-    const QString& message() const { return m_message; }
+    // Which situation it is. The facts it names, in order, follow the colon.
+    enum class Reason {
+        // Either engine.
+        StatementFailed, // a statement could not run
+        ReadWriteFailed, // a step of reading or writing failed
+        TableMissing, // : table
+        // The file engine.
+        FileMissing, // : file name
+        FileUnusable, // wrong key, or not a database of this system: file name
+        FileNotOpened, // : file name
+        FileDamaged,
+        FileBusy,
+        FileReadOnly,
+        DiskFull,
+        // The server engine.
+        ServerUnreachable,
+        ServerLost,
+        ServerConflict,
+        ServerBusy,
+        ServerReadOnly,
+        ServerFull,
+        // The store.
+        WritingStopped, // the file was found damaged: nothing more is written to it
+        UnknownField,
+        UnknownTable,
+        // Versions and migrations; a failed step has the failure that stopped it as cause().
+        VersionUnreadable,
+        VersionNewer, // : version
+        BackupFailed, // the file could not be copied before its migration: file name
+        FileMigrationFailed, // : file name, version of the step, its description (may be empty)
+        ServerMigrationFailed, // : version of the step, its description (may be empty)
+        // New databases.
+        FileExists,
+        ServerHasRegister,
+        NoRegisterOnServer, // the server database is empty (told at login)
+        // Copying a register from one database into another.
+        SnapshotBusy, // the source is inside another piece of work
+        CopyMismatch, // : table, rows read, rows written
+        SourceTableMissing, // : table
+        ReplacementTableMissing, // : table
+        TargetNotEmpty, // : table
+        VersionsDiffer, // : version of the source, version of the target
+    };
+
+    DbError(Reason reason, QStringList facts = {}, QString detail = {}, Kind kind = Kind::Other);
+    Reason reason() const { return m_reason; }
+    const QStringList& facts() const { return m_facts; }
+    // The engine's own words, or the technical cause; may be empty.
     const QString& detail() const { return m_detail; }
     Kind kind() const { return m_kind; }
     // The file is damaged: nothing more may be written to it.
     bool damaged() const { return m_kind == Kind::Damaged; }
+    // The failure that made this one happen (a step of a migration); null when none.
+    const DbError* cause() const { return m_cause.get(); }
+    void setCause(const DbError& cause) { m_cause = std::make_shared<const DbError>(cause); }
 
 private:
-    QString m_message;
+    Reason m_reason;
+    QStringList m_facts;
     QString m_detail;
     Kind m_kind;
+    std::shared_ptr<const DbError> m_cause;
 };
 
 class Cursor;
@@ -73,12 +126,12 @@ private:
 class Database {
 public:
     // Opens (and creates when `create`) the encrypted file with the key.
-    // Throws DbError with a clear message when the file is missing, the key
-    // is wrong or the file is not a database.
+    // Throws DbError when the file is missing (FileMissing), the key is wrong
+    // or the file is not a database (FileUnusable), or it cannot be opened.
     Database(const QString& path, const QString& key, bool create = false);
     // Connects to the PostgreSQL server of a libpq connection string or
     // service ("service=quorva", "postgresql://host/db", "host=... dbname=...").
-    // Throws DbError with a clear message when the server cannot be reached.
+    // Throws DbError (ServerUnreachable) when the server cannot be reached.
     static Database server(const QString& url);
     ~Database();
     Database(const Database&) = delete;

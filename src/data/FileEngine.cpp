@@ -30,35 +30,34 @@ DbError::Kind kindOf(int code) {
     }
 }
 
-// The engine's failure as the user is told it: what happened to the file
-// where the engine says so, else the text of the step that failed.
-[[noreturn]] void failWith(int code, const QString& detail, const QString& message) {
+// The engine's failure: what happened to the file where the engine says so,
+// else the step that failed (`step`).
+[[noreturn]] void failWith(int code, const QString& detail, DbError::Reason step) {
+    using Reason = DbError::Reason;
     const DbError::Kind kind = kindOf(code);
     static const QString kNoTable = QStringLiteral("no such table: ");
     switch (kind) {
     case DbError::Kind::Damaged:
-        throw DbError(QStringLiteral("专家数据库文件已损坏。"), detail, kind);
+        throw DbError(Reason::FileDamaged, {}, detail, kind);
     case DbError::Kind::Busy:
-        throw DbError(QStringLiteral("专家数据库正被其他程序使用，请稍后再试。"), detail, kind);
+        throw DbError(Reason::FileBusy, {}, detail, kind);
     case DbError::Kind::ReadOnly:
-        throw DbError(QStringLiteral("专家数据库文件是只读的，无法保存。请检查文件和文件夹的写权限。"), detail, kind);
+        throw DbError(Reason::FileReadOnly, {}, detail, kind);
     case DbError::Kind::Full:
-        throw DbError(QStringLiteral("磁盘已满，无法写入专家数据库。"), detail, kind);
+        throw DbError(Reason::DiskFull, {}, detail, kind);
     case DbError::Kind::Other:
     case DbError::Kind::Conflict: // the file engine reports neither
     case DbError::Kind::Lost:
         break;
     }
     if (detail.startsWith(kNoTable))
-        throw DbError(
-            QStringLiteral("数据库中缺少数据表“%1”，它不是本系统完整的专家数据库。").arg(detail.mid(kNoTable.size())),
-            detail, kind);
-    throw DbError(message, detail, kind);
+        throw DbError(Reason::TableMissing, {detail.mid(kNoTable.size())}, detail, kind);
+    throw DbError(step, {}, detail, kind);
 }
 
-[[noreturn]] void fail(sqlite3* db, const QString& message) {
+[[noreturn]] void fail(sqlite3* db, DbError::Reason step) {
     failWith(db ? sqlite3_extended_errcode(db) : SQLITE_ERROR, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(),
-             message);
+             step);
 }
 
 // SQLCipher derives the page key from the passphrase with PBKDF2 (tens of
@@ -109,14 +108,14 @@ public:
     FileCursor(sqlite3* db, const QString& sql) : m_db(db) {
         const QByteArray utf8 = sql.toUtf8();
         if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
-            fail(db, QStringLiteral("数据库语句无法执行。"));
+            fail(db, DbError::Reason::StatementFailed);
     }
     ~FileCursor() override { sqlite3_finalize(m_stmt); }
 
     void bind(int index, const QString& value) override {
         const QByteArray utf8 = value.toUtf8();
         if (sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-            fail(m_db, QStringLiteral("数据库语句无法执行。"));
+            fail(m_db, DbError::Reason::StatementFailed);
     }
     bool step() override {
         const int rc = sqlite3_step(m_stmt);
@@ -124,7 +123,7 @@ public:
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        fail(m_db, QStringLiteral("数据库读写失败。"));
+        fail(m_db, DbError::Reason::ReadWriteFailed);
     }
     void reset() override {
         sqlite3_reset(m_stmt);
@@ -163,7 +162,7 @@ public:
         if (rc != SQLITE_OK) {
             const QString detail = QString::fromUtf8(err ? err : "");
             sqlite3_free(err);
-            failWith(sqlite3_extended_errcode(m_db), detail, QStringLiteral("数据库读写失败。"));
+            failWith(sqlite3_extended_errcode(m_db), detail, DbError::Reason::ReadWriteFailed);
         }
     }
     qsizetype changes() const override { return sqlite3_changes(m_db); }
@@ -178,16 +177,15 @@ private:
 FileConnection::FileConnection(const QString& path, const QString& key, bool create) {
     const QFileInfo info(path);
     if (!create && !info.exists())
-        throw DbError(QStringLiteral("数据库文件“%1”不存在！").arg(info.fileName()));
+        throw DbError(DbError::Reason::FileMissing, {info.fileName()});
     if (!create && info.size() == 0)
-        throw DbError(
-            QStringLiteral("数据库文件“%1”无法打开：密码不正确，或者它不是本系统的数据库。").arg(info.fileName()));
+        throw DbError(DbError::Reason::FileUnusable, {info.fileName()});
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         const QString detail = QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw DbError(QStringLiteral("无法打开数据库文件“%1”。").arg(info.fileName()), detail);
+        throw DbError(DbError::Reason::FileNotOpened, {info.fileName()}, detail);
     }
     sqlite3_busy_timeout(m_db, 5000);
 
@@ -206,8 +204,7 @@ FileConnection::FileConnection(const QString& path, const QString& key, bool cre
     if (!keyed && !keyWorks(m_db, key.toUtf8())) {
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw DbError(
-            QStringLiteral("数据库文件“%1”无法打开：密码不正确，或者它不是本系统的数据库。").arg(info.fileName()));
+        throw DbError(DbError::Reason::FileUnusable, {info.fileName()});
     }
     sqlite3_exec(m_db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
 }

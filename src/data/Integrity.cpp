@@ -25,7 +25,7 @@ QString integrityProblem(Database& db) {
         return problems.mid(0, 3).join(QStringLiteral("；"));
     } catch (const DbError& e) {
         // A page that cannot even be read is the plainest damage of all.
-        return e.detail().isEmpty() ? e.message() : e.detail();
+        return e.detail().isEmpty() ? QString::fromUtf8(e.what()) : e.detail();
     }
 }
 

@@ -37,7 +37,7 @@ int storedVersion(Database& db) {
     bool ok = false;
     const int version = found.size() == 1 ? found.first().toInt(&ok) : 0;
     if (!ok || version < 2)
-        throw DbError(QStringLiteral("数据库文件的版本记录无法识别。"), found.join(QLatin1Char(',')));
+        throw DbError(DbError::Reason::VersionUnreadable, {}, found.join(QLatin1Char(',')));
     return version;
 }
 
@@ -48,14 +48,10 @@ void writeVersion(Database& db, int version) {
         .run();
 }
 
-QString newerVersionMessage(int version) {
-    return QStringLiteral("数据库文件的版本（%1）比本程序新，请升级程序后再打开。").arg(version);
-}
-
 int knownVersion(Database& db, const std::vector<Migration>& list) {
     const int version = storedVersion(db);
     if (version > newestVersion(list))
-        throw DbError(newerVersionMessage(version));
+        throw DbError(DbError::Reason::VersionNewer, {QString::number(version)});
     return version;
 }
 
@@ -68,26 +64,28 @@ QString backupPathFor(const QString& path, int version) {
 
 namespace {
 // Runs every migration of `list` above `from` and records the newest version,
-// inside the caller's transaction. A failure throws DbError with `failure`
-// filled with the step ("版本 N（…）") and the reason as its detail.
-void applyPending(Database& db, int from, const std::vector<Migration>& list,
-                  const std::function<QString(const QString& step)>& failure) {
+// inside the caller's transaction. A failure throws DbError `failure` with the
+// facts `about`, then the step (its version and description, empty when the
+// version was being recorded), the failure that stopped it as its cause.
+void applyPending(Database& db, int from, const std::vector<Migration>& list, DbError::Reason failure,
+                  const QStringList& about) {
     const int newest = newestVersion(list);
-    QString step = QStringLiteral("版本 %1").arg(newest);
+    QStringList step{QString::number(newest), QString()};
     try {
         for (const Migration& m : list) {
             if (m.to <= from)
                 continue;
-            step = QStringLiteral("版本 %1（%2）").arg(m.to).arg(m.description);
+            step = QStringList{QString::number(m.to), m.description};
             m.apply(db);
         }
-        step = QStringLiteral("版本 %1").arg(newest);
+        step = QStringList{QString::number(newest), QString()};
         writeVersion(db, newest);
+    } catch (const DbError& e) {
+        DbError stopped(failure, about + step, e.detail(), e.kind());
+        stopped.setCause(e);
+        throw stopped;
     } catch (const std::exception& e) {
-        const auto* dbError = dynamic_cast<const DbError*>(&e);
-        const QString detail = dbError ? (dbError->message() + QLatin1Char(' ') + dbError->detail()).trimmed()
-                                       : QString::fromUtf8(e.what());
-        throw DbError(failure(step), detail, dbError ? dbError->kind() : DbError::Kind::Other);
+        throw DbError(failure, about + step, QString::fromUtf8(e.what()));
     }
 }
 } // namespace
@@ -111,8 +109,7 @@ MigrationResult migrateDatabase(const QString& path, const QString& key, const s
         try {
             durableCopy(path, result.backup);
         } catch (const FileError& e) {
-            throw DbError(QStringLiteral("数据库文件“%1”需要升级，但无法先备份它，文件没有改变。").arg(fileName),
-                          e.message());
+            throw DbError(DbError::Reason::BackupFailed, {fileName}, e.message());
         }
     }
     auto dropBackup = qScopeGuard([&] {
@@ -132,9 +129,7 @@ MigrationResult migrateDatabase(const QString& path, const QString& key, const s
         result.to = newest;
         return result;
     }
-    applyPending(db, result.from, list, [&](const QString& step) {
-        return QStringLiteral("数据库文件“%1”升级到%2时失败，文件没有改变。").arg(fileName, step);
-    });
+    applyPending(db, result.from, list, DbError::Reason::FileMigrationFailed, {fileName});
     tx.commit();
     dropBackup.dismiss();
     result.to = newest;
@@ -163,9 +158,7 @@ MigrationResult migrateServer(const QString& url, const std::vector<Migration>& 
         result.to = newest;
         return result;
     }
-    applyPending(db, result.from, list, [](const QString& step) {
-        return QStringLiteral("服务器上的专家数据库升级到%1时失败，数据库没有改变。").arg(step);
-    });
+    applyPending(db, result.from, list, DbError::Reason::ServerMigrationFailed, {});
     tx.commit();
     result.to = newest;
     return result;

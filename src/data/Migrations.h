@@ -32,10 +32,8 @@ int storedVersion(Database& db);
 // Records `version` in schema_version, which must exist.
 void writeVersion(Database& db, int version);
 
-// The refusal of a file written by a newer program.
-QString newerVersionMessage(int version);
-// The stored version; throws DbError with newerVersionMessage() when it is
-// newer than `list` knows.
+// The stored version; throws DbError (VersionNewer) when it is newer than
+// `list` knows.
 int knownVersion(Database& db, const std::vector<Migration>& list = migrations());
 
 enum class MigrationBackup {
@@ -55,7 +53,7 @@ struct MigrationResult {
 QString backupPathFor(const QString& path, int version);
 
 // Brings the file at `path` to newestVersion(list). A file already there is
-// only read. A newer file is refused with newerVersionMessage() and left as
+// only read. A newer file is refused (VersionNewer) and left as
 // it is. Otherwise the backup is taken, then every migration whose `to` is
 // above the file's version runs in one transaction, and the new version is
 // recorded. A failure rolls the transaction back, removes the backup it took

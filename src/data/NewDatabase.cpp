@@ -102,7 +102,7 @@ void writeFirstAdministrator(Database& db, const FirstAdministrator& admin) {
 
 void createDatabase(const QString& path, const QString& key, const FirstAdministrator& admin) {
     if (QFile::exists(path))
-        throw DbError(QStringLiteral("数据库文件已经存在。"), path);
+        throw DbError(DbError::Reason::FileExists, {}, path);
     try {
         Database db(path, key, true);
         Transaction tx(db);
@@ -126,7 +126,7 @@ void createServerDatabase(const QString& url, const FirstAdministrator& admin) {
     // Two programs starting on one empty server: the second waits, then finds the tables.
     dialect::lockForNumbering(db, tables::schemaVersion.name);
     if (dialect::tableExists(db, tables::loginPwd.name))
-        throw DbError(QStringLiteral("数据库服务器上已经有专家数据库。"), url);
+        throw DbError(DbError::Reason::ServerHasRegister, {}, url);
     createSchema(db);
     writeFirstAdministrator(db, admin);
     tx.commit();

@@ -19,7 +19,7 @@ class ReadSnapshot {
 public:
     explicit ReadSnapshot(Database& db) : m_db(db) {
         if (db.inTransaction())
-            throw DbError(QStringLiteral("数据库正在处理另一项操作，无法读取。"));
+            throw DbError(DbError::Reason::SnapshotBusy);
         db.exec(db.onServer() ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
                               : QStringLiteral("BEGIN"));
         // The file takes its read lock, the server its snapshot, at the first read.
@@ -121,21 +121,18 @@ std::vector<TableDigest> copyAndCompare(Database& from, Database& to, const std:
         const TableDigest read = copyRows(from, to, *t);
         const TableDigest written = digestTable(to, *t);
         if (!(read == written))
-            throw DbError(QStringLiteral("数据表 %1 写入后与原数据不一致（原有 %2 行，写入后 %3 行），"
-                                         "目标数据库没有改变。")
-                              .arg(t->name)
-                              .arg(read.rows)
-                              .arg(written.rows),
+            throw DbError(DbError::Reason::CopyMismatch,
+                          {t->name, QString::number(read.rows), QString::number(written.rows)},
                           read.sha256 + QLatin1Char(' ') + written.sha256);
         out.push_back(read);
     }
     return out;
 }
 
-void requireTables(Database& db, const std::vector<const TableDef*>& list, const QString& refusal) {
+void requireTables(Database& db, const std::vector<const TableDef*>& list, DbError::Reason refusal) {
     for (const TableDef* t : list)
         if (!hasTable(db, *t))
-            throw DbError(refusal.arg(t->name));
+            throw DbError(refusal, {t->name});
 }
 
 } // namespace
@@ -149,7 +146,7 @@ std::vector<TableDigest> digestOf(Database& db) {
 
 std::vector<TableDigest> copyRegister(Database& from, Database& to) {
     ReadSnapshot snapshot(from);
-    requireTables(from, tables::all(), QStringLiteral("原数据库缺少数据表 %1，它不是本系统完整的专家数据库。"));
+    requireTables(from, tables::all(), DbError::Reason::SourceTableMissing);
     const bool versioned = hasTable(from, tables::schemaVersion);
     const int version = knownVersion(from);
     const std::vector<const TableDef*> list = tablesOf(from);
@@ -162,9 +159,7 @@ std::vector<TableDigest> copyRegister(Database& from, Database& to) {
     present.push_back(&tables::schemaVersion);
     for (const TableDef* t : present)
         if (hasTable(to, *t))
-            throw DbError(
-                QStringLiteral("目标数据库中已经有数据表 %1：专家数据库只能转移到空的数据库中，目标数据库没有改变。")
-                    .arg(t->name));
+            throw DbError(DbError::Reason::TargetNotEmpty, {t->name});
     for (const TableDef* t : list)
         to.exec(t->createSql());
     if (versioned) {
@@ -182,13 +177,11 @@ void replaceRegister(Database& from, Database& to) {
     const std::vector<const TableDef*> list = tablesOf(to);
     for (const TableDef* t : list)
         dialect::lockForNumbering(to, t->name);
-    requireTables(from, list, QStringLiteral("所选的专家数据库缺少数据表 %1，不能用它更新专家库。"));
+    requireTables(from, list, DbError::Reason::ReplacementTableMissing);
     const int fromVersion = knownVersion(from);
     const int toVersion = knownVersion(to);
     if (fromVersion != toVersion)
-        throw DbError(QStringLiteral("所选的专家数据库是版本 %1，现在的专家库是版本 %2，不能直接更新。")
-                          .arg(fromVersion)
-                          .arg(toVersion));
+        throw DbError(DbError::Reason::VersionsDiffer, {QString::number(fromVersion), QString::number(toVersion)});
     QStringList names;
     for (const TableDef* t : list) {
         to.exec(QStringLiteral("DELETE FROM \"%1\"").arg(t->name));

@@ -15,8 +15,6 @@ namespace data {
 
 namespace {
 
-const QString kLostText = QStringLiteral("与数据库服务器的连接已断开，本次操作没有完成。下一次操作会重新连接。");
-
 DbError::Kind kindOfState(const QByteArray& state) {
     if (state == "40001" || state == "40P01")
         return DbError::Kind::Conflict;
@@ -33,7 +31,10 @@ DbError::Kind kindOfState(const QByteArray& state) {
     return DbError::Kind::Other;
 }
 
-[[noreturn]] void failServer(PGconn* conn, const PGresult* res, const QString& message) {
+// The server's failure: what happened where the server says so, else the step
+// that failed (`step`).
+[[noreturn]] void failServer(PGconn* conn, const PGresult* res, DbError::Reason step) {
+    using Reason = DbError::Reason;
     QByteArray state = res ? QByteArray(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QByteArray();
     QString detail = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn)).trimmed();
     if (detail.isEmpty())
@@ -43,16 +44,15 @@ DbError::Kind kindOfState(const QByteArray& state) {
         kind = DbError::Kind::Lost;
     switch (kind) {
     case DbError::Kind::Lost:
-        throw DbError(kLostText, detail, kind);
+        throw DbError(Reason::ServerLost, {}, detail, kind);
     case DbError::Kind::Conflict:
-        throw DbError(QStringLiteral("数据库服务器上同时有其他用户在保存，本次保存没有完成，请再试一次。"), detail,
-                      kind);
+        throw DbError(Reason::ServerConflict, {}, detail, kind);
     case DbError::Kind::Busy:
-        throw DbError(QStringLiteral("专家数据库正被其他用户使用，请稍后再试。"), detail, kind);
+        throw DbError(Reason::ServerBusy, {}, detail, kind);
     case DbError::Kind::ReadOnly:
-        throw DbError(QStringLiteral("数据库服务器只允许读取，无法保存。"), detail, kind);
+        throw DbError(Reason::ServerReadOnly, {}, detail, kind);
     case DbError::Kind::Full:
-        throw DbError(QStringLiteral("数据库服务器的磁盘已满，无法写入。"), detail, kind);
+        throw DbError(Reason::ServerFull, {}, detail, kind);
     default:
         break;
     }
@@ -61,10 +61,9 @@ DbError::Kind kindOfState(const QByteArray& state) {
         const qsizetype a = detail.indexOf(QLatin1Char('"'));
         const qsizetype b = a < 0 ? -1 : detail.indexOf(QLatin1Char('"'), a + 1);
         const QString table = b > a ? detail.mid(a + 1, b - a - 1) : detail;
-        throw DbError(QStringLiteral("数据库中缺少数据表“%1”，它不是本系统完整的专家数据库。").arg(table), detail,
-                      kind);
+        throw DbError(Reason::TableMissing, {table}, detail, kind);
     }
-    throw DbError(message, detail, kind);
+    throw DbError(step, {}, detail, kind);
 }
 
 // "?" placeholders outside quotes become $1, $2, ...
@@ -100,8 +99,7 @@ public:
 
     void bind(int index, const QString& value) override {
         if (index < 1 || index > int(m_values.size()))
-            throw DbError(QStringLiteral("数据库语句无法执行。"),
-                          QStringLiteral("parameter %1 out of range").arg(index));
+            throw DbError(DbError::Reason::StatementFailed, {}, QStringLiteral("parameter %1 out of range").arg(index));
         m_values[size_t(index - 1)] = value.toUtf8();
         m_bound[size_t(index - 1)] = true;
     }
@@ -154,8 +152,7 @@ public:
             if (m_conn)
                 PQfinish(m_conn);
             m_conn = nullptr;
-            throw DbError(QStringLiteral("无法连接数据库服务器，请检查数据库连接设置和网络。"), detail,
-                          DbError::Kind::Lost);
+            throw DbError(DbError::Reason::ServerUnreachable, {}, detail, DbError::Kind::Lost);
         }
         PQsetClientEncoding(m_conn, "UTF8");
         // Notices (such as "table does not exist, skipping") are not for the user.
@@ -174,7 +171,7 @@ public:
     void exec(const QString& sql) override {
         settle();
         PGresult* res = PQexec(m_conn, sql.toUtf8().constData());
-        checkCommand(res, QStringLiteral("数据库读写失败。"));
+        checkCommand(res, DbError::Reason::ReadWriteFailed);
     }
     qsizetype changes() const override { return m_changes; }
     void begin() override { exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED")); }
@@ -194,11 +191,11 @@ public:
             active->finish();
     }
     // Consumes a command's result: its count of changed rows, or its failure.
-    void checkCommand(PGresult* res, const QString& message) {
+    void checkCommand(PGresult* res, DbError::Reason step) {
         const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
             try {
-                failServer(m_conn, res, message);
+                failServer(m_conn, res, step);
             } catch (...) {
                 PQclear(res);
                 throw;
@@ -239,7 +236,7 @@ bool ServerCursor::step() {
         }
         if (!PQsendQueryParams(pg, m_sql.constData(), int(params.size()), nullptr, params.data(), lengths.data(),
                                formats.data(), 0))
-            failServer(pg, nullptr, QStringLiteral("数据库读写失败。"));
+            failServer(pg, nullptr, DbError::Reason::ReadWriteFailed);
         PQsetSingleRowMode(pg);
         m_started = true;
         m_conn.active = this;
@@ -269,7 +266,7 @@ bool ServerCursor::step() {
         m_conn.active = nullptr;
     if (failed || PQstatus(pg) != CONNECTION_OK) {
         try {
-            failServer(pg, failed, QStringLiteral("数据库读写失败。"));
+            failServer(pg, failed, DbError::Reason::ReadWriteFailed);
         } catch (...) {
             if (failed)
                 PQclear(failed);
@@ -299,7 +296,8 @@ public:
     QStringList take() override {
         PGconn* pg = m_conn.handle();
         if (!PQconsumeInput(pg) || PQstatus(pg) != CONNECTION_OK)
-            throw DbError(kLostText, QString::fromUtf8(PQerrorMessage(pg)).trimmed(), DbError::Kind::Lost);
+            throw DbError(DbError::Reason::ServerLost, {}, QString::fromUtf8(PQerrorMessage(pg)).trimmed(),
+                          DbError::Kind::Lost);
         QStringList out;
         while (PGnotify* n = PQnotifies(pg)) {
             out << QString::fromUtf8(n->extra);

@@ -1,6 +1,7 @@
 #include "rules/Attempt.h"
 
 #include "data/Database.h"
+#include "rules/DbMessages.h"
 
 #include <QThread>
 
@@ -15,7 +16,7 @@ Outcome attempt(const std::function<Outcome()>& work) {
                 QThread::msleep(20 * (tried + 1));
                 continue;
             }
-            return Outcome::failed(e.message(), e.detail());
+            return failureOf(e);
         } catch (const std::exception& e) {
             return Outcome::failed(QStringLiteral("操作失败：%1").arg(QString::fromLocal8Bit(e.what())));
         }

@@ -2,6 +2,7 @@
 
 #include "data/DataStore.h"
 #include "data/ServerUrl.h"
+#include "rules/DbMessages.h"
 
 #include <QSettings>
 #include <QStringList>
@@ -47,8 +48,8 @@ QString serverUrlRefusal(const QString& url) {
 
 QString failureText(const data::DbError& error) {
     // The engine indents its hints with tabs: shown as plain lines.
-    QStringList lines{error.message()};
-    for (const QString& line : error.detail().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    QStringList lines{rules::describe(error)};
+    for (const QString& line : rules::describeDetail(error).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         if (!line.trimmed().isEmpty())
             lines << line.trimmed();
     return lines.join(QLatin1Char('\n'));

@@ -2,6 +2,7 @@
 
 #include "data/NewDatabase.h"
 #include "lists/ElidedLabel.h"
+#include "rules/DbMessages.h"
 #include "shell/Controls.h"
 #include "shell/DatabaseChoice.h"
 #include "shell/FrmDbConnection.h"
@@ -19,8 +20,6 @@ namespace shell {
 
 namespace {
 const QString kLoginCaption = QStringLiteral("登录");
-const QString kNoServerDatabase =
-    QStringLiteral("数据库服务器上还没有专家数据库。请点击“数据库连接…”，在那里建立它或选择其他数据库。");
 } // namespace
 
 FrmLogin::FrmLogin(Session& session, QWidget* parent) : QWidget(parent), m_session(session) {
@@ -112,7 +111,7 @@ void FrmLogin::readAccounts() {
         const BusyPointer busy;
         if (store.onServer() && !m_serverChecked) {
             if (data::serverIsEmpty(store.serverUrl()))
-                throw data::DbError(kNoServerDatabase);
+                throw data::DbError(data::DbError::Reason::NoRegisterOnServer);
             m_serverChecked = true;
         }
         store.readForLogin();
@@ -136,12 +135,13 @@ void FrmLogin::activate() {
             // so once and close, instead of leaving a login that cannot work.
             m_session.prompter.critical(
                 data::DataStore::kDamagedText
-                    + QStringLiteral("\n（%1）\n请管理员用备份文件更新专家库。").arg(err.detail()),
+                    + QStringLiteral("\n（%1）\n请管理员用备份文件更新专家库。").arg(rules::describeDetail(err)),
                 kLoginCaption);
             Q_EMIT cancelled();
             return;
         }
-        m_session.prompter.critical(m_session.store.onServer() ? failureText(err) : err.message(), kLoginCaption);
+        m_session.prompter.critical(m_session.store.onServer() ? failureText(err) : rules::describe(err),
+                                    kLoginCaption);
     }
     // The user-name box takes the focus unless the user has already put it
     // somewhere: a click into the password box that activates the window

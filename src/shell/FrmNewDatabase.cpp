@@ -3,6 +3,7 @@
 #include "data/AppPaths.h"
 #include "data/NewDatabase.h"
 #include "data/ServerUrl.h"
+#include "rules/DbMessages.h"
 #include "shell/Controls.h"
 
 #include <QFile>
@@ -97,7 +98,8 @@ bool FrmNewDatabase::create() {
         else
             data::createDatabase(m_where.path, m_where.key, admin);
     } catch (const data::DbError& e) {
-        m_prompter.critical(QStringLiteral("新数据库建立失败：") + e.message() + QStringLiteral("\n") + e.detail(),
+        m_prompter.critical(QStringLiteral("新数据库建立失败：") + rules::describe(e) + QStringLiteral("\n")
+                                + rules::describeDetail(e),
                             kNewDbCaption);
         return false;
     }

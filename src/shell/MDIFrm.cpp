@@ -1,5 +1,6 @@
 #include "shell/MDIFrm.h"
 
+#include "rules/DbMessages.h"
 #include "shell/ChangeWatch.h"
 
 #include "shell/ExitApplication.h"
@@ -123,7 +124,7 @@ void MDIFrm::loadFailed(const data::DbError& e) {
     if (e.damaged())
         damagedDatabase(e);
     else
-        m_session.prompter.critical(e.message() + QStringLiteral("\n") + e.detail());
+        m_session.prompter.critical(rules::describe(e) + QStringLiteral("\n") + rules::describeDetail(e));
 }
 
 void MDIFrm::showLoading(bool on) {
@@ -141,7 +142,7 @@ void MDIFrm::showLoading(bool on) {
 void MDIFrm::damagedDatabase(const data::DbError& e) {
     // Nothing more is written to the file (the store refuses every piece of
     // work); the administrator may put a backup in its place at once.
-    const QString text = data::DataStore::kDamagedText + QStringLiteral("\n（%1）").arg(e.detail());
+    const QString text = data::DataStore::kDamagedText + QStringLiteral("\n（%1）").arg(rules::describeDetail(e));
     if (m_session.role == Administrator && m_host->find(QStringLiteral("frmDisMsg"))) {
         if (m_session.prompter.ask(text + QStringLiteral("\n\n是否现在用备份文件更新专家库？选“否”退出程序。"))) {
             m_host->open(QStringLiteral("frmDataInOut"), NavState::DataInOut);

@@ -2,6 +2,7 @@
 
 #include "data/ValueHelpers.h"
 #include "lists/LinkLabel.h"
+#include "rules/DbMessages.h"
 #include "shell/Navigation.h"
 #include "shell/ScreenHost.h"
 
@@ -115,10 +116,7 @@ bool Screen::guard(const std::function<void()>& work) {
         work();
         return true;
     } catch (const data::DbError& e) {
-        QString text = e.message();
-        if (!e.detail().isEmpty())
-            text += QStringLiteral("\n") + e.detail();
-        prompter().critical(text);
+        prompter().critical(rules::failureOf(e).text());
     } catch (const std::exception& e) {
         prompter().critical(QStringLiteral("操作失败：%1").arg(QString::fromLocal8Bit(e.what())));
     }

@@ -8,6 +8,7 @@
 #include "data/DataStore.h"
 #include "data/Dialect.h"
 #include "data/Migrations.h"
+#include "rules/DbMessages.h"
 
 #include <QElapsedTimer>
 
@@ -207,7 +208,7 @@ void TestEngines::migrationOnServer() {
         migrateServer(url);
         QFAIL("a newer database must be refused");
     } catch (const DbError& e) {
-        QCOMPARE(e.message(), newerVersionMessage(newestVersion() + 1));
+        QCOMPARE(rules::describe(e), rules::newerVersionMessage(newestVersion() + 1));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "data/Integrity.h"
 #include "data/Migrations.h"
 #include "data/NewDatabase.h"
+#include "rules/DbMessages.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -53,7 +54,7 @@ Migration failingAfterChanges(int to) {
                 db.exec(QStringLiteral("CREATE TABLE later_table (\"Id\" TEXT)"));
                 db.exec(QStringLiteral("DELETE FROM expert_msg"));
                 db.exec(QStringLiteral("UPDATE org_user SET \"Name\" = 'x'"));
-                throw DbError(QStringLiteral("数据库读写失败。"), QStringLiteral("injected"));
+                throw DbError(DbError::Reason::ReadWriteFailed, {}, QStringLiteral("injected"));
             }};
 }
 
@@ -209,7 +210,7 @@ void TestMigrations::refusedFilesStayByteIdentical_data() {
     QTest::addColumn<QString>("version"); // "none" = the version table without a row
     QTest::addColumn<QString>("message");
     const QString next = QString::number(newestVersion() + 1);
-    QTest::newRow("next version") << next << newerVersionMessage(newestVersion() + 1);
+    QTest::newRow("next version") << next << rules::newerVersionMessage(newestVersion() + 1);
     QTest::newRow("far newer") << "99" << QStringLiteral("数据库文件的版本（99）比本程序新，请升级程序后再打开。");
     QTest::newRow("not a number") << "二" << QStringLiteral("数据库文件的版本记录无法识别。");
     QTest::newRow("no row") << "none" << QStringLiteral("数据库文件的版本记录无法识别。");
@@ -237,7 +238,7 @@ void TestMigrations::refusedFilesStayByteIdentical() {
             store.catchUp({data::tables::loginPwd.name});
             QFAIL("the file should be refused");
         } catch (const DbError& e) {
-            QCOMPARE(e.message(), message);
+            QCOMPARE(rules::describe(e), message);
         }
     }
     QVERIFY_THROWS_EXCEPTION(DbError, Work{store});
@@ -276,7 +277,8 @@ void TestMigrations::failedMigrationChangesNothing() {
         migrateDatabase(app.paths.database(), databaseKey(), list);
         QFAIL("the migration should fail");
     } catch (const DbError& e) {
-        QCOMPARE(e.message(), QStringLiteral("数据库文件“ProSys.mdb”升级到%1时失败，文件没有改变。").arg(stepNamed));
+        QCOMPARE(rules::describe(e),
+                 QStringLiteral("数据库文件“ProSys.mdb”升级到%1时失败，文件没有改变。").arg(stepNamed));
         QVERIFY2(!e.detail().isEmpty(), "the detail names the engine's reason");
     }
     QCOMPARE(fileBytes(app.paths.database()), before);

@@ -4,6 +4,7 @@
 #include "data/NewDatabase.h"
 #include "data/Passwords.h"
 #include "data/ValueHelpers.h"
+#include "rules/DbMessages.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -463,7 +464,7 @@ void TestStore::openFailures() {
         store.catchUp({tables::loginPwd.name});
         QFAIL("opening should fail");
     } catch (const DbError& e) {
-        QVERIFY2(e.message().contains(messagePart), qPrintable(e.message()));
+        QVERIFY2(rules::describe(e).contains(messagePart), qPrintable(rules::describe(e)));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "TestApp.h"
 #include "experts/rules/ExpertRules.h"
 #include "projects/rules/ProjectRules.h"
+#include "rules/DbMessages.h"
 
 #include <QMutex>
 #include <QSet>
@@ -207,7 +208,8 @@ void TestSharedRegister::connectionCutInMiddleOfSave() {
         QFAIL("the cut connection must fail the save");
     } catch (const DbError& e) {
         QCOMPARE(e.kind(), DbError::Kind::Lost);
-        QCOMPARE(e.message(), QStringLiteral("与数据库服务器的连接已断开，本次操作没有完成。下一次操作会重新连接。"));
+        QCOMPARE(rules::describe(e),
+                 QStringLiteral("与数据库服务器的连接已断开，本次操作没有完成。下一次操作会重新连接。"));
     }
     QCOMPARE(reg.program()->expertMsg.count(), 1);
     const rules::Outcome again = rules::experts::addExpert(*store, kAdmin, expertNamed(QStringLiteral("重连后")));

@@ -1,6 +1,7 @@
 // Login, main window, navigation panel, screen switching and the exit routine.
 #include "TestApp.h"
 #include "data/Passwords.h"
+#include "rules/DbMessages.h"
 #include "shell/AppLook.h"
 #include "shell/Controls.h"
 #include "shell/ExitApplication.h"
@@ -464,7 +465,7 @@ void TestShell::damagedDatabaseIsNotWrittenTo() {
         data::Work work(store);
         QFAIL("a piece of work was opened on the damaged file");
     } catch (const data::DbError& e) {
-        QCOMPARE(e.message(), data::DataStore::kDamagedText);
+        QCOMPARE(rules::describe(e), data::DataStore::kDamagedText);
     }
     QFile f(app.paths.database());
     QVERIFY(f.open(QIODevice::ReadOnly));

@@ -9,6 +9,7 @@
 #include "data/Integrity.h"
 #include "data/Migrations.h"
 #include "data/RegisterCopy.h"
+#include "rules/DbMessages.h"
 #include "sample/SampleData.h"
 #include "transfer/rules/DatabaseFile.h"
 #include "transfer/screens/TransferScreens.h"
@@ -256,8 +257,8 @@ void TestRegisterCopy::refusesATargetWithTables() {
         data::copyRegister(from, to);
         QFAIL("a target holding tables was written");
     } catch (const data::DbError& e) {
-        QVERIFY2(e.message().contains(named), qPrintable(e.message()));
-        QVERIFY2(e.message().contains(QStringLiteral("目标数据库没有改变")), qPrintable(e.message()));
+        QVERIFY2(rules::describe(e).contains(named), qPrintable(rules::describe(e)));
+        QVERIFY2(rules::describe(e).contains(QStringLiteral("目标数据库没有改变")), qPrintable(rules::describe(e)));
     }
     QCOMPARE(serverState(url), before);
 }
@@ -384,7 +385,7 @@ void TestServerBackup::failedReplacementChangesNothing() {
     } catch (const FileError& e) {
         said = e.message();
     } catch (const data::DbError& e) {
-        said = e.message() + QLatin1Char(' ') + e.detail();
+        said = rules::describe(e) + QLatin1Char(' ') + rules::describeDetail(e);
     }
     QVERIFY2(said.contains(told), qPrintable(said));
     COMPARE_DIGESTS(serverDigests(url), held);

@@ -7,11 +7,12 @@
 #include "data/Migrations.h"
 #include "data/NewDatabase.h"
 #include "data/ValueHelpers.h"
-#include "transfer/rules/TransferImport.h"
+#include "rules/DbMessages.h"
 #include "sheets/ValueReader.h"
 #include "sheets/XlsxReader.h"
 #include "shell/ExitApplication.h"
 #include "transfer/rules/DatabaseFile.h"
+#include "transfer/rules/TransferImport.h"
 #include "transfer/screens/TransferScreens.h"
 #include "experts/screens/ExpertsScreens.h"
 #include "lists/PagedList.h"
@@ -1179,7 +1180,7 @@ void TestDataInOutScreen::replacementByVersion() {
     if (!accepted) {
         QCOMPARE(app.prompter.lastIcon(), Icon::Critical);
         QCOMPARE(app.prompter.lastText(), QStringLiteral("所选的文件不能用来更新专家库：\n%1\n现在的专家库没有改变。")
-                                              .arg(data::newerVersionMessage(data::newestVersion() + 1)));
+                                              .arg(rules::newerVersionMessage(data::newestVersion() + 1)));
         QCOMPARE(fileHash(app.paths.database()), before);
         QCOMPARE(QDir(app.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"ProSys.mdb"});
         QVERIFY_THROWS_EXCEPTION(FileError, replaceDatabase(app.paths.database(), data::databaseKey(), chosen));

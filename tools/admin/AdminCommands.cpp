@@ -8,9 +8,10 @@
 #include "data/ServerUrl.h"
 #include "draws/rules/DrawCheck.h"
 #include "draws/rules/DrawRules.h"
-#include "transfer/rules/TransferRules.h"
+#include "rules/DbMessages.h"
 #include "transfer/rules/DatabaseFile.h"
 #include "transfer/rules/TransferFiles.h"
+#include "transfer/rules/TransferRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,7 +101,8 @@ data::DataStore storeOf(const Location& location) {
 
 // The engine's words for a server that failed, on the lines after its message.
 QString serverFailure(const data::DbError& e) {
-    return e.detail().isEmpty() ? e.message() : e.message() + QLatin1Char('\n') + e.detail().trimmed();
+    const QString detail = rules::describeDetail(e);
+    return detail.isEmpty() ? rules::describe(e) : rules::describe(e) + QLatin1Char('\n') + detail.trimmed();
 }
 
 // What the sound database at `location` holds; nothing, after saying why,
@@ -266,8 +268,9 @@ std::optional<data::CachedTable> storedRecords(const Location& database) {
             return data::CachedTable(table);
         complain(QStringLiteral("%1缺少数据表 %2，抽取记录无法核验。").arg(named, table.name));
     } catch (const data::DbError& e) {
+        const QString detail = rules::describeDetail(e);
         complain(
-            QStringLiteral("%1中的抽取记录无法读取：%2").arg(named, e.detail().isEmpty() ? e.message() : e.detail()));
+            QStringLiteral("%1中的抽取记录无法读取：%2").arg(named, detail.isEmpty() ? rules::describe(e) : detail));
     }
     return std::nullopt;
 }

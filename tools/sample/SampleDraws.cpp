@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <cstring>
+#include <stdexcept>
 
 namespace sample {
 
@@ -60,7 +61,7 @@ void step(data::DataStore& store, const QDateTime& when, const std::function<rul
     const qsizetype records = store.drawRecord.count();
     const rules::Outcome done = run();
     if (!done.ok())
-        throw data::DbError(done.message(), done.detail());
+        throw std::runtime_error(done.text().toStdString());
     dateSince(store, logs, records, when);
 }
 

@@ -40,7 +40,8 @@ struct ProjectDraws {
 
 // Draws the project's experts into `store` (log rows and draw records) and
 // gives them in the order drawn; the caller writes them as its link rows.
-// Throws data::DbError when a step cannot be written.
+// Throws std::runtime_error with the rule's text when a step fails, and
+// data::DbError when what it wrote cannot be dated.
 rules::DrawnList drawProject(data::DataStore& store, const rules::Actor& actor, const ProjectDraws& project,
                              quint32 seed);
 

@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/NewDatabase.h"
 #include "data/ServerUrl.h"
+#include "rules/DbMessages.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
         }
         sample::writeSample(path, o, url);
     } catch (const data::DbError& e) {
+        const QString text = rules::describe(e) + QLatin1Char(' ') + rules::describeDetail(e);
+        std::fprintf(stderr, "quorva-sample: %s\n", text.toUtf8().constData());
+        return 1;
+    } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "quorva-sample: %s\n", e.what());
         return 1;
     }

@@ -5,6 +5,7 @@
 #include "data/Integrity.h"
 #include "data/Migrations.h"
 #include "data/NewDatabase.h"
+#include "rules/DbMessages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -75,7 +76,7 @@ void checkDatabaseFile(const QString& path, const QString& key) {
         data::Database db(path, key);
         checkOpened(db, path);
     } catch (const data::DbError& e) {
-        throw FileError(e.message());
+        throw FileError(rules::describe(e));
     }
 }
 
@@ -88,7 +89,7 @@ void copyUpToDate(const QString& chosen, const QString& incoming, const QString&
     try {
         data::migrateDatabase(incoming, key, data::migrations(), data::MigrationBackup::None);
     } catch (const data::DbError& e) {
-        throw FileError(e.message());
+        throw FileError(rules::describe(e));
     }
 }
 
@@ -106,7 +107,7 @@ DatabaseContents inspectDatabaseFile(const QString& path, const QString& key) {
         data::Database db(path, key);
         return contentsOf(db, checkOpened(db, path));
     } catch (const data::DbError& e) {
-        throw FileError(e.message());
+        throw FileError(rules::describe(e));
     }
 }
 
@@ -138,7 +139,7 @@ void backupDatabase(const QString& database, const QString& key, const QString& 
         writeCopy(database, incoming);
         db.exec(QStringLiteral("COMMIT"));
     } catch (const data::DbError& e) {
-        throw FileError(e.message());
+        throw FileError(rules::describe(e));
     }
     // Only a copy that passes the same check as a replacement is kept.
     checkDatabaseFile(incoming, key);

@@ -1,6 +1,7 @@
 #include "transfer/rules/TransferFiles.h"
 
 #include "rules/Attempt.h"
+#include "rules/DbMessages.h"
 #include "transfer/rules/DatabaseFile.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ rules::Outcome serverWork(const std::function<rules::Outcome()>& work, const QSt
             } catch (const data::DbError& e) {
                 if (e.kind() == data::DbError::Kind::Conflict)
                     throw;
-                return rules::Outcome::failed(failureText.arg(e.message()), e.detail());
+                return rules::Outcome::failed(failureText.arg(rules::describe(e)), rules::describeDetail(e));
             }
         },
         failureText);
