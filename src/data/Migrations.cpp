@@ -11,15 +11,34 @@
 
 namespace data {
 
+namespace {
+// A table as one migration creates it: its own columns, written out here,
+// never read from today's definitions (Schema.h), which later versions
+// change. A file migrated from an old version meets each step as that step
+// was when it was written; the steps after it add what came later.
+QString frozenTable(const char* name, std::initializer_list<const char*> columns, const char* key = nullptr) {
+    QStringList cols;
+    for (const char* c : columns)
+        cols << QStringLiteral("\"%1\" TEXT").arg(QLatin1String(c));
+    if (key)
+        cols << QStringLiteral("PRIMARY KEY (\"%1\")").arg(QLatin1String(key));
+    // A file that lost only its version record may hold the table already.
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2)")
+        .arg(QLatin1String(name), cols.join(QStringLiteral(", ")));
+}
+} // namespace
+
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> list{
-        {2, QStringLiteral("记录数据库版本"), [](Database& db) { db.exec(tables::schemaVersion.createSql()); }},
+        {2, QStringLiteral("记录数据库版本"), [](Database& db) { db.exec(frozenTable("schema_version", {"Version"})); }},
         {3, QStringLiteral("抽取记录与投标单位"),
          [](Database& db) {
-             // A file that lost only its version record may hold them already.
-             for (const TableDef* t : tables::added())
-                 db.exec(t->createSql().replace(QStringLiteral("CREATE TABLE"),
-                                                QStringLiteral("CREATE TABLE IF NOT EXISTS")));
+             db.exec(frozenTable("draw_record",
+                                 {"Id", "pro_Id", "Draft", "Time", "Operator", "Kind", "Conditions", "Avoidance",
+                                  "Wanted", "Alternates", "Pool", "Pool_hash", "Seed", "Result", "Ticks", "Stopped",
+                                  "Chosen", "Outcome", "Earlier", "Note", "Prev_hash", "Hash"},
+                                 "Id"));
+             db.exec(frozenTable("project_bidder", {"pro_Id", "Bidders"}, "pro_Id"));
          }},
     };
     return list;

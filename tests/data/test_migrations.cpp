@@ -64,6 +64,8 @@ class TestMigrations : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void versionOneMigratesKeepingEveryRow();
+    void migratedTablesMatchTheSchema_data();
+    void migratedTablesMatchTheSchema();
     void newFilesAreAtNewestVersion();
     void openingTwiceMigratesOnce();
     void pendingStepsRunInOrder();
@@ -72,6 +74,47 @@ private Q_SLOTS:
     void failedMigrationChangesNothing_data();
     void failedMigrationChangesNothing();
 };
+
+void TestMigrations::migratedTablesMatchTheSchema_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("table");
+    for (const char* from : {"", "2"})
+        for (const auto* list : {&tables::all(), &tables::added()})
+            for (const TableDef* t : *list)
+                QTest::addRow("from %s: %s", *from ? from : "1", qPrintable(t->name)) << from << t->name;
+}
+
+// Each migration writes out the tables it creates as they were at its
+// version; the steps together must give exactly the tables of today's
+// schema, column by column and with the same key. A field added to the
+// schema without a migration that adds it fails here.
+void TestMigrations::migratedTablesMatchTheSchema() {
+    QFETCH(QString, from);
+    QFETCH(QString, table);
+    TestApp app;
+    app.builder()->finish();
+    setFileVersion(app.paths.database(), from);
+    DataStore store(app.paths);
+    store.LoadAll();
+    QCOMPARE(versionOf(app.paths.database()), newestVersion());
+    Database db(app.paths.database(), databaseKey());
+    Statement st = db.prepare(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
+    QStringList columns, key;
+    while (st.step()) { // cid, name, type, notnull, default, position in the key
+        columns << st.text(1);
+        QCOMPARE(st.text(2), QStringLiteral("TEXT"));
+        if (st.text(5) != QStringLiteral("0"))
+            key << st.text(1);
+    }
+    const TableDef* def = nullptr;
+    for (const auto* list : {&tables::all(), &tables::added()})
+        for (const TableDef* t : *list)
+            if (t->name == table)
+                def = t;
+    QVERIFY(def);
+    QCOMPARE(columns, def->fieldNames());
+    QCOMPARE(key, def->keyFields);
+}
 
 void TestMigrations::versionOneMigratesKeepingEveryRow() {
     TestApp app;
