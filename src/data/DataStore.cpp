@@ -564,7 +564,9 @@ void DataStore::committed(const std::vector<std::unique_ptr<TableChange>>& chang
     for (const auto& c : changes) {
         const TableDef& t = *c->table;
         names << t.name;
-        bool append = inLine && c->rowsOnly && !t.lookup && !t.orderFields.isEmpty();
+        // Only the cached tables have rows to append to (not the version record).
+        const bool cached = allTableNames().contains(t.name);
+        bool append = cached && inLine && c->rowsOnly && !t.lookup && !t.orderFields.isEmpty();
         if (append) {
             const CachedTable& now = cache(t);
             QStringList last = now.count() > 0 ? now.row(now.count() - 1) : QStringList();
@@ -576,9 +578,9 @@ void DataStore::committed(const std::vector<std::unique_ptr<TableChange>>& chang
                 last = row;
             }
         }
-        if (!append)
+        if (!append && cached)
             toRead << t.name;
-        else if (!c->added.empty())
+        else if (append && !c->added.empty())
             replaceCache(cache(t), cache(t).appended(c->added));
     }
     try {

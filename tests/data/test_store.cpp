@@ -1,6 +1,7 @@
 // The data store against real encrypted files: opening, loading, writing in
 // one piece of work, a new database, and the account hashes.
 #include "TestApp.h"
+#include "data/Migrations.h"
 #include "data/NewDatabase.h"
 #include "data/Passwords.h"
 #include "data/ValueHelpers.h"
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void unknownFieldReadsFailLoudly();
     void commitsBringCachesInLine_data();
     void commitsBringCachesInLine();
+    void commitOfATableWithoutCacheStands();
     void openFailures_data();
     void openFailures();
     void newDatabaseHasSchemaLookupsAndAdmin();
@@ -430,6 +432,25 @@ void TestStore::commitsBringCachesInLine() {
         QCOMPARE(spy.at(0).at(0).toStringList(), QStringList{tables::orgDepartment.name});
         QCOMPARE(spy.at(0).at(1).value<ChangeNotifier::Source>(), ChangeNotifier::Source::Own);
     }
+}
+
+// The version record has no cache: a piece of work that writes it commits
+// and is announced like any other, with nothing to bring in line.
+void TestStore::commitOfATableWithoutCacheStands() {
+    TestApp app;
+    app.builder()->finish();
+    DataStore store(app.paths);
+    store.LoadAll();
+    QSignalSpy spy(&store.notifier(), &ChangeNotifier::changed);
+    const QString version = QString::number(newestVersion());
+    {
+        Work work(store);
+        QCOMPARE(work.update(tables::schemaVersion, {}, {{QStringLiteral("Version"), version}}), qsizetype(1));
+        work.commit();
+    }
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toStringList(), QStringList{tables::schemaVersion.name});
+    QVERIFY(store.changesOfOthers().isEmpty());
 }
 
 void TestStore::openFailures_data() {
