@@ -95,10 +95,24 @@ QByteArray rawKeyFor(const QString& passphrase, const QByteArray& salt) {
     return raw;
 }
 
-bool keyWorks(sqlite3* db, const QByteArray& key) {
+bool busyCode(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+// The key check: SQLITE_OK, a busy code when other programs held the file
+// for their commits past the busy wait, or another code for a wrong key or
+// a file that is not a database. A program that commits again and again can
+// keep a reader out past one wait while letting it in on the next look, so
+// the check looks a few times before the file counts as busy; a busy file is
+// never taken for a wrong key.
+int tryKey(sqlite3* db, const QByteArray& key) {
     if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
-        return false;
-    return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+        return SQLITE_ERROR;
+    int rc = SQLITE_OK;
+    for (int tries = 0; tries < 4; ++tries) {
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (!busyCode(rc))
+            break;
+    }
+    return rc;
 }
 
 } // namespace
@@ -191,9 +205,19 @@ FileConnection::FileConnection(const QString& path, const QString& key, bool cre
 
     bool keyed = false;
     const QByteArray salt = create ? QByteArray() : fileSalt(path);
+    auto busy = [&](int rc) {
+        if (!busyCode(rc))
+            return;
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DbError(DbError::Reason::FileBusy, {}, QStringLiteral("the key check found the file busy"),
+                      DbError::Kind::Busy);
+    };
     if (!salt.isEmpty()) {
         const QByteArray raw = rawKeyFor(key, salt);
-        keyed = !raw.isEmpty() && keyWorks(m_db, raw);
+        const int rc = raw.isEmpty() ? SQLITE_ERROR : tryKey(m_db, raw);
+        busy(rc);
+        keyed = rc == SQLITE_OK;
         if (!keyed) {
             // A failed key leaves the connection unusable for another try.
             sqlite3_close(m_db);
@@ -201,7 +225,9 @@ FileConnection::FileConnection(const QString& path, const QString& key, bool cre
             sqlite3_busy_timeout(m_db, 5000);
         }
     }
-    if (!keyed && !keyWorks(m_db, key.toUtf8())) {
+    const int rc = keyed ? SQLITE_OK : tryKey(m_db, key.toUtf8());
+    busy(rc);
+    if (rc != SQLITE_OK) {
         sqlite3_close(m_db);
         m_db = nullptr;
         throw DbError(DbError::Reason::FileUnusable, {info.fileName()});

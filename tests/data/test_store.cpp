@@ -44,6 +44,7 @@ private Q_SLOTS:
     void commitsBringCachesInLine_data();
     void commitsBringCachesInLine();
     void commitOfATableWithoutCacheStands();
+    void fileHeldByAnotherProgramIsBusyNotWrongKey();
     void openFailures_data();
     void openFailures();
     void newDatabaseHasSchemaLookupsAndAdmin();
@@ -451,6 +452,25 @@ void TestStore::commitOfATableWithoutCacheStands() {
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toStringList(), QStringList{tables::schemaVersion.name});
     QVERIFY(store.changesOfOthers().isEmpty());
+}
+
+// Another program holds the file for its commit past every wait: the open
+// says the file is busy, never that the key is wrong.
+void TestStore::fileHeldByAnotherProgramIsBusyNotWrongKey() {
+    TestApp app;
+    app.builder()->finish();
+    Database holder(app.paths.database(), databaseKey());
+    holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    holder.exec(QStringLiteral("UPDATE org_department SET \"Memo\" = 'x'"));
+    try {
+        Database other(app.paths.database(), databaseKey());
+        QFAIL("the file opened while another program held it");
+    } catch (const DbError& e) {
+        QCOMPARE(e.reason(), DbError::Reason::FileBusy);
+        QCOMPARE(e.kind(), DbError::Kind::Busy);
+    }
+    holder.exec(QStringLiteral("ROLLBACK"));
+    Database again(app.paths.database(), databaseKey());
 }
 
 void TestStore::openFailures_data() {
