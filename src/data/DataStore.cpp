@@ -244,6 +244,7 @@ void DataStore::useServer(const QString& url) {
     m_upToDate = false;
     m_damaged = false;
     m_synced = -1;
+    m_read = false;
     m_watch.reset();
     m_listener.reset();
 }
@@ -377,6 +378,7 @@ void DataStore::install(TableSet set) {
         names << def->name;
     }
     m_synced = set.version;
+    m_read = true;
     m_notifier->announce(names, ChangeNotifier::Source::Replaced);
 }
 
@@ -483,6 +485,7 @@ void DataStore::reload(const QStringList& names) {
         return;
     auto wanted = [&](const TableDef* t) { return names.contains(t->name); };
     bool lookups = false;
+    m_read = true;
     reading([&] {
         Database db = OpenProSys();
         for (const auto* list : {&tables::all(), &tables::added()})
@@ -522,6 +525,8 @@ void DataStore::replaced() {
     m_listener.reset();
     m_damaged = false;
     m_upToDate = false;
+    if (!m_read)
+        return; // nothing read yet (the command-line tool): no cache to bring in line
     if (onServer())
         startListening();
     const qint64 now = fileVersion();

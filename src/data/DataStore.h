@@ -185,7 +185,8 @@ public:
     QStringList changesOfOthers();
     void catchUp(const QStringList& tables);
     // The whole database was replaced under the program (a restore): every
-    // connection is made anew, every table read again and announced.
+    // connection is made anew; a store that has read tables reads every
+    // table again and announces it.
     void replaced();
 
     // On the server: starts listening for the changes other programs
@@ -249,6 +250,7 @@ private:
     QString m_token; // tells this store's own announcements from others'
     mutable qint64 m_synced = -1;
     bool m_stale = false; // a read after an own commit failed: read everything at the next look
+    bool m_read = false; // some table was read into the caches (a program, not the command-line tool)
     // Every piece of work opens the file anew: the migration runs once a run.
     mutable bool m_upToDate = false;
 };

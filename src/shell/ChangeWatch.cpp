@@ -1,7 +1,8 @@
 #include "shell/ChangeWatch.h"
 
+#include "shell/Controls.h"
+
 #include <QApplication>
-#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -46,8 +47,7 @@ bool ChangeWatch::look() {
         listen(); // the listening connection may have been made anew
         if (tables.isEmpty())
             return false;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const BusyPointer busy;
         store.catchUp(tables);
         return true;
     } catch (const data::DbError&) {

@@ -3,6 +3,7 @@
 #include "data/ValueHelpers.h"
 #include "lists/LinkLabel.h"
 #include "rules/DbMessages.h"
+#include "shell/Controls.h"
 #include "shell/Navigation.h"
 #include "shell/ScreenHost.h"
 
@@ -12,7 +13,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <utility>
 
 namespace shell {
@@ -99,8 +99,7 @@ void Screen::runActivate() {
         // hears them.)
         if (const QStringList others = store().onServer() ? QStringList() : store().changesOfOthers();
             !others.isEmpty()) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            const BusyPointer busy;
             store().catchUp(others);
         }
         activate();

@@ -21,8 +21,8 @@ inline QString noRightText() { return QStringLiteral("您没有此操作的权�
 // The input a refusal about the expert's name names.
 inline const QString kNameInput = QStringLiteral("name");
 
-// Stores the entry as a new expert numbered after the last cached one, then
-// reloads the register: done with "增加成功。". Forbidden without the right;
+// Stores the entry as a new expert numbered after the last stored one: done
+// with "增加成功。". Forbidden without the right;
 // refused without a name (input kNameInput).
 Outcome addExpert(data::DataStore& store, const Actor& actor, const ExpertEntry& entry);
 
@@ -31,8 +31,8 @@ Outcome addExpert(data::DataStore& store, const Actor& actor, const ExpertEntry&
 // drawn-expert list of the project being edited.
 Outcome addTemporaryExpert(data::DataStore& store, const Actor& actor, const ExpertEntry& entry, DrawnList& drawn);
 
-// Stores the entry over the expert `id` (registration date today), then
-// reloads the register: done with "修改成功。". Forbidden without the right or
+// Stores the entry over the expert `id` (registration date today): done with
+// "修改成功。". Forbidden without the right or
 // when the expert is no longer stored ("没有匹配的记录！"); refused without a
 // name.
 // `loaded` is the expert's row as the editor showed it: when someone else
@@ -46,8 +46,8 @@ Outcome modifyExpert(data::DataStore& store, const Actor& actor, const QString& 
 Outcome checkDeletion(const Actor& actor, const QStringList& ids);
 // Deletes the experts and all their evaluation links, all of them or none;
 // their log rows stay. Forbidden ("没有匹配的记录！") when one of them is no
-// longer stored. Either way the register and the links are reloaded, so the
-// list shows what the file holds.
+// longer stored, when the register and the links are read anew, so the list
+// shows what the file holds.
 Outcome deleteExperts(data::DataStore& store, const Actor& actor, const QStringList& ids);
 
 } // namespace rules::experts

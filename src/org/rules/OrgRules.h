@@ -1,7 +1,7 @@
 #pragma once
 // The organisation's records: departments, staff and expert categories. Each
-// rule checks the typed values, writes in one piece of work, reloads the
-// caches it wrote and returns what the screen shows. A refusal's input() is
+// rule checks the typed values, writes in one piece of work (the caches
+// follow its commit) and returns what the screen shows. A refusal's input() is
 // the name of the input member it is about ("name", "sex", ...). Texts are
 // taken as typed; the rules trim them.
 
@@ -75,8 +75,8 @@ Outcome modifyCategory(data::DataStore& store, const QString& id, const Category
                        const QStringList& loaded = {});
 // Deletes a category no expert belongs to. Experts name their category by
 // its 1-based position in Id order, so every later category's experts move
-// one code down with it. The check reads the experts from the file (the
-// register's cache may be hidden after an import).
+// one code down with it. The check reads the experts from the file, not
+// from a cache that may not yet show what another program saved.
 Outcome deleteCategory(data::DataStore& store, const QString& id);
 
 } // namespace rules::org

@@ -45,14 +45,15 @@ QStringList projectRecord(const ProjectEntry& entry, bool expertsDrawn);
 
 // Stores a new project numbered after the last cached one, one link row per
 // drawn expert, its bidding companies, and a record that claims the draws
-// made for it while unsaved, in one piece of work, then reloads projects and links:
-// done with "增加成功。" and the new project's Id. Refused without a name.
+// made for it while unsaved, in one piece of work (the caches follow the
+// commit): done with "增加成功。" and the new project's Id. Refused without a
+// name.
 Result<QString> saveNewProject(data::DataStore& store, const ProjectEntry& entry, const DrawnList& drawn);
 
 // Completes the stored project `projectId` (shown under `shownName`) with the
 // experts drawn for it: NewStatus "完成", their link rows and the bidding
-// companies typed on the screen in one piece of
-// work, then reloads projects and links: done with "增加成功。". Forbidden
+// companies typed on the screen in one piece of work: done with "增加成功。".
+// Forbidden
 // unless a project manager asks; refused without a name or without a drawn
 // expert; forbidden when the project is no longer stored.
 Outcome completeProject(data::DataStore& store, const Actor& actor, const QString& projectId, const QString& shownName,
@@ -76,8 +77,8 @@ inline QString managerOnlyText() { return QStringLiteral("您没有此权限！\
 // projects he created.
 Outcome checkWithdrawal(const data::DataStore& store, const Actor& actor, const QStringList& ids);
 // Marks the projects "已撤项", all of them or none; forbidden
-// ("没有匹配的记录！") when one is no longer stored. Either way the projects
-// are reloaded, so the list shows what the file holds.
+// ("没有匹配的记录！") when one is no longer stored, when the projects are
+// read anew, so the list shows what the file holds.
 Outcome withdrawProjects(data::DataStore& store, const Actor& actor, const QStringList& ids);
 
 } // namespace rules::projects

@@ -30,7 +30,7 @@ Result<RegisterChange> previewUpload(data::DataStore& store, const Records& reco
 QString uploadQuestion(const RegisterChange& change, const QString& note = {});
 
 // Makes the register the sheet's (see planRegister()): done without a
-// message, after which the register shows no experts until the next start;
+// message, after which every screen shows the new register;
 // refused when `progress` stopped it; failed when the database failed. In
 // both cases the old register stays as it was.
 Outcome uploadRegister(data::DataStore& store, const Records& records, const ImportProgress& progress = {});
