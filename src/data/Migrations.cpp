@@ -26,6 +26,15 @@ QString frozenTable(const char* name, std::initializer_list<const char*> columns
     return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2)")
         .arg(QLatin1String(name), cols.join(QStringLiteral(", ")));
 }
+// Adds the columns a version gave a table, at its end, each as text; a
+// column the table holds already (a file that lost only its version record)
+// is left as it is.
+void addColumns(Database& db, const char* table, std::initializer_list<const char*> columns) {
+    const QStringList held = dialect::columnsOf(db, QLatin1String(table));
+    for (const char* c : columns)
+        if (!held.contains(QLatin1String(c)))
+            db.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"%2\" TEXT").arg(QLatin1String(table), QLatin1String(c)));
+}
 } // namespace
 
 const std::vector<Migration>& migrations() {
@@ -39,6 +48,10 @@ const std::vector<Migration>& migrations() {
                                   "Chosen", "Outcome", "Earlier", "Note", "Prev_hash", "Hash"},
                                  "Id"));
              db.exec(frozenTable("project_bidder", {"pro_Id", "Bidders"}, "pro_Id"));
+         }},
+        {4, QStringLiteral("抽取承诺与监督人"),
+         [](Database& db) {
+             addColumns(db, "draw_record", {"Format", "Own_seed", "Seed_hash", "Witness", "Witness_name"});
          }},
     };
     return list;

@@ -132,11 +132,21 @@ void createServerDatabase(const QString& url, const FirstAdministrator& admin) {
     tx.commit();
 }
 
-bool hasSchema(Database& db, QString* problem) {
-    for (const TableDef* t : tables::all()) {
+bool hasSchema(Database& db, QString* problem, int version) {
+    // The tables every version holds, then those a later version added, as
+    // far as the file's own version goes: the records' table with the 22
+    // fields of version 3, and all of them from version 4.
+    std::vector<std::pair<const TableDef*, qsizetype>> wanted;
+    for (const TableDef* t : tables::all())
+        wanted.emplace_back(t, qsizetype(t->fields.size()));
+    if (version >= 3) {
+        wanted.emplace_back(&tables::drawRecord, version >= 4 ? qsizetype(tables::drawRecord.fields.size()) : 22);
+        wanted.emplace_back(&tables::projectBidder, qsizetype(tables::projectBidder.fields.size()));
+    }
+    for (const auto& [t, count] : wanted) {
         const QStringList found = dialect::columnsOf(db, t->name);
-        const QStringList wanted = t->fieldNames();
-        if (found.mid(0, wanted.size()) != wanted) {
+        const QStringList fields = t->fieldNames().mid(0, count);
+        if (found.mid(0, fields.size()) != fields) {
             if (problem)
                 *problem = found.isEmpty() ? QStringLiteral("缺少数据表 %1").arg(t->name)
                                            : QStringLiteral("数据表 %1 的字段不符").arg(t->name);

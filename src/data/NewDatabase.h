@@ -34,9 +34,10 @@ void createServerDatabase(const QString& url, const FirstAdministrator& admin);
 // Whether the server's database holds none of the tables (a first start).
 bool serverIsEmpty(const QString& url);
 
-// True when `db` has the fifteen tables with their fields in order; `problem`
-// names the first missing table or field otherwise. Other tables (the version
-// table among them) do not matter.
-bool hasSchema(Database& db, QString* problem = nullptr);
+// True when `db` has the fifteen tables with their fields in order, and the
+// tables and fields later versions added up to `version`, the file's own;
+// `problem` names the first missing table or field otherwise. Other tables
+// (the version table among them) do not matter.
+bool hasSchema(Database& db, QString* problem = nullptr, int version = 1);
 
 } // namespace data

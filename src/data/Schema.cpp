@@ -154,7 +154,8 @@ const TableDef drawRecord =
              {F("Id"),         F("pro_Id"),    F("Draft"),     F("Time"),       F("Operator"), F("Kind"),
               F("Conditions"), F("Avoidance"), F("Wanted"),    F("Alternates"), IDS("Pool"),   F("Pool_hash"),
               F("Seed"),       F("Result"),    F("Ticks"),     F("Stopped"),    F("Chosen"),   F("Outcome"),
-              F("Earlier"),    F("Note"),      F("Prev_hash"), F("Hash")},
+              F("Earlier"),    F("Note"),      F("Prev_hash"), F("Hash"),       F("Format"),   F("Own_seed"),
+              F("Seed_hash"),  F("Witness"),   F("Witness_name")},
              6);
 const TableDef projectBidder{QStringLiteral("project_bidder"),
                              {F("pro_Id"), F("Bidders")},

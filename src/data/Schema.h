@@ -71,7 +71,7 @@ extern const TableDef schemaVersion;
 // Tables a later version added. Like the fifteen they are cached and loaded,
 // but a file of an older version lacks them until its migration runs, so the
 // check of a chosen file does not ask for them.
-extern const TableDef drawRecord; // the sealed record of every draw (version 3)
+extern const TableDef drawRecord; // the sealed record of every draw (version 3, the witness's fields 4)
 extern const TableDef projectBidder; // the bidding companies typed on a project (version 3)
 const std::vector<const TableDef*>& added();
 } // namespace tables

@@ -3,7 +3,14 @@
 #include "shell/PagePreview.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
@@ -63,6 +70,50 @@ std::optional<QString> QtPrompter::choose(const QString& prompt, const QString& 
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.textValue();
+}
+
+std::optional<QStringList> QtPrompter::fillIn(const FillIn& form) {
+    QDialog dlg(owner());
+    dlg.setObjectName(QStringLiteral("dlgFillIn"));
+    dlg.setWindowTitle(form.caption);
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* text = new QLabel(form.text, &dlg);
+    text->setObjectName(QStringLiteral("labFillInText"));
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    text->setFrameShape(QFrame::StyledPanel);
+    text->setMargin(8);
+    layout->addWidget(text);
+    auto* grid = new QFormLayout();
+    std::vector<QLineEdit*> edits;
+    for (qsizetype i = 0; i < form.labels.size(); ++i) {
+        auto* edit = new QLineEdit(&dlg);
+        edit->setObjectName(QStringLiteral("txtFillIn_%1").arg(i));
+        edit->setMaxLength(200);
+        grid->addRow(form.labels.at(i), edit);
+        edits.push_back(edit);
+    }
+    layout->addLayout(grid);
+    auto* buttons = new QDialogButtonBox(&dlg);
+    QPushButton* ok = buttons->addButton(form.accept.isEmpty() ? QStringLiteral("确定") : form.accept,
+                                         QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    if (form.print) {
+        QPushButton* print = buttons->addButton(QStringLiteral("打印"), QDialogButtonBox::ActionRole);
+        QObject::connect(print, &QPushButton::clicked, &dlg, [&form] { form.print(); });
+    }
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (!edits.empty())
+        edits.front()->setFocus();
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    QStringList out;
+    for (QLineEdit* e : edits)
+        out << e->text();
+    return out;
 }
 
 QString QtPrompter::openFile(const QString& caption, const QString& folder, const QString& filter) {

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -28,6 +29,16 @@ struct PreviewPages {
 
 inline const QString kCaption = QStringLiteral("Quorva");
 
+// A form of a few text fields under a text the user reads first (and may
+// print, when `print` is set), such as a commitment and the witness's entry.
+struct FillIn {
+    QString caption{};
+    QString text{}; // shown above the fields, selectable, in a fixed-width font
+    QStringList labels{}; // one text field each
+    QString accept{}; // the caption of the button that takes the fields
+    std::function<void()> print{}; // the "打印" button's work; none: no such button
+};
+
 class Prompter {
 public:
     enum class Icon { None, Information, Critical, Question };
@@ -40,6 +51,8 @@ public:
     virtual bool question(const QString& text, const QString& caption) = 0;
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> input(const QString& prompt, const QString& caption, const QString& initial) = 0;
+    // A form (see FillIn): the fields' texts in order; nullopt when cancelled.
+    virtual std::optional<QStringList> fillIn(const FillIn& form) = 0;
     // A choice among `items` that also takes a typed text; nullopt when cancelled.
     virtual std::optional<QString> choose(const QString& prompt, const QString& caption, const QStringList& items) = 0;
     // File dialogs; the empty text when cancelled.
@@ -82,6 +95,7 @@ public:
     bool question(const QString& text, const QString& caption) override;
     std::optional<QString> input(const QString& prompt, const QString& caption, const QString& initial) override;
     std::optional<QString> choose(const QString& prompt, const QString& caption, const QStringList& items) override;
+    std::optional<QStringList> fillIn(const FillIn& form) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter,
                      const QString& suggested) override;

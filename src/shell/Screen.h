@@ -26,6 +26,9 @@ public:
     // The exit routine asks screens with unsaved work whether to keep it.
     virtual bool hasPendingWork() const { return false; }
     virtual bool savePendingWork() { return true; }
+    // The program is ending (the exit routine closes every screen): a screen
+    // records what must not be lost, such as a draw still on screen.
+    virtual void closing() {}
     // Runs after the navigation panel opened the screen through its entry.
     virtual void enteredFromNavigation() {}
     // The caches changed under the screen (other programs saved rows, the

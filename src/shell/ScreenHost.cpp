@@ -45,6 +45,8 @@ Screen* ScreenHost::current() const { return qobject_cast<Screen*>(m_stack->curr
 QList<Screen*> ScreenHost::loaded() const { return m_loaded.values(); }
 
 void ScreenHost::closeAll() {
+    for (Screen* s : std::as_const(m_loaded))
+        s->closing();
     for (Screen* s : std::as_const(m_loaded)) {
         m_stack->removeWidget(s);
         s->deleteLater();

@@ -15,13 +15,17 @@ namespace version_fixture {
 // Rewrites the version record of the file at `path`: an empty `version`
 // removes the version table, which makes it a version-1 file as every file
 // was before versions were recorded. A version below 3 also loses the tables
-// version 3 added, as such files never had them.
+// version 3 added, as such files never had them; a version-3 file lacks the
+// record fields version 4 added.
 inline void setFileVersion(const QString& path, const QString& version) {
     data::Database db(path, data::databaseKey());
     db.exec(QStringLiteral("DROP TABLE IF EXISTS schema_version"));
     if (version.isEmpty() || version.toInt() < 3)
         for (const data::TableDef* t : data::tables::added())
             db.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(t->name));
+    if (version.toInt() == 3)
+        for (const char* c : {"Format", "Own_seed", "Seed_hash", "Witness", "Witness_name"})
+            db.exec(QStringLiteral("ALTER TABLE draw_record DROP COLUMN \"%1\"").arg(QLatin1String(c)));
     if (version.isEmpty())
         return;
     db.exec(QStringLiteral("CREATE TABLE schema_version (\"Version\" TEXT)"));

@@ -78,7 +78,7 @@ private Q_SLOTS:
 void TestMigrations::migratedTablesMatchTheSchema_data() {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("table");
-    for (const char* from : {"", "2"})
+    for (const char* from : {"", "2", "3"})
         for (const auto* list : {&tables::all(), &tables::added()})
             for (const TableDef* t : *list)
                 QTest::addRow("from %s: %s", *from ? from : "1", qPrintable(t->name)) << from << t->name;

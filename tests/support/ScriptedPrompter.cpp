@@ -45,6 +45,17 @@ std::optional<QString> ScriptedPrompter::choose(const QString& prompt, const QSt
     return a.toString();
 }
 
+std::optional<QStringList> ScriptedPrompter::fillIn(const shell::FillIn& form) {
+    record(Kind::Input, Icon::None, form.caption, form.text);
+    const QVariant a = next(QStringLiteral("form \"%1\"").arg(form.caption));
+    if (!a.isValid())
+        return std::nullopt;
+    QStringList texts = a.toStringList();
+    while (texts.size() < form.labels.size())
+        texts << QString();
+    return texts;
+}
+
 QString ScriptedPrompter::openFile(const QString& caption, const QString& folder, const QString& filter) {
     record(Kind::OpenFile, Icon::None, caption, filter);
     lastFolder = folder;

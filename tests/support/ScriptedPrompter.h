@@ -58,6 +58,8 @@ public:
     std::optional<QString> input(const QString& prompt, const QString& caption, const QString& initial) override;
     // Recorded as an input box, with the items after the prompt.
     std::optional<QString> choose(const QString& prompt, const QString& caption, const QStringList& items) override;
+    // Recorded as an input box with the form's text; answered by fields().
+    std::optional<QStringList> fillIn(const shell::FillIn& form) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter,
                      const QString& suggested) override;
@@ -75,6 +77,11 @@ public:
     }
     ScriptedPrompter& text(const QString& t) {
         m_answers << QVariant(t);
+        return *this;
+    }
+    // The texts a form's fields take.
+    ScriptedPrompter& fields(const QStringList& texts) {
+        m_answers << QVariant(texts);
         return *this;
     }
     ScriptedPrompter& cancel() {

@@ -6,6 +6,7 @@
 #include "data/NewDatabase.h"
 #include "data/RegisterCopy.h"
 #include "data/ServerUrl.h"
+#include "draws/rules/AnchorLog.h"
 #include "draws/rules/DrawCheck.h"
 #include "draws/rules/DrawRules.h"
 #include "rules/DbMessages.h"
@@ -248,11 +249,19 @@ QString projectProblem(const QString& given) {
                : QString();
 }
 
-// The draw records of the sound database at `database`, as the file holds
-// them: read without changing the file, so an older file is not brought up
-// to date and simply has none yet. Nothing, after saying why, when they
-// cannot be read.
-std::optional<data::CachedTable> storedRecords(const Location& database) {
+// What the check of draw records reads: the records, the projects and
+// their experts, as the database holds them.
+struct StoredDraws {
+    data::CachedTable records{data::tables::drawRecord};
+    data::CachedTable projects{data::tables::projectMsg};
+    data::CachedTable links{data::tables::linkProAppraise};
+};
+
+// The draw records of the sound database at `database`, with its projects
+// and their experts, as the file holds them: read without changing the
+// file, so an older file is not brought up to date and simply has no
+// records yet. Nothing, after saying why, when they cannot be read.
+std::optional<StoredDraws> storedDraws(const Location& database) {
     const std::optional<transfer::DatabaseContents> contents = inspected(database);
     if (!contents)
         return std::nullopt;
@@ -262,10 +271,15 @@ std::optional<data::CachedTable> storedRecords(const Location& database) {
     try {
         data::Database db = database.server ? data::Database::server(database.value)
                                             : data::Database(database.value, data::databaseKey());
-        if (data::hasTable(db, table))
-            return data::readTable(db, table);
-        if (contents->version < data::newestVersion())
-            return data::CachedTable(table);
+        StoredDraws out;
+        out.projects = data::readTable(db, data::tables::projectMsg);
+        out.links = data::readTable(db, data::tables::linkProAppraise);
+        if (data::hasTable(db, table)) {
+            out.records = data::readTable(db, table);
+            return out;
+        }
+        if (contents->version < 3)
+            return out;
         complain(QStringLiteral("%1缺少数据表 %2，抽取记录无法核验。").arg(named, table.name));
     } catch (const data::DbError& e) {
         const QString detail = rules::describeDetail(e);
@@ -287,42 +301,133 @@ QString checkLine(const QStringList& stored, const rules::draws::RecordCheck& ch
         .join(QStringLiteral("  "));
 }
 
-// Checks every record, since each one's link needs the one before it, and
-// prints the records asked for: all, or those of one project.
+const QString kAnchors = QStringLiteral("anchors");
+
+// The anchors of --anchors: nothing, after saying why, when the file cannot
+// be read or holds no anchor.
+std::optional<std::vector<rules::draws::Anchor>> anchorsOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        complain(QStringLiteral("锚点文件“%1”无法读取：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        return std::nullopt;
+    }
+    const rules::draws::AnchorList read = rules::draws::readAnchors(QString::fromUtf8(file.readAll()));
+    for (const QString& problem : read.problems)
+        complain(QStringLiteral("锚点文件“%1”%2").arg(QDir::toNativeSeparators(path), problem));
+    if (!read.problems.isEmpty())
+        return std::nullopt;
+    if (read.anchors.empty()) {
+        complain(QStringLiteral("锚点文件“%1”中没有锚点。").arg(QDir::toNativeSeparators(path)));
+        return std::nullopt;
+    }
+    return read.anchors;
+}
+
+// Checks every record, since each one's link needs the one before it, then
+// each project's experts against its records, and the anchors given; prints
+// the records and projects asked for: all, or those of one project.
 int verifyDraws(const QCommandLineParser& args) {
     const std::optional<Location> database = locationOption(args, kDatabase.name);
     if (!database)
         return kRefused;
-    const std::optional<data::CachedTable> stored = storedRecords(*database);
+    std::optional<std::vector<rules::draws::Anchor>> anchors;
+    if (args.isSet(kAnchors) && !(anchors = anchorsOf(args.value(kAnchors))))
+        return kRefused;
+    const std::optional<StoredDraws> stored = storedDraws(*database);
     if (!stored)
         return kRefused;
-    const std::vector<rules::draws::RecordCheck> checks = rules::draws::checkRecords(*stored);
+    const data::CachedTable& records = stored->records;
+    const std::vector<rules::draws::RecordCheck> checks = rules::draws::checkRecords(records);
 
     const QString projectId = args.isSet(kProject) ? projectIdOf(args.value(kProject)) : QString();
     QSet<QString> ofProject;
     if (!projectId.isEmpty()) {
-        for (const rules::draws::DrawRecord& r : rules::draws::projectRecords(*stored, {projectId, {}, {}, {}}))
+        for (const rules::draws::DrawRecord& r : rules::draws::projectRecords(records, {projectId, {}, {}, {}}))
             ofProject.insert(r.id);
     }
     qsizetype checked = 0;
     QStringList inconsistent;
-    for (qsizetype row = 0; row < stored->count(); ++row) {
+    for (qsizetype row = 0; row < records.count(); ++row) {
         const rules::draws::RecordCheck& check = checks[size_t(row)];
         if (!projectId.isEmpty() && !ofProject.contains(check.id))
             continue;
         ++checked;
         if (!check.ok())
             inconsistent << check.id;
-        say(checkLine(stored->row(row), check));
+        say(checkLine(records.row(row), check));
     }
     if (!projectId.isEmpty() && checked == 0)
         say(QStringLiteral("没有项目 %1 的抽取记录。").arg(projectId));
-    say(QStringLiteral("共核验 %1 条抽取记录，不一致 %2 条。").arg(checked).arg(inconsistent.size()));
-    if (inconsistent.isEmpty())
+
+    // Each project's experts, held to its records.
+    qsizetype panels = 0, uncovered = 0;
+    QStringList panelProblems;
+    for (const rules::draws::PanelCheck& panel : rules::draws::checkPanels(records, stored->projects, stored->links)) {
+        if (!projectId.isEmpty() && panel.projectId != projectId)
+            continue;
+        if (!panel.covered) {
+            ++uncovered;
+            continue;
+        }
+        ++panels;
+        if (panel.ok()) {
+            if (!projectId.isEmpty())
+                say(QStringLiteral("项目%1 的专家名单  %2").arg(panel.projectId, rules::draws::kConsistent));
+            continue;
+        }
+        for (const QString& problem : panel.problems)
+            say(QStringLiteral("项目%1 的专家名单  不一致：%2").arg(panel.projectId, problem));
+        panelProblems << panel.problems;
+    }
+    if (uncovered > 0)
+        say(QStringLiteral("另有 %1 个项目建于抽取记录之前，其专家名单没有可核对的记录。").arg(uncovered));
+
+    // The anchors kept outside the database.
+    QStringList anchorProblems;
+    if (anchors) {
+        anchorProblems = rules::draws::checkAnchors(records, *anchors);
+        for (const QString& problem : anchorProblems)
+            say(problem);
+        say(QStringLiteral("共核对 %1 个锚点，不符 %2 个。").arg(anchors->size()).arg(anchorProblems.size()));
+    }
+    if (const std::optional<rules::draws::ChainHead> head = rules::draws::chainHead(records))
+        say(QStringLiteral("记录链的末端：%1 %2").arg(head->id, head->hash));
+    say(QStringLiteral("共核验 %1 条抽取记录、%2 个项目的专家名单，不一致 %3 条。")
+            .arg(checked)
+            .arg(panels)
+            .arg(inconsistent.size() + panelProblems.size() + anchorProblems.size()));
+    if (inconsistent.isEmpty() && panelProblems.isEmpty() && anchorProblems.isEmpty())
         return kDone;
-    complain(QStringLiteral("抽取记录 %1 与核验结果不一致：记录被修改、删除过，或者不是本系统写入的。")
-                 .arg(inconsistent.join(QStringLiteral("、"))));
+    if (!inconsistent.isEmpty())
+        complain(QStringLiteral("抽取记录 %1 与核验结果不一致：记录被修改、删除过，或者不是本系统写入的。")
+                     .arg(inconsistent.join(QStringLiteral("、"))));
+    if (!panelProblems.isEmpty())
+        complain(QStringLiteral("有 %1 处项目的专家名单与抽取记录不符。").arg(panelProblems.size()));
+    if (!anchorProblems.isEmpty())
+        complain(QStringLiteral("有 %1 个锚点与抽取记录不符：记录链被截断、删改或重新封存过。").arg(anchorProblems.size()));
     return kRefused;
+}
+
+// ---- head -------------------------------------------------------------------
+
+// Prints the chain's head; its last line is "<Id> <Hash>", to be kept
+// outside the database (on paper, in a mail, on another disk).
+int headCommand(const QCommandLineParser& args) {
+    const std::optional<Location> database = locationOption(args, kDatabase.name);
+    if (!database)
+        return kRefused;
+    const std::optional<StoredDraws> stored = storedDraws(*database);
+    if (!stored)
+        return kRefused;
+    const std::optional<rules::draws::ChainHead> head = rules::draws::chainHead(stored->records);
+    if (!head) {
+        complain(QStringLiteral("专家数据库中还没有抽取记录。"));
+        return kRefused;
+    }
+    say(QStringLiteral("专家数据库：%1").arg(database->shown()));
+    say(QStringLiteral("抽取记录共 %1 条，记录链的末端（记录编号 散列值）：").arg(stored->records.count()));
+    say(QStringLiteral("%1 %2").arg(head->id, head->hash));
+    return kDone;
 }
 
 // ---- transfer ---------------------------------------------------------------
@@ -391,13 +496,20 @@ const std::vector<Command>& adminCommands() {
            QStringLiteral("记为导入专家的操作员（默认：当前系统用户的登录名）")}},
          importRegister},
         {QStringLiteral("verify-draws"),
-         QStringLiteral("核验抽取记录：每条记录的散列值和记录链、候选名单、按种子重算的抽取结果，每条记录一行；"
-                        "有不一致的记录时退出码为 1"),
+         QStringLiteral("核验抽取记录：每条记录的散列值和记录链、抽取承诺、候选名单、按种子重算的抽取结果，"
+                        "每个项目的专家名单，以及给出的锚点；每条记录一行；有不一致时退出码为 1"),
          {kDatabase,
           {kProject, QStringLiteral("ID"),
            QStringLiteral("只列出该项目的抽取记录（项目编号，如 3 或 0003）；该项目没有抽取记录时如实说明，退出码为 0"),
-           false, projectProblem}},
+           false, projectProblem},
+          {kAnchors, QStringLiteral("FILE"),
+           QStringLiteral("锚点文件：程序写下的锚点记录，或从打印件上抄下的“记录编号 散列值”行；"
+                          "每个锚点都必须仍在记录链中且散列值相同")}},
          verifyDraws},
+        {QStringLiteral("head"),
+         QStringLiteral("显示抽取记录链的末端：最后一行为“记录编号 散列值”，请抄在纸上或保存在数据库以外"),
+         {kDatabase},
+         headCommand},
         {QStringLiteral("transfer"),
          QStringLiteral("转移专家数据库：把全部数据表复制到空的目标（不存在的文件，或服务器上空的数据库），"
                         "逐表比较行数和散列值，一致才保存；失败时目标不变"),

@@ -1,5 +1,8 @@
 #include "sample/SampleData.h"
 
+#include "draws/rules/AnchorLog.h"
+#include "draws/rules/DrawRules.h"
+
 #include "sample/SampleDraws.h"
 
 #include "data/AppPaths.h"
@@ -11,6 +14,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QScopeGuard>
 #include <random>
 
 namespace sample {
@@ -278,10 +282,13 @@ void writeSample(const QString& dbPath, const Options& o, const QString& serverU
     // (a tiny register, everyone drawn lately) has none.
     data::DataStore store(serverUrl.isEmpty() ? AppPaths::ofDatabase(dbPath) : AppPaths(), databaseKey(), serverUrl);
     store.LoadAll();
+    keepAnchorsIn(rules::draws::anchorLogPath(store));
+    auto forget = qScopeGuard([] { forgetAnchors(); });
     const rules::Actor actor{pm, rules::Role::ProjectManager};
     for (const Planned& p : planned) {
         const rules::DrawnList seated = drawProject(store, actor, p.draws, o.seed);
-        {
+        // The experts written to the project, with the record that says so.
+        dated(store, p.draws.when.addSecs(1800), [&] {
             Work work(store);
             if (seated.empty())
                 work.update(tables::projectMsg, {{QStringLiteral("Id"), p.draws.projectId}},
@@ -293,8 +300,10 @@ void writeSample(const QString& dbPath, const Options& o, const QString& serverU
                              graded ? PositionCode(between(1, 5), 2) : QStringLiteral(" "),
                              graded ? QStringLiteral("评标认真，意见中肯。") : QStringLiteral(" ")});
             }
+            rules::draws::recordSaved(work, store, actor.account, {}, p.draws.projectId, rules::idsOf(seated));
             work.commit();
-        }
+            return rules::Outcome::done();
+        });
     }
 }
 

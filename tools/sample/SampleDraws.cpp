@@ -1,7 +1,10 @@
 #include "sample/SampleDraws.h"
 
 #include "data/ValueHelpers.h"
+#include "draws/rules/AnchorLog.h"
 #include "draws/rules/DrawRules.h"
+
+#include <QFile>
 
 #include <QCryptographicHash>
 #include <cstring>
@@ -20,6 +23,13 @@ Seed drawSeed(quint32 seed, qsizetype project, int n) {
 }
 
 namespace {
+
+QString& anchorLog() {
+    static QString path;
+    return path;
+}
+
+QString scratchLog() { return anchorLog() + QStringLiteral(".scratch"); }
 
 // Recent-days avoidance of every demo draw.
 const int kRecentDays = 30;
@@ -53,10 +63,26 @@ void dateSince(data::DataStore& store, qsizetype logs, qsizetype records, const 
         }
         work.commit();
     }
+    if (store.drawRecord.count() > records && !anchorLog().isEmpty())
+        if (const std::optional<ChainHead> head = chainHead(store.drawRecord))
+            appendAnchor(anchorLog(), *head, when);
 }
 
-// Runs one step of the rules, then dates what it wrote.
-void step(data::DataStore& store, const QDateTime& when, const std::function<rules::Outcome()>& run) {
+} // namespace
+
+void keepAnchorsIn(const QString& path) {
+    anchorLog() = path;
+    QFile::remove(path);
+    QFile::remove(scratchLog());
+    qputenv("QUORVA_ANCHOR_LOG", scratchLog().toLocal8Bit());
+}
+
+void forgetAnchors() {
+    QFile::remove(scratchLog());
+    qunsetenv("QUORVA_ANCHOR_LOG");
+}
+
+void dated(data::DataStore& store, const QDateTime& when, const std::function<rules::Outcome()>& run) {
     const qsizetype logs = store.linkExpertSeldel.count();
     const qsizetype records = store.drawRecord.count();
     const rules::Outcome done = run();
@@ -65,6 +91,10 @@ void step(data::DataStore& store, const QDateTime& when, const std::function<rul
     dateSince(store, logs, records, when);
 }
 
+namespace {
+void step(data::DataStore& store, const QDateTime& when, const std::function<rules::Outcome()>& run) {
+    dated(store, when, run);
+}
 } // namespace
 
 rules::DrawnList drawProject(data::DataStore& store, const rules::Actor& actor, const ProjectDraws& project,
@@ -92,14 +122,24 @@ rules::DrawnList drawProject(data::DataStore& store, const rules::Actor& actor, 
         step(store, when, [&] { return confirmDraw(store, draw, picked); });
         seated.insert(seated.end(), picked.begin(), picked.end());
     };
+    // Each draw is witnessed with a number the sample makes up, as a
+    // supervisor's dice would give it.
+    int witnessed = 0;
     auto prepare = [&](DrawKind kind, qint64 seats) {
         const DrawRequest request{kind, project.conditions, kRecentDays, seats, project.alternates};
-        return prepareDraw(store, actor, target, rules::idsOf(seated), request, seeds, when);
+        PendingDraw draw;
+        const QString witness =
+            kind == DrawKind::Manual ? QString() : QString::number(1 + (project.number * 7 + witnessed++) % 6);
+        step(store, when, [&] {
+            draw = makeDraw(store, actor, target, rules::idsOf(seated), request, seeds, when, witness);
+            return rules::Outcome::done();
+        });
+        return draw;
     };
 
     if (story == DrawStory::Discarded) {
         PendingDraw discarded = prepare(DrawKind::Random, project.seats);
-        step(store, when, [&] { return discardDraw(store, discarded); });
+        step(store, when, [&] { return discardDraw(store, discarded, kDiscardedByOperator); });
         later();
     }
     const bool lastApart = story == DrawStory::LastByRoll || story == DrawStory::LastByHand;
@@ -124,7 +164,7 @@ rules::DrawnList drawProject(data::DataStore& store, const rules::Actor& actor, 
     } else if (story == DrawStory::DraftThenSaved) {
         step(store, later(), [&] {
             data::Work work(store);
-            recordSaved(work, store, actor.account, draft, project.projectId);
+            recordSaved(work, store, actor.account, draft, project.projectId, rules::idsOf(seated));
             work.commit();
             return rules::Outcome::done();
         });

@@ -5,11 +5,14 @@
 
 #include "data/DataStore.h"
 #include "rules/Actor.h"
+#include "rules/Outcome.h"
 #include "draws/rules/DrawStream.h"
 #include "rules/DrawnExpert.h"
 #include "draws/rules/DrawCandidates.h"
 
 #include <QDateTime>
+
+#include <functional>
 
 namespace sample {
 
@@ -37,6 +40,18 @@ struct ProjectDraws {
     DrawStory story = DrawStory::Plain;
     QDateTime when{}; // of the first draw; each later step two minutes on
 };
+
+// Where the sample keeps its anchor log: the rules anchor each record as
+// they write it, but the sample dates and reseals what they wrote, so their
+// anchors go to a scratch file and the sample anchors the resealed head to
+// `path` itself. forgetAnchors() removes the scratch file.
+void keepAnchorsIn(const QString& path);
+void forgetAnchors();
+
+// Runs one step of the rules, then dates what it wrote (log rows and draw
+// records) to `when`. Throws std::runtime_error with the rule's text when the
+// step fails.
+void dated(data::DataStore& store, const QDateTime& when, const std::function<rules::Outcome()>& run);
 
 // Draws the project's experts into `store` (log rows and draw records) and
 // gives them in the order drawn; the caller writes them as its link rows.

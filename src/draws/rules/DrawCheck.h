@@ -30,6 +30,20 @@ QStringList replayResult(const DrawRecord& record, QStringList& problems);
 // row is missing from the chain, the row after it says so.
 std::vector<RecordCheck> checkRecords(const data::CachedTable& stored);
 
+// A project's experts held to its records: the experts the records seat
+// (draws confirmed, fills, temporary experts, less removals) and write to
+// the project ("建项" records) against its link rows.
+struct PanelCheck {
+    QString projectId{};
+    QStringList problems{}; // empty when the panel agrees
+    // False for a project made before its records were kept (no record
+    // names it and no later project lacks them): nothing to hold it to.
+    bool covered = true;
+    bool ok() const { return problems.isEmpty(); }
+};
+std::vector<PanelCheck> checkPanels(const data::CachedTable& records, const data::CachedTable& projects,
+                                    const data::CachedTable& links);
+
 // The checks of the records whose Id is in `ids`, out of checkRecords().
 std::vector<RecordCheck> checksOf(const std::vector<RecordCheck>& all, const QStringList& ids);
 

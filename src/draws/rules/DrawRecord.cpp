@@ -13,7 +13,9 @@ struct KindName {
 };
 constexpr KindName kKinds[] = {{DrawKind::Manual, u"手工抽取"}, {DrawKind::Random, u"随机抽取"},
                                {DrawKind::Roll, u"滚动按停"},   {DrawKind::Fill, u"递补"},
-                               {DrawKind::Removal, u"删除"},    {DrawKind::Saved, u"建项"}};
+                               {DrawKind::Removal, u"删除"},    {DrawKind::Saved, u"建项"},
+                               {DrawKind::Commit, u"抽取承诺"}, {DrawKind::Confirm, u"确认"},
+                               {DrawKind::Discard, u"放弃"},    {DrawKind::Temporary, u"临时专家"}};
 
 QString sha256Hex(const QByteArray& bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
@@ -68,7 +70,12 @@ QStringList DrawRecord::values() const {
             t(joinIds(earlier)),
             t(note),
             t(prevHash),
-            t(hash)};
+            t(hash),
+            t(format),
+            t(ownSeed),
+            t(seedHash),
+            t(witness),
+            t(witnessName)};
 }
 
 DrawRecord DrawRecord::fromValues(const QStringList& v) {
@@ -98,15 +105,27 @@ DrawRecord DrawRecord::fromValues(const QStringList& v) {
     r.note = at(19);
     r.prevHash = at(20);
     r.hash = at(21);
+    r.format = at(22);
+    r.ownSeed = at(23);
+    r.seedHash = at(24);
+    r.witness = at(25);
+    r.witnessName = at(26);
     return r;
 }
 
 QString DrawRecord::computeHash() const { return hashOfValues(values()); }
 
-QString hashOfValues(const QStringList& stored) {
-    // Each value but the last (Hash itself) with its length in front, so no
-    // two different records serialise alike whatever their texts hold.
-    const QStringList v = stored.mid(0, stored.size() - 1);
+namespace {
+constexpr qsizetype kHashField = 21;
+constexpr qsizetype kFormatField = 22;
+} // namespace
+
+QByteArray hashedBytes(const QStringList& stored) {
+    // Each value but Hash with its length in front, so no two different
+    // records serialise alike whatever their texts hold.
+    QStringList v = stored.mid(0, kHashField);
+    if (!stored.value(kFormatField).isEmpty())
+        v += stored.mid(kHashField + 1);
     QByteArray bytes;
     for (const QString& s : v) {
         const QByteArray u = s.toUtf8();
@@ -115,7 +134,9 @@ QString hashOfValues(const QStringList& stored) {
         bytes += u;
         bytes += '\n';
     }
-    return sha256Hex(bytes);
+    return bytes;
 }
+
+QString hashOfValues(const QStringList& stored) { return sha256Hex(hashedBytes(stored)); }
 
 } // namespace rules::draws

@@ -1,6 +1,8 @@
 #include "draws/rules/DrawRules.h"
 
+#include "draws/rules/AnchorLog.h"
 #include "experts/rules/ExpertLog.h"
+#include "experts/rules/ExpertRules.h"
 #include "data/ValueHelpers.h"
 #include "rules/Attempt.h"
 
@@ -23,7 +25,7 @@ void appendRecord(data::Work& work, DrawRecord& record) {
 }
 
 bool mayRoll(const PendingDraw& d) {
-    return d.open && d.record.kind == DrawKind::Roll && d.stream && !d.pool.rows.empty();
+    return d.open && d.record.kind == DrawKind::Roll && d.stream && d.shownId.isEmpty() && !d.pool.rows.empty();
 }
 
 bool isDraw(DrawKind k) { return k == DrawKind::Manual || k == DrawKind::Random || k == DrawKind::Roll; }
@@ -48,11 +50,56 @@ DrawRecord recordFor(const Actor& actor, const DrawTarget& target, DrawKind kind
     return r;
 }
 
+// A done outcome carrying the anchor log's warning, if any, as its message.
+Outcome anchored(const data::DataStore& store, const Outcome& written) {
+    if (!written.ok())
+        return written;
+    const QString warning = anchorHead(store);
+    return warning.isEmpty() ? written : Outcome::done(warning);
+}
+
 // Writes log rows for `ids` and `record` in one piece of work.
 Outcome writeWithLog(data::DataStore& store, const QStringList& ids, const QString& event, DrawRecord& record) {
-    return experts::writeLog(store, ids, event, [&](data::Work& work) { appendRecord(work, record); });
+    return anchored(store,
+                    experts::writeLog(store, ids, event, [&](data::Work& work) { appendRecord(work, record); }));
 }
+
+// Writes `record` alone; `failure` names what could not be recorded.
+Outcome writeRecord(data::DataStore& store, DrawRecord& record, const QString& failure) {
+    const Outcome written = attempt([&] {
+        data::Work work(store);
+        appendRecord(work, record);
+        work.commit();
+        return Outcome::done();
+    });
+    if (written.failed())
+        return Outcome::failed(failure, written.detail());
+    return anchored(store, written);
+}
+
+// A record that follows the draw `d` and names it.
+DrawRecord followUp(const PendingDraw& d, DrawKind kind, const QString& named) {
+    DrawRecord r;
+    r.projectId = d.record.projectId;
+    r.draft = d.record.draft;
+    r.time = data::storedTime(QDateTime::currentDateTime());
+    r.operatorId = d.record.operatorId;
+    r.kind = kind;
+    r.earlier = {named};
+    return r;
+}
+
+bool committed(const PendingDraw& d) { return d.record.kind == DrawKind::Random || d.record.kind == DrawKind::Roll; }
 } // namespace
+
+QString anchorHead(const data::DataStore& store) {
+    const std::optional<ChainHead> head = chainHead(store.drawRecord);
+    if (!head)
+        return {};
+    const QString problem = appendAnchor(anchorLogPath(store), *head);
+    return problem.isEmpty() ? QString()
+                             : problem + QStringLiteral("\n抽取记录已保存在数据库中；请检查锚点文件所在的磁盘或共享文件夹。");
+}
 
 PendingDraw prepareDraw(const data::DataStore& store, const Actor& actor, const DrawTarget& target,
                         const QStringList& seated, const DrawRequest& request, const SeedSource& seeds,
@@ -73,25 +120,100 @@ PendingDraw prepareDraw(const data::DataStore& store, const Actor& actor, const 
         return d;
     }
     const Seed seed = seeds ? seeds() : freshSeed();
-    r.seed = seedHex(seed);
-    d.stream = std::make_shared<DrawStream>(seed);
-    if (request.kind == DrawKind::Roll)
-        return d;
+    r.ownSeed = seedHex(seed);
+    r.seedHash = seedHashOf(seed);
+    if (request.kind == DrawKind::Random) {
+        r.wanted = request.wanted;
+        r.alternates = qMax<qint64>(0, request.alternates);
+    }
+    return d;
+}
+
+Outcome commitDraw(data::DataStore& store, PendingDraw& d) {
+    if (!d.open || !committed(d) || !d.commitId.isEmpty())
+        return Outcome::done();
+    DrawRecord commitment = d.record;
+    commitment.kind = DrawKind::Commit;
+    commitment.pool.clear(); // its hash binds it; the draw's record holds it
+    commitment.ownSeed.clear(); // revealed by the draw only
+    commitment.note = kindText(d.record.kind);
+    const Outcome written = writeRecord(store, commitment, QStringLiteral("未能记录抽取承诺，本次抽取没有进行。"));
+    if (written.ok())
+        d.commitId = commitment.id;
+    else if (written.failed())
+        d.open = false;
+    return written;
+}
+
+QString commitmentText(const PendingDraw& d) {
+    const DrawRecord& r = d.record;
+    QStringList lines;
+    lines << QStringLiteral("抽取承诺（记录 %1）").arg(d.commitId);
+    lines << QStringLiteral("时间：%1    操作员：%2").arg(r.time, r.operatorId);
+    lines << QStringLiteral("项目：%1").arg(r.projectId.isEmpty() ? QStringLiteral("未保存的新项目") : r.projectId);
+    lines << QStringLiteral("抽取类型：%1").arg(kindText(r.kind));
+    if (r.kind == DrawKind::Random)
+        lines << QStringLiteral("抽取个数：%1    备选个数：%2").arg(r.wanted).arg(r.alternates);
+    lines << QStringLiteral("候选人数：%1").arg(r.pool.size());
+    lines << QStringLiteral("候选名单散列值：%1").arg(r.poolHash);
+    lines << QStringLiteral("程序种子的散列值：%1").arg(r.seedHash);
+    return lines.join(QLatin1Char('\n'));
+}
+
+Outcome drawCommitted(data::DataStore& store, PendingDraw& d, const QString& witness, const QString& witnessName) {
+    if (!d.open || !committed(d) || d.commitId.isEmpty() || d.drawn)
+        return Outcome::done();
+    DrawRecord& r = d.record;
+    r.witness = data::storableText(witness.trimmed());
+    r.witnessName = data::storableText(witnessName.trimmed());
+    r.earlier = {d.commitId};
+    const std::optional<Seed> own = seedFromHex(r.ownSeed);
+    const std::optional<Seed> key = own ? streamKey(*own, r.poolHash, r.witness) : std::nullopt;
+    if (!key)
+        return Outcome::failed(QStringLiteral("无法由种子得出本次抽取的密钥。"));
+    r.seed = seedHex(*key);
+    d.stream = std::make_shared<DrawStream>(*key);
+    d.drawn = true;
+    if (r.kind == DrawKind::Roll)
+        return Outcome::done();
     const auto n = qint64(d.pool.rows.size());
-    r.wanted = request.wanted;
-    r.alternates = qMax<qint64>(0, request.alternates);
-    if (request.wanted >= n) {
+    if (r.wanted >= n) {
         // Everyone is seated, in register order; nothing is left to draw.
         d.seatRows = d.pool.rows;
         r.result = d.pool.ids;
+    } else {
+        const std::vector<std::int64_t> order = drawPositions(n, r.wanted + r.alternates, *d.stream);
+        for (size_t i = 0; i < order.size(); ++i) {
+            const qsizetype row = d.pool.rows[size_t(order[i])];
+            (qint64(i) < r.wanted ? d.seatRows : d.alternateRows).push_back(row);
+            r.result << d.pool.ids.at(qsizetype(order[i]));
+        }
+    }
+    return recordShown(store, d);
+}
+
+Outcome recordShown(data::DataStore& store, PendingDraw& d) {
+    if (!d.open || !committed(d) || !d.drawn || !d.shownId.isEmpty())
+        return Outcome::done();
+    if (d.record.kind == DrawKind::Roll && d.record.stopped.isEmpty())
+        return Outcome::done();
+    DrawRecord record = d.record;
+    record.outcome = kShown;
+    const Outcome written = writeRecord(store, record, QStringLiteral("未能记录本次抽取的结果。"));
+    if (!written.failed()) {
+        d.shownId = record.id;
+        d.record = record;
+    }
+    return written;
+}
+
+PendingDraw makeDraw(data::DataStore& store, const Actor& actor, const DrawTarget& target, const QStringList& seated,
+                     const DrawRequest& request, const SeedSource& seeds, const QDateTime& now,
+                     const QString& witness) {
+    PendingDraw d = prepareDraw(store, actor, target, seated, request, seeds, now);
+    if (commitDraw(store, d).failed())
         return d;
-    }
-    const std::vector<std::int64_t> order = drawPositions(n, request.wanted + r.alternates, *d.stream);
-    for (size_t i = 0; i < order.size(); ++i) {
-        const qsizetype row = d.pool.rows[size_t(order[i])];
-        (qint64(i) < request.wanted ? d.seatRows : d.alternateRows).push_back(row);
-        r.result << d.pool.ids.at(qsizetype(order[i]));
-    }
+    drawCommitted(store, d, witness, {});
     return d;
 }
 
@@ -120,39 +242,51 @@ qsizetype rollStop(PendingDraw& d) {
 Outcome confirmDraw(data::DataStore& store, PendingDraw& d, const DrawnList& picked) {
     if (picked.empty())
         return Outcome::refused(QStringLiteral("请您至少选择一条记录！"));
-    DrawRecord record = d.record;
-    record.outcome = kConfirmed;
-    record.chosen = idsOf(picked);
-    record.earlier = earlierDraws(store, {record.projectId, record.draft, {}, {}});
-    if (record.kind == DrawKind::Manual)
+    if (committed(d) && !d.open)
+        return Outcome::refused(QStringLiteral("本次抽取已经结束，请重新抽取。"));
+    // A stopped roll is recorded as shown first, if it was not yet.
+    if (committed(d) && d.shownId.isEmpty())
+        if (const Outcome shown = recordShown(store, d); shown.failed())
+            return shown;
+    if (committed(d) && d.shownId.isEmpty())
+        return Outcome::refused(QStringLiteral("请先完成本次抽取。"));
+    DrawRecord record;
+    if (committed(d)) {
+        record = followUp(d, DrawKind::Confirm, d.shownId);
+        record.outcome = kConfirmed;
+        record.chosen = idsOf(picked);
+    } else {
+        record = d.record;
+        record.outcome = kConfirmed;
+        record.chosen = idsOf(picked);
+        record.earlier = earlierDraws(store, {record.projectId, record.draft, {}, {}});
         record.result = record.chosen;
+    }
     const Outcome written = writeWithLog(store, record.chosen, QStringLiteral("被抽取"), record);
     if (written.ok()) {
-        d.record = record;
+        if (!committed(d))
+            d.record = record;
         d.open = false;
     }
     return written;
 }
 
-Outcome discardDraw(data::DataStore& store, PendingDraw& d) {
-    if (!d.open || d.record.kind == DrawKind::Manual)
+Outcome discardDraw(data::DataStore& store, PendingDraw& d, const QString& reason) {
+    if (!d.open || !committed(d) || d.commitId.isEmpty()) {
+        d.open = false;
         return Outcome::done();
-    if (d.record.kind == DrawKind::Roll && d.record.stopped.isEmpty() && d.record.ticks > 0)
+    }
+    // A roll left running is stopped where it stands and recorded as shown.
+    if (d.record.kind == DrawKind::Roll && d.drawn && d.record.stopped.isEmpty() && d.record.ticks > 0) {
         rollStop(d);
-    DrawRecord record = d.record;
+        recordShown(store, d);
+    }
+    DrawRecord record = followUp(d, DrawKind::Discard, d.shownId.isEmpty() ? d.commitId : d.shownId);
     record.outcome = kDiscarded;
-    record.earlier = earlierDraws(store, {record.projectId, record.draft, {}, {}});
-    const Outcome written = attempt([&] {
-        data::Work work(store);
-        appendRecord(work, record);
-        work.commit();
-        return Outcome::done();
-    });
+    record.note = reason;
     // Once recorded, or once the attempt failed, the draw is no longer shown.
     d.open = false;
-    if (written.ok())
-        d.record = record;
-    return written.failed() ? Outcome::failed(QStringLiteral("未能记录被放弃的抽取。"), written.detail()) : written;
+    return writeRecord(store, record, QStringLiteral("未能记录被放弃的抽取。"));
 }
 
 const QStringList& removalReasons() {
@@ -181,9 +315,16 @@ std::optional<NextAlternate> nextAlternate(const data::DataStore& store, const D
                                            const DrawnList& drawn) {
     const std::vector<DrawRecord> records = allRecords(store);
     const RecordOwner owner(store, target);
+    // Draws taken onto a project: confirmed in their own record (the first
+    // format) or by a "确认" record naming them.
+    QSet<QString> confirmed;
+    for (const DrawRecord& r : records)
+        if (r.kind == DrawKind::Confirm)
+            confirmed.insert(r.earlier.value(0));
     const DrawRecord* source = nullptr;
     for (const DrawRecord& r : records)
-        if (r.kind == DrawKind::Random && r.outcome == kConfirmed && owner.owns(r) && !r.alternateIds().isEmpty())
+        if (r.kind == DrawKind::Random && (r.outcome == kConfirmed || confirmed.contains(r.id)) && owner.owns(r)
+            && !r.alternateIds().isEmpty())
             source = &r;
     if (!source)
         return std::nullopt;
@@ -229,15 +370,32 @@ Result<DrawnExpert> fillFromAlternate(data::DataStore& store, const Actor& actor
 }
 
 void recordSaved(data::Work& work, const data::DataStore& store, const QString& operatorId, const QString& draft,
-                 const QString& projectId) {
+                 const QString& projectId, const QStringList& seated) {
     DrawRecord record = recordFor(Actor{operatorId, Role::ProjectManager}, {projectId, {}, {}, {}}, DrawKind::Saved,
                                   QDateTime::currentDateTime());
     for (const DrawRecord& r : allRecords(store))
         if (!draft.isEmpty() && r.projectId.isEmpty() && r.draft == draft)
             record.earlier << r.id;
     record.note = draft;
+    record.chosen = seated;
     record.outcome = kConfirmed;
     appendRecord(work, record);
+}
+
+void recordTemporary(data::Work& work, const Actor& actor, const DrawTarget& target, const QString& expertId) {
+    DrawRecord record = recordFor(actor, target, DrawKind::Temporary, QDateTime::currentDateTime());
+    record.result = {expertId};
+    record.chosen = {expertId};
+    record.outcome = kConfirmed;
+    appendRecord(work, record);
+}
+
+Outcome seatTemporaryExpert(data::DataStore& store, const Actor& actor, const DrawTarget& target,
+                            const experts::ExpertEntry& entry, DrawnList& drawn) {
+    return anchored(store, experts::addTemporaryExpert(store, actor, entry, drawn,
+                                                       [&](data::Work& work, const QString& id) {
+                                                           recordTemporary(work, actor, target, id);
+                                                       }));
 }
 
 std::vector<DrawRecord> allRecords(const data::DataStore& store) { return allRecords(store.drawRecord); }

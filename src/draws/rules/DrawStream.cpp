@@ -38,6 +38,29 @@ std::optional<Seed> seedFromHex(const QString& hex) {
     return seed;
 }
 
+QString seedHashOf(const Seed& seed) {
+    ensureSodium();
+    std::array<unsigned char, crypto_hash_sha256_BYTES> out{};
+    crypto_hash_sha256(out.data(), seed.data(), seed.size());
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(out.data()), int(out.size())).toHex());
+}
+
+std::optional<Seed> streamKey(const Seed& ownSeed, const QString& poolHashHex, const QString& witness) {
+    const std::optional<Seed> poolHash = seedFromHex(poolHashHex);
+    if (!poolHash)
+        return std::nullopt;
+    ensureSodium();
+    const QByteArray value = witness.toUtf8();
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, 32);
+    crypto_generichash_update(&state, ownSeed.data(), ownSeed.size());
+    crypto_generichash_update(&state, poolHash->data(), poolHash->size());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(value.constData()), size_t(value.size()));
+    Seed key{};
+    crypto_generichash_final(&state, key.data(), key.size());
+    return key;
+}
+
 DrawStream::DrawStream(const Seed& seed) : m_seed(seed) {
     ensureSodium();
     static_assert(randombytes_SEEDBYTES == 32);

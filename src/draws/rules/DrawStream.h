@@ -20,6 +20,15 @@ Seed freshSeed();
 QString seedHex(const Seed& seed);
 std::optional<Seed> seedFromHex(const QString& hex);
 
+// The commitment to a seed shown before the draw: SHA-256 of its 32 bytes,
+// as 64 lower-case hex digits.
+QString seedHashOf(const Seed& seed);
+// The key of a committed draw's stream: BLAKE2b-256 (libsodium
+// crypto_generichash, no key) of the program's seed (32 bytes), the pool's
+// SHA-256 (32 bytes) and the witness's value (its UTF-8 bytes, as stored).
+// Nullopt when the pool hash is not 64 hex digits.
+std::optional<Seed> streamKey(const Seed& ownSeed, const QString& poolHashHex, const QString& witness);
+
 class DrawStream {
 public:
     explicit DrawStream(const Seed& seed);

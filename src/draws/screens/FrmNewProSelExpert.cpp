@@ -6,7 +6,10 @@
 #include "shell/Controls.h"
 #include "shell/ScreenHost.h"
 
+#include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPrinter>
 #include <QRegularExpressionValidator>
 
 namespace draws {
@@ -69,6 +72,9 @@ FrmNewProSelExpert::FrmNewProSelExpert(shell::Session& s, QWidget* parent)
     m_labPool->setWordWrap(true);
     m_labAlternateList = shell::namedLabel(QStringLiteral("labAlternateList"), QString(), this);
     m_labAlternateList->setWordWrap(true);
+    m_labCommitment = shell::namedLabel(QStringLiteral("labCommitment"), QString(), this);
+    m_labCommitment->setWordWrap(true);
+    m_labCommitment->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_labExpertID = shell::namedLabel(QStringLiteral("labExpertID"), QString(), this);
     QFont idFont = m_labExpertID->font();
     idFont.setBold(true);
@@ -116,6 +122,7 @@ FrmNewProSelExpert::FrmNewProSelExpert(shell::Session& s, QWidget* parent)
     body()->addLayout(buttons);
     body()->addWidget(m_labPool);
     body()->addWidget(m_labAlternateList);
+    body()->addWidget(m_labCommitment);
     body()->addSpacing(6);
 
     lists::ListConfig cfg;
@@ -156,13 +163,19 @@ void FrmNewProSelExpert::load() {
 void FrmNewProSelExpert::activate() {
     m_txtName->setFocus();
     endRoll();
-    discardPending();
+    discardPending(rules::draws::kLeftScreen);
     m_comType->setCurrentIndex(Manual);
     typeChosen(Manual);
     clearInputs();
     showCandidates({});
     m_labPool->clear();
     m_labAlternateList->clear();
+    m_labCommitment->clear();
+}
+
+void FrmNewProSelExpert::closing() {
+    endRoll();
+    discardPending(rules::draws::kProgramExit);
 }
 
 void FrmNewProSelExpert::typeChosen(int type) {
@@ -233,10 +246,60 @@ QStringList FrmNewProSelExpert::seatedIds() const {
     return ids;
 }
 
-void FrmNewProSelExpert::discardPending() {
+void FrmNewProSelExpert::discardPending(const QString& reason) {
     if (!m_pending.open)
         return;
-    show(rules::draws::discardDraw(store(), m_pending));
+    show(rules::draws::discardDraw(store(), m_pending, reason));
+}
+
+bool FrmNewProSelExpert::commitAndWitness() {
+    if (!show(rules::draws::commitDraw(store(), m_pending)))
+        return false;
+    showCommitment();
+    shell::FillIn form;
+    form.caption = QStringLiteral("抽取承诺");
+    form.text = rules::draws::commitmentText(m_pending)
+                + QStringLiteral("\n\n以上承诺已记入抽取记录。请监督人核对后填写姓名，并可输入一个当场公开的数值"
+                                 "\n（如掷骰子的点数、彩票开奖号码；可以为空），再按“抽 取”。");
+    form.labels = {QStringLiteral("监 督 人："), QStringLiteral("公开数值：")};
+    form.accept = QStringLiteral("抽 取");
+    form.print = [this] { printCommitment(); };
+    const std::optional<QStringList> entered = session.prompter.fillIn(form);
+    if (!entered) {
+        discardPending(rules::draws::kWitnessCancelled);
+        m_labCommitment->clear();
+        return false;
+    }
+    const bool drawn = show(rules::draws::drawCommitted(store(), m_pending, entered->value(1), entered->value(0)));
+    showCommitment();
+    return drawn;
+}
+
+void FrmNewProSelExpert::showCommitment() {
+    const rules::draws::DrawRecord& r = m_pending.record;
+    QString text = QStringLiteral("抽取承诺 %1：候选名单散列值 %2，程序种子的散列值 %3")
+                       .arg(m_pending.commitId, r.poolHash.left(16) + QStringLiteral("…"),
+                            r.seedHash.left(16) + QStringLiteral("…"));
+    if (m_pending.drawn)
+        text += QStringLiteral("；监督人 %1，公开数值“%2”").arg(r.witnessName.isEmpty() ? QStringLiteral("（未填）") : r.witnessName, r.witness);
+    if (!m_pending.shownId.isEmpty())
+        text += QStringLiteral("；抽取记录 %1").arg(m_pending.shownId);
+    m_labCommitment->setText(text);
+}
+
+void FrmNewProSelExpert::printCommitment() {
+    const QString text = rules::draws::commitmentText(m_pending);
+    QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
+                       QPageLayout::Millimeter);
+    session.prompter.printPreview(QStringLiteral("抽取承诺"), layout, [text](QPrinter* printer) {
+        QPainter painter(printer);
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPointSizeF(9);
+        painter.setFont(font);
+        const QRect page = painter.viewport();
+        painter.drawText(page, Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere,
+                         text + QStringLiteral("\n\n监督人签字：____________    操作员签字：____________"));
+    });
 }
 
 void FrmNewProSelExpert::showPool() {
@@ -279,10 +342,17 @@ void FrmNewProSelExpert::search() {
         return;
     }
     // A draw shown and not taken is recorded before the next one is made.
-    discardPending();
+    discardPending(rules::draws::kDiscardedByOperator);
+    m_labCommitment->clear();
     const shell::NavState state = session.navState;
     m_pending = rules::draws::prepareDraw(store(), session.actor(), session.targetFor(state), seatedIds(),
                                           request(wanted, alternates), session.seeds);
+    showPool();
+    if (m_drawType != Manual && !commitAndWitness()) {
+        showCandidates({});
+        m_labAlternateList->clear();
+        return;
+    }
     showPool();
     if (m_drawType == Roll)
         startRoll();
@@ -319,6 +389,8 @@ void FrmNewProSelExpert::stopRoll() {
     }
     m_labExpertID->setText(m_pending.pool.ids.at(at));
     showCandidates(m_pending.seatRows, m_pending.experts);
+    show(rules::draws::recordShown(store(), m_pending));
+    showCommitment();
 }
 
 void FrmNewProSelExpert::tick() {
@@ -355,7 +427,7 @@ void FrmNewProSelExpert::confirm() {
 }
 
 void FrmNewProSelExpert::back() {
-    discardPending();
+    discardPending(rules::draws::kLeftScreen);
     if (!session.host)
         return;
     if (session.navState == shell::NavState::ProListModifyDraw)

@@ -27,6 +27,8 @@ public:
     // The draw on screen (open until confirmed or discarded).
     const rules::draws::PendingDraw& pending() const { return m_pending; }
 
+    void closing() override;
+
 protected:
     void load() override;
     void activate() override;
@@ -42,8 +44,13 @@ private:
     void tick();
     void confirm();
     void back();
-    // Records the draw on screen as discarded when it was not confirmed.
-    void discardPending();
+    // Records the draw on screen as left, for `reason`, when it was not confirmed.
+    void discardPending(const QString& reason);
+    // Records the commitment of the prepared draw, shows it and takes the
+    // witness's value; false when the draw does not go on.
+    bool commitAndWitness();
+    void printCommitment();
+    void showCommitment();
     rules::draws::DrawRequest request(qint64 wanted, qint64 alternates) const;
     QStringList seatedIds() const;
     void showPool();
@@ -64,6 +71,7 @@ private:
     QLineEdit* m_txtDays = nullptr; // recent-draw avoidance, days
     QLabel* m_labPool = nullptr; // the pool and what each avoidance rule excluded
     QLabel* m_labAlternateList = nullptr;
+    QLabel* m_labCommitment = nullptr; // the commitment, the witness's value and the record of the draw
     QLabel* m_labExpertID = nullptr;
     QPushButton* m_cmdSearch = nullptr;
     QPushButton* m_cmdClear = nullptr;

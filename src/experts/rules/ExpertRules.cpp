@@ -22,7 +22,8 @@ Outcome checkEntry(bool allowed, const ExpertEntry& entry) {
 
 // Adds the entry as a new expert; for a temporary one with his log row and
 // his place on `drawn`.
-Outcome add(data::DataStore& store, const Actor& actor, const ExpertEntry& entry, DrawnList* drawn) {
+Outcome add(data::DataStore& store, const Actor& actor, const ExpertEntry& entry, DrawnList* drawn,
+            const AlsoWrite& alsoWrite = {}) {
     if (Outcome checked = checkEntry(mayAddExperts(actor), entry); !checked.ok())
         return checked;
     return attempt([&] {
@@ -35,6 +36,8 @@ Outcome add(data::DataStore& store, const Actor& actor, const ExpertEntry& entry
             work.insert(expertMsg, values);
             if (drawn)
                 addLogRows(work, {values[0]}, QStringLiteral("被抽取"));
+            if (alsoWrite)
+                alsoWrite(work, values[0]);
             work.commit();
         }
         if (drawn)
@@ -52,8 +55,9 @@ Outcome addExpert(data::DataStore& store, const Actor& actor, const ExpertEntry&
     return add(store, actor, entry, nullptr);
 }
 
-Outcome addTemporaryExpert(data::DataStore& store, const Actor& actor, const ExpertEntry& entry, DrawnList& drawn) {
-    return add(store, actor, entry, &drawn);
+Outcome addTemporaryExpert(data::DataStore& store, const Actor& actor, const ExpertEntry& entry, DrawnList& drawn,
+                           const AlsoWrite& alsoWrite) {
+    return add(store, actor, entry, &drawn, alsoWrite);
 }
 
 Outcome modifyExpert(data::DataStore& store, const Actor& actor, const QString& id, const ExpertEntry& entry,

@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace rules::experts {
 
 // Administrators may change and delete experts; project managers may add them.
@@ -27,9 +29,12 @@ inline const QString kNameInput = QStringLiteral("name");
 Outcome addExpert(data::DataStore& store, const Actor& actor, const ExpertEntry& entry);
 
 // The same for a temporary expert ("临时" whatever the entry says), stored
-// together with his "被抽取" log row or not at all; he then joins `drawn`, the
-// drawn-expert list of the project being edited.
-Outcome addTemporaryExpert(data::DataStore& store, const Actor& actor, const ExpertEntry& entry, DrawnList& drawn);
+// together with his "被抽取" log row, and what `alsoWrite` writes for him
+// (the draw record that seats him), or not at all; he then joins `drawn`,
+// the drawn-expert list of the project being edited.
+using AlsoWrite = std::function<void(data::Work&, const QString& expertId)>;
+Outcome addTemporaryExpert(data::DataStore& store, const Actor& actor, const ExpertEntry& entry, DrawnList& drawn,
+                           const AlsoWrite& alsoWrite = {});
 
 // Stores the entry over the expert `id` (registration date today): done with
 // "修改成功。". Forbidden without the right or

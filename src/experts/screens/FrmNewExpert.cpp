@@ -1,6 +1,7 @@
 #include "experts/screens/FrmNewExpert.h"
 
 #include "experts/screens/ExpertForm.h"
+#include "draws/rules/DrawRules.h"
 #include "experts/rules/ExpertRules.h"
 #include "shell/Controls.h"
 #include "shell/ScreenHost.h"
@@ -54,11 +55,11 @@ void FrmNewExpert::Clear() { m_form->clear(temporary()); }
 
 void FrmNewExpert::Save() {
     const ExpertEntry entry = m_form->entry();
+    const shell::NavState project = m_mode == Mode::TemporaryForUpdate ? shell::NavState::ProListModifyTemporaryExpert
+                                                                        : shell::NavState::NewProTemporaryExpert;
     const rules::Outcome outcome =
-        temporary() ? addTemporaryExpert(store(), session.actor(), entry,
-                                         session.drawnFor(m_mode == Mode::TemporaryForUpdate
-                                                              ? shell::NavState::ProListModifyTemporaryExpert
-                                                              : shell::NavState::NewProTemporaryExpert))
+        temporary() ? rules::draws::seatTemporaryExpert(store(), session.actor(), session.targetFor(project), entry,
+                                                        session.drawnFor(project))
                     : addExpert(store(), session.actor(), entry);
     show(outcome);
     if (outcome.input() == kNameInput)

@@ -45,6 +45,15 @@ QStringList projectRecord(const ProjectEntry& e, bool expertsDrawn) {
             expertsDrawn ? QStringLiteral("完成") : QStringLiteral("未完成")};
 }
 
+namespace {
+// `done`, followed by the anchor log's warning when the head of the chain
+// could not be written to it.
+QString withAnchorWarning(const data::DataStore& store, const QString& done) {
+    const QString warning = draws::anchorHead(store);
+    return warning.isEmpty() ? done : done + QLatin1Char('\n') + warning;
+}
+} // namespace
+
 Result<QString> saveNewProject(data::DataStore& store, const ProjectEntry& entry, const DrawnList& drawn) {
     if (entry.name.isEmpty())
         return Outcome::refused(kNoName, kNameInput);
@@ -56,10 +65,10 @@ Result<QString> saveNewProject(data::DataStore& store, const ProjectEntry& entry
             work.insert(data::tables::projectMsg, QStringList{id} + projectRecord(entry, !drawn.empty()));
             addLinks(work, id, drawn);
             storeBidders(work, id, entry.bidders);
-            draws::recordSaved(work, store, entry.creator, entry.draft, id);
+            draws::recordSaved(work, store, entry.creator, entry.draft, id, idsOf(drawn));
             work.commit();
         }
-        return {id, QStringLiteral("增加成功。")};
+        return {id, withAnchorWarning(store, QStringLiteral("增加成功。"))};
     });
 }
 
@@ -85,9 +94,10 @@ Outcome completeProject(data::DataStore& store, const Actor& actor, const QStrin
                 return Outcome::forbidden(kChangedByOthers);
             addLinks(work, projectId, drawn);
             storeBidders(work, projectId, bidders);
+            draws::recordSaved(work, store, actor.account, {}, projectId, idsOf(drawn));
             work.commit();
         }
-        return Outcome::done(QStringLiteral("增加成功。"));
+        return Outcome::done(withAnchorWarning(store, QStringLiteral("增加成功。")));
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/DataStore.h"
 #include "draws/rules/DrawRecord.h"
+#include "draws/rules/DrawRules.h"
 #include "experts/rules/ExpertFields.h"
 #include "reports/rules/ReportRules.h"
 #include "stats/rules/Chances.h"
@@ -314,16 +315,23 @@ void Counter::countRecords() {
     const int colTime = col("Time"), colOperator = col("Operator"), colKind = col("Kind"), colWanted = col("Wanted"),
               colResult = col("Result"), colStopped = col("Stopped"), colChosen = col("Chosen"),
               colOutcome = col("Outcome"), colEarlier = col("Earlier"), colNote = col("Note");
-    QString kinds[6];
-    for (DrawKind k :
-         {DrawKind::Manual, DrawKind::Random, DrawKind::Roll, DrawKind::Fill, DrawKind::Removal, DrawKind::Saved})
+    constexpr DrawKind kAllKinds[] = {DrawKind::Manual, DrawKind::Random,  DrawKind::Roll,
+                                      DrawKind::Fill,   DrawKind::Removal, DrawKind::Saved,
+                                      DrawKind::Commit, DrawKind::Confirm, DrawKind::Discard,
+                                      DrawKind::Temporary};
+    constexpr int kKinds = int(std::size(kAllKinds));
+    QString kinds[kKinds];
+    for (DrawKind k : kAllKinds)
         kinds[int(k)] = draws::kindText(k);
     auto kindOf = [&](const QString& text) {
-        for (int k = 0; k < 6; ++k)
+        for (int k = 0; k < kKinds; ++k)
             if (text == kinds[k])
                 return DrawKind(k);
         return DrawKind::Manual; // as a record with an unknown kind is read everywhere
     };
+    const int colPro = col("pro_Id"), colDraft = col("Draft");
+    // Projects (or unsaved ones) drawn for already: a later draw is a redraw.
+    QSet<QString> drawnFor;
     const qsizetype rows = t.count();
     constexpr qsizetype kAhead = 12;
     for (qsizetype r = 0; r < rows; ++r) {
@@ -336,23 +344,33 @@ void Counter::countRecords() {
         const DrawKind kind = kindOf(t.at(r, colKind));
         const QString& outcome = t.at(r, colOutcome);
         const bool confirmed = outcome == draws::kConfirmed;
+        const bool hasOperator = !QStringView(t.at(r, colOperator)).trimmed().isEmpty();
         MonthRow& month = monthOf(day);
         switch (kind) {
         case DrawKind::Manual:
         case DrawKind::Random:
         case DrawKind::Roll: {
             const bool discarded = outcome == draws::kDiscarded;
-            if ((confirmed || discarded) && !QStringView(t.at(r, colOperator)).trimmed().isEmpty()) {
+            // A draw written when shown: confirmed or left by a later record.
+            const bool shown = outcome == draws::kShown;
+            if ((confirmed || discarded || shown) && hasOperator) {
                 OperatorTally& op = operatorOf(t.at(r, colOperator));
                 ++op.draws;
                 op.discarded += discarded ? 1 : 0;
-                op.redraws += QStringView(t.at(r, colEarlier)).trimmed().isEmpty() ? 0 : 1;
+                if (shown) {
+                    const QString key = t.at(r, colPro).trimmed().isEmpty() ? QStringLiteral("d:") + t.at(r, colDraft)
+                                                                            : QStringLiteral("p:") + t.at(r, colPro);
+                    op.redraws += drawnFor.contains(key) ? 1 : 0;
+                    drawnFor.insert(key);
+                } else {
+                    op.redraws += QStringView(t.at(r, colEarlier)).trimmed().isEmpty() ? 0 : 1;
+                }
             }
             if (confirmed) {
                 ++month.draws;
                 seatAll(t.at(r, colChosen), day, month);
             }
-            if (kind == DrawKind::Manual || !(confirmed || discarded))
+            if (kind == DrawKind::Manual || !(confirmed || discarded || shown))
                 break;
             // Its pool is read once every record is counted.
             const size_t first = m_seats.size();
@@ -371,6 +389,18 @@ void Counter::countRecords() {
             m_poolDraws.push_back(PoolDraw{r, day, first, m_seats.size() - first});
             break;
         }
+        case DrawKind::Confirm:
+            ++month.draws;
+            seatAll(t.at(r, colChosen), day, month);
+            break;
+        case DrawKind::Discard:
+            // A shown draw left (a commitment left undrawn was no draw).
+            if (hasOperator && !t.at(r, colNote).startsWith(draws::kWitnessCancelled))
+                ++operatorOf(t.at(r, colOperator)).discarded;
+            break;
+        case DrawKind::Commit:
+        case DrawKind::Temporary:
+            break;
         case DrawKind::Fill:
             if (confirmed)
                 seatAll(t.at(r, colChosen), day, month);

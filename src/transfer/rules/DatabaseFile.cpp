@@ -33,7 +33,7 @@ void settle(const QString& database, const QString& key) { data::Database db(dat
 int checkOpened(data::Database& db, const QString& path) {
     const int version = data::knownVersion(db);
     QString problem;
-    if (!data::hasSchema(db, &problem))
+    if (!data::hasSchema(db, &problem, version))
         throw FileError(QStringLiteral("文件“%1”不是本系统的专家数据库（%2）。").arg(nameOf(path), problem));
     problem = data::integrityProblem(db);
     if (!problem.isEmpty())
@@ -117,7 +117,7 @@ DatabaseContents inspectServer(const QString& url) {
     db.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     const int version = data::knownVersion(db);
     QString problem;
-    if (!data::hasSchema(db, &problem))
+    if (!data::hasSchema(db, &problem, version))
         throw FileError(QStringLiteral("服务器上的数据库不是本系统的专家数据库（%1）。").arg(problem));
     DatabaseContents contents = contentsOf(db, version);
     db.exec(QStringLiteral("ROLLBACK"));
