@@ -149,7 +149,7 @@ void recordDraws(const Office& office) {
     const draws::DrawTarget second{QStringLiteral("0002"), {}, S("市医院"), {}};
     auto draw = [&](const draws::DrawTarget& target, draws::DrawKind kind, qint64 seats, qint64 alternates,
                     const QStringList& seated = {}) {
-        return draws::prepareDraw(store, actor, target, seated, {kind, {}, 0, seats, alternates}, seeds, kDrawTime);
+        return draws::makeDraw(store, actor, target, seated, {kind, {}, 0, seats, alternates}, seeds, kDrawTime);
     };
     // Confirms the draw's seats, which join `seated`.
     auto confirm = [&](draws::PendingDraw& d, rules::DrawnList& seated) {

@@ -23,9 +23,23 @@ inline void setFileVersion(const QString& path, const QString& version) {
     if (version.isEmpty() || version.toInt() < 3)
         for (const data::TableDef* t : data::tables::added())
             db.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(t->name));
-    if (version.toInt() == 3)
-        for (const char* c : {"Format", "Own_seed", "Seed_hash", "Witness", "Witness_name"})
-            db.exec(QStringLiteral("ALTER TABLE draw_record DROP COLUMN \"%1\"").arg(QLatin1String(c)));
+    const bool hasRecords = [&db] {
+        data::Statement held = db.prepare(
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'draw_record'"));
+        return held.step() && held.text(0) == QStringLiteral("1");
+    }();
+    if (version.toInt() == 3 && hasRecords) {
+        // The table again with the 22 fields of version 3, rows kept.
+        QStringList cols;
+        for (const QString& f : data::tables::drawRecord.fieldNames().mid(0, 22))
+            cols << QStringLiteral("\"%1\"").arg(f);
+        const QString list = cols.join(QStringLiteral(", "));
+        db.exec(QStringLiteral("CREATE TABLE draw_record_v3 (%1 TEXT, PRIMARY KEY (\"Id\"))")
+                    .arg(cols.join(QStringLiteral(" TEXT, "))));
+        db.exec(QStringLiteral("INSERT INTO draw_record_v3 SELECT %1 FROM draw_record").arg(list));
+        db.exec(QStringLiteral("DROP TABLE draw_record"));
+        db.exec(QStringLiteral("ALTER TABLE draw_record_v3 RENAME TO draw_record"));
+    }
     if (version.isEmpty())
         return;
     db.exec(QStringLiteral("CREATE TABLE schema_version (\"Version\" TEXT)"));

@@ -45,6 +45,8 @@ void writeVersionOne(const TestApp& app) {
     o.experts = 60;
     o.projects = 6;
     sample::writeSample(app.paths.database(), o);
+    // Files of that version had no anchor log beside them.
+    QFile::remove(app.paths.database() + QStringLiteral(".anchors"));
     setFileVersion(app.paths.database(), {});
 }
 

@@ -67,7 +67,7 @@ struct Records {
         request.kind = kind;
         request.wanted = wanted;
         request.alternates = alternates;
-        return prepareDraw(app.store(), by, other ? *other : target, {}, request, app.session().seeds);
+        return makeDraw(app.store(), by, other ? *other : target, {}, request, app.session().seeds);
     }
     rules::DrawnList expertsAt(const PendingDraw& d, const std::vector<qsizetype>& rows) {
         rules::DrawnList out;

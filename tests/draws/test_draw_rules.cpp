@@ -7,6 +7,7 @@
 #include "ExpertIds.h"
 #include "RuleRig.h"
 #include "VersionFixture.h"
+#include "data/Dialect.h"
 #include "data/Migrations.h"
 #include "data/ValueHelpers.h"
 #include "draws/rules/DrawCheck.h"
@@ -49,7 +50,7 @@ DrawRequest request(DrawKind kind, qint64 wanted = 0, qint64 alternates = 0) {
 // A draw for `target` that takes its seeds from seedNo(seed) on.
 PendingDraw prepare(const RuleRig& rig, const DrawTarget& target, const DrawRequest& r, quint64 seed,
                     const QStringList& seated = {}, const QDateTime& now = QDateTime::currentDateTime()) {
-    return prepareDraw(*rig.store, kPm, target, seated, r, testing::seedsFrom(seed), now);
+    return makeDraw(*rig.store, kPm, target, seated, r, testing::seedsFrom(seed), now);
 }
 
 // The experts of register rows of a draw, as a project screen lists them.
@@ -160,11 +161,12 @@ struct Seated {
     bool confirmed;
 };
 
-// Six records of one unsaved project, one of each kind of entry:
-// 000001 a random draw of 3 seats and 2 alternates, every seat taken;
-// 000002 a roll stopped after 5 numbers, taken; 000003 two experts picked by
-// hand; 000004 the first seat removed; 000005 his seat filled by the first
-// alternate; 000006 a random draw discarded.
+// Twelve records of one unsaved project, one of each kind of entry:
+// 000001-000003 a random draw of 3 seats and 2 alternates committed, shown
+// and confirmed with every seat taken; 000004-000006 a roll stopped after 5
+// numbers, the same; 000007 two experts picked by hand; 000008 the first
+// seat removed; 000009 his seat filled by the first alternate; 000010-000012
+// a random draw committed, shown and left.
 void writeChain(RuleRig& rig) {
     data::DataStore& store = *rig.store;
     const DrawTarget t = draftOf(QStringLiteral("chain"));
@@ -190,7 +192,7 @@ void writeChain(RuleRig& rig) {
 
     PendingDraw dropped = prepare(rig, t, request(DrawKind::Random, 2), 103, idsOf(drawn));
     QVERIFY(discardDraw(store, dropped).ok());
-    QCOMPARE(rig.stored(drawRecord).size(), 6);
+    QCOMPARE(rig.stored(drawRecord).size(), 12);
 }
 
 // A shuffle with a classic slip: each step swaps with a later place only, so
@@ -268,6 +270,7 @@ private Q_SLOTS:
     void rollShowsEveryCandidateAlike();
     // The file.
     void versionTwoGainsTheDrawTables();
+    void versionThreeKeepsItsRecords();
 };
 
 // ---- the numbers ------------------------------------------------------------
@@ -301,7 +304,11 @@ void TestDrawRules::sameSeedSameDraw() {
     };
     auto [first, shown] = draw(7);
     const auto [again, shownAgain] = draw(7);
-    QCOMPARE(first.record.seed, seedHex(testing::seedNo(7)));
+    // The program's seed is the one given; the stream's key is derived from
+    // it, the pool's hash and the (empty) witness's value.
+    QCOMPARE(first.record.ownSeed, seedHex(testing::seedNo(7)));
+    QCOMPARE(first.record.seedHash, seedHashOf(testing::seedNo(7)));
+    QCOMPARE(first.record.seed, seedHex(*streamKey(testing::seedNo(7), first.record.poolHash, {})));
     QCOMPARE(again.record.result, first.record.result);
     QCOMPARE(again.seatRows, first.seatRows);
     QCOMPARE(again.alternateRows, first.alternateRows);
@@ -313,11 +320,14 @@ void TestDrawRules::sameSeedSameDraw() {
     // Another seed, another draw: other seats, or a roll that shows others.
     const auto [other, shownOther] = draw(8);
     QVERIFY(other.record.result != first.record.result || shownOther != shown);
-    QCOMPARE(other.record.seed, seedHex(testing::seedNo(8)));
+    QCOMPARE(other.record.ownSeed, seedHex(testing::seedNo(8)));
 
     // The record as written replays to its own result.
     QVERIFY(confirmDraw(*rig.store, first, drawnOf(rig, first, first.seatRows)).ok());
-    const DrawRecord written = storedRecords(rig).at(0);
+    DrawRecord written;
+    for (const DrawRecord& r : storedRecords(rig))
+        if (r.id == first.shownId)
+            written = r;
     QStringList problems;
     QCOMPARE(replayResult(written, problems), first.record.result);
     QCOMPARE(problems, QStringList());
@@ -371,10 +381,13 @@ void TestDrawRules::recordOfAnEarlierBuildStillChecks() {
                           chainStart(),
                           "8b8096de63433a977e81d8dea1f46ba21bd07b4f8e9301955ac7d2a1c19dcff6"};
     const DrawRecord record = DrawRecord::fromValues(row);
-    QCOMPARE(record.values(), row);
+    // Read from a file of today, the fields added since are empty.
+    QCOMPARE(record.values().mid(0, 22), row);
+    QCOMPARE(record.values().mid(22), QStringList(5, QString()));
     QCOMPARE(poolHashOf(record.pool), record.poolHash);
     QCOMPARE(record.computeHash(), record.hash);
     std::vector<QString> cells(row.begin(), row.end());
+    cells.resize(drawRecord.fields.size());
     const std::vector<RecordCheck> checks = checkRecords(data::CachedTable(drawRecord, std::move(cells)));
     QCOMPARE(checks.size(), size_t(1));
     QCOMPARE(checks.front().text(), kConsistent);
@@ -476,7 +489,7 @@ void TestDrawRules::confirmWritesLogAndRecordTogether() {
     if (outcome != QLatin1String("done")) {
         before.verifyUnchanged();
         QVERIFY(d.open); // the draw can still be confirmed or discarded
-        QCOMPARE(d.record.outcome, QString());
+        QCOMPARE(d.shownId, QStringLiteral("000005"));
         return;
     }
     QVERIFY(!d.open);
@@ -484,21 +497,29 @@ void TestDrawRules::confirmWritesLogAndRecordTogether() {
              eventsOf(QStringList{first.record.seats().front()} + idsOf(taken), QStringLiteral("被抽取")));
     const std::vector<DrawRecord> records = storedRecords(rig);
     QCOMPARE(rig.cached(drawRecord), rig.stored(drawRecord));
-    QCOMPARE(records.size(), size_t(2));
+    // Each draw: its commitment, the draw as shown, the confirmation.
+    QCOMPARE(records.size(), size_t(6));
+    const DrawRecord& shownDraw = records.at(4);
+    QCOMPARE(shownDraw.id, QStringLiteral("000005"));
+    QCOMPARE(shownDraw.kind, DrawKind::Random);
+    QCOMPARE(shownDraw.outcome, kShown);
+    QCOMPARE(shownDraw.result, d.record.result);
+    QCOMPARE(shownDraw.wanted, qint64(3));
+    QCOMPARE(shownDraw.alternates, qint64(1));
+    QCOMPARE(shownDraw.pool.size(), qsizetype(20));
+    QCOMPARE(shownDraw.earlier, QStringList{"000004"}); // its commitment
+    QCOMPARE(records.at(3).kind, DrawKind::Commit);
+    QCOMPARE(records.at(3).seedHash, shownDraw.seedHash);
     const DrawRecord& r = records.back();
-    QCOMPARE(r.id, QStringLiteral("000002"));
+    QCOMPARE(r.id, QStringLiteral("000006"));
     QCOMPARE(r.draft, QStringLiteral("d"));
     QCOMPARE(r.projectId, QString());
     QCOMPARE(r.operatorId, kPm.account);
-    QCOMPARE(r.kind, DrawKind::Random);
+    QCOMPARE(r.kind, DrawKind::Confirm);
     QCOMPARE(r.outcome, kConfirmed);
     QCOMPARE(r.chosen, idsOf(taken));
-    QCOMPARE(r.result, d.record.result);
-    QCOMPARE(r.wanted, qint64(3));
-    QCOMPARE(r.alternates, qint64(1));
-    QCOMPARE(r.pool.size(), qsizetype(20));
-    QCOMPARE(r.earlier, QStringList{"000001"});
-    QCOMPARE(r.prevHash, records.front().hash);
+    QCOMPARE(r.earlier, QStringList{"000005"});
+    QCOMPARE(r.prevHash, shownDraw.hash);
     QCOMPARE(r.hash, r.computeHash());
     COMPARE_LINES(reported(rig), QStringList());
 }
@@ -536,14 +557,28 @@ void TestDrawRules::discardRecordsOpenDraws() {
         return;
     }
     QVERIFY(!d.open);
-    QCOMPARE(records.size(), size_t(1));
-    const DrawRecord& r = records.front();
-    QCOMPARE(r.outcome, kDiscarded);
-    QCOMPARE(r.chosen, QStringList());
-    QCOMPARE(r.result.size(), qsizetype(results));
-    QCOMPARE(r.ticks, qint64(ticks));
-    if (shown >= 0)
-        QCOMPARE(r.stopped, d.pool.ids.at(shown)); // the expert shown last
+    // The commitment, the draw as shown (unless nothing was drawn), and the
+    // record that it was left, naming it.
+    const DrawRecord& left = records.back();
+    QCOMPARE(left.kind, DrawKind::Discard);
+    QCOMPARE(left.outcome, kDiscarded);
+    QCOMPARE(left.chosen, QStringList());
+    QCOMPARE(left.note, kDiscardedByOperator);
+    QCOMPARE(records.front().kind, DrawKind::Commit);
+    if (results == 0) {
+        QCOMPARE(records.size(), size_t(2));
+        QCOMPARE(left.earlier, QStringList{records.front().id});
+    } else {
+        QCOMPARE(records.size(), size_t(3));
+        const DrawRecord& r = records.at(1);
+        QCOMPARE(r.kind, DrawKind(kind));
+        QCOMPARE(r.outcome, kShown);
+        QCOMPARE(r.result.size(), qsizetype(results));
+        QCOMPARE(r.ticks, qint64(ticks));
+        if (shown >= 0)
+            QCOMPARE(r.stopped, d.pool.ids.at(shown)); // the expert shown last
+        QCOMPARE(left.earlier, QStringList{r.id});
+    }
     QCOMPARE(logEvents(rig), QStringList());
     COMPARE_LINES(reported(rig), QStringList());
 }
@@ -634,14 +669,19 @@ void TestDrawRules::chainLinksEveryRecord() {
         previous = r.hash;
         kinds << kindText(r.kind) + QLatin1Char(' ') + r.outcome;
     }
-    QCOMPARE(kinds, (QStringList{"随机抽取 已确认", "滚动按停 已确认", "手工抽取 已确认", "删除 已确认", "递补 已确认",
-                                 "随机抽取 已放弃"}));
-    QCOMPARE(records.at(2).earlier, (QStringList{"000001", "000002"})); // the project's earlier draws
+    QCOMPARE(kinds, (QStringList{"抽取承诺 ", "随机抽取 已显示", "确认 已确认", "抽取承诺 ", "滚动按停 已显示",
+                                 "确认 已确认", "手工抽取 已确认", "删除 已确认", "递补 已确认", "抽取承诺 ",
+                                 "随机抽取 已显示", "放弃 已放弃"}));
+    QCOMPARE(records.at(6).earlier, (QStringList{"000002", "000005"})); // the project's earlier draws
     const std::vector<RecordCheck> checks = checkRecords(rig.store->drawRecord);
     QCOMPARE(checks.size(), records.size());
     for (const RecordCheck& c : checks)
         QCOMPARE(c.text(), QStringLiteral("一致"));
     QCOMPARE(checksOf(checks, {"000002", "000005"}).size(), size_t(2));
+    // Its experts are held to the records once it is saved: the roll's and
+    // the picks, the removed one's seat taken by the fill.
+    QCOMPARE(checkPanels(rig.store->drawRecord, rig.store->projectMsg, rig.store->linkProAppraise).size(),
+             size_t(rig.store->projectMsg.count()));
 }
 
 void TestDrawRules::editedRecordIsReported_data() {
@@ -657,75 +697,116 @@ void TestDrawRules::editedRecordIsReported_data() {
     auto at = [](const char* id, const QString& problem) {
         return QString::fromLatin1(id) + QLatin1Char(' ') + problem;
     };
+    const QString key = QStringLiteral("抽取密钥不是由程序种子、候选名单散列值和监督人数值得出的");
+    // The chain (see writeChain): 000001 commitment, 000002 random draw,
+    // 000003 its confirmation; 000004-000006 the same for the roll; 000007
+    // the manual pick; 000008 the removal; 000009 the fill; 000010-000012 a
+    // random draw committed, shown and left.
     QTest::newRow("pool of a manual pick reordered")
-        << "000003"
+        << "000007"
         << "Pool"
-        << "<reversed>" << false << QStringList{at("000003", edited), at("000003", pool)};
+        << "<reversed>" << false << QStringList{at("000007", edited), at("000007", pool)};
     QTest::newRow("pool of a random draw reordered")
-        << "000001"
+        << "000002"
         << "Pool"
-        << "<reversed>" << false << QStringList{at("000001", edited), at("000001", pool), at("000001", replay)};
-    QTest::newRow("pool hash") << "000001"
+        << "<reversed>" << false << QStringList{at("000002", edited), at("000002", pool), at("000002", replay)};
+    QTest::newRow("pool hash") << "000002"
                                << "Pool_hash" << QString(64, QLatin1Char('0')) << false
-                               << QStringList{at("000001", edited), at("000001", pool)};
-    QTest::newRow("seed of another draw")
+                               << QStringList{at("000002", edited), at("000002", pool),
+                                              at("000002", QStringLiteral("候选名单与承诺 000001 中的不同")),
+                                              at("000002", key)};
+    QTest::newRow("key of another draw") << "000002"
+                                         << "Seed" << seedHex(testing::seedNo(1)) << false
+                                         << QStringList{at("000002", edited), at("000002", key), at("000002", replay)};
+    QTest::newRow("key no longer hex") << "000002"
+                                       << "Seed"
+                                       << "12ab" << false
+                                       << QStringList{at("000002", edited), at("000002", key),
+                                                      at("000002", QStringLiteral("种子“12ab”不是 64 位十六进制数"))};
+    QTest::newRow("program's seed swapped")
+        << "000002"
+        << "Own_seed" << seedHex(testing::seedNo(1)) << false
+        << QStringList{at("000002", edited), at("000002", QStringLiteral("程序种子与承诺 000001 中的种子散列值不符*")),
+                       at("000002", key)};
+    QTest::newRow("witness's value changed")
+        << "000002"
+        << "Witness"
+        << "6" << false << QStringList{at("000002", edited), at("000002", key)};
+    QTest::newRow("commitment's seed hash")
         << "000001"
-        << "Seed" << seedHex(testing::seedNo(1)) << false << QStringList{at("000001", edited), at("000001", replay)};
-    QTest::newRow("seed no longer hex") << "000001"
-                                        << "Seed"
-                                        << "12ab" << false
-                                        << QStringList{at("000001", edited),
-                                                       at("000001", QStringLiteral("种子“12ab”不是 64 位十六进制数"))};
+        << "Seed_hash" << QString(64, QLatin1Char('b')) << false
+        << QStringList{at("000001", edited), at("000002", QStringLiteral("种子散列值与承诺 000001 中的不同")),
+                       at("000002", QStringLiteral("程序种子与承诺 000001 中的种子散列值不符*"))};
+    QTest::newRow("draw names no commitment")
+        << "000002"
+        << "Earlier"
+        << "" << false << QStringList{at("000002", edited), at("000002", QStringLiteral("抽取前的承诺记录 （空） 不存在"))};
     QTest::newRow("result reordered: alternates become seats")
-        << "000001"
+        << "000002"
         << "Result"
         << "<reversed>" << false
-        << QStringList{at("000001", edited), at("000001", replay), at("000001", QStringLiteral("选定的专家 *")),
-                       at("000005", QStringLiteral("递补的专家 *"))}; // the fill no longer took the first alternate
+        << QStringList{at("000002", edited), at("000002", replay), at("000003", QStringLiteral("选定的专家 *")),
+                       at("000009", QStringLiteral("递补的专家 *"))}; // the fill no longer took the first alternate
     QTest::newRow("seat taken from outside the result")
-        << "000001"
-        << "Chosen"
-        << "999999" << false
-        << QStringList{at("000001", edited), at("000001", QStringLiteral("选定的专家 999999 不在抽取结果中"))};
-    QTest::newRow("pick from outside the pool")
         << "000003"
         << "Chosen"
         << "999999" << false
-        << QStringList{at("000003", edited), at("000003", QStringLiteral("选定的专家 999999 不在候选名单中"))};
-    QTest::newRow("roll's shown expert") << "000002"
+        << QStringList{at("000003", edited), at("000003", QStringLiteral("选定的专家 999999 不在抽取记录 000002 的结果中"))};
+    QTest::newRow("a draw confirmed twice")
+        << "000006"
+        << "Earlier"
+        << "000002" << false
+        << QStringList{at("000006", edited), at("000006", QStringLiteral("抽取记录 000002 已经确认或放弃过")),
+                       at("000006", QStringLiteral("选定的专家 *"))};
+    QTest::newRow("confirmation naming a later draw")
+        << "000003"
+        << "Earlier"
+        << "000011" << false
+        << QStringList{at("000003", edited),
+                       at("000003", QStringLiteral("所指的抽取记录 000011 不存在或不是已显示的抽取"))};
+    QTest::newRow("pick from outside the pool")
+        << "000007"
+        << "Chosen"
+        << "999999" << false
+        << QStringList{at("000007", edited), at("000007", QStringLiteral("选定的专家 999999 不在候选名单中"))};
+    QTest::newRow("roll's shown expert") << "000005"
                                          << "Stopped"
                                          << "999999" << false
                                          << QStringList{
-                                                at("000002", edited),
-                                                at("000002", QStringLiteral("停止时显示的编号 999999 与结果 *"))};
-    QTest::newRow("time") << "000003"
+                                                at("000005", edited),
+                                                at("000005", QStringLiteral("停止时显示的编号 999999 与结果 *"))};
+    QTest::newRow("time") << "000007"
                           << "Time"
-                          << "2000-01-01 00:00:00" << false << QStringList{at("000003", edited)};
-    QTest::newRow("discarded draw made confirmed")
-        << "000006"
-        << "Outcome" << kConfirmed << false << QStringList{at("000006", edited)};
-    QTest::newRow("unknown kind") << "000003"
+                          << "2000-01-01 00:00:00" << false << QStringList{at("000007", edited)};
+    QTest::newRow("draw left made confirmed")
+        << "000012"
+        << "Outcome" << kConfirmed << false << QStringList{at("000012", edited)};
+    QTest::newRow("shown draw made confirmed")
+        << "000011"
+        << "Outcome" << kConfirmed << false
+        << QStringList{at("000011", edited), at("000011", QStringLiteral("结果“已确认”应为“已显示”"))};
+    QTest::newRow("unknown kind") << "000007"
                                   << "Kind"
                                   << "抽签" << false
-                                  << QStringList{at("000003", edited),
-                                                 at("000003", QStringLiteral("抽取类型“抽签”无法识别"))};
-    QTest::newRow("fill's place") << "000005"
+                                  << QStringList{at("000007", edited),
+                                                 at("000007", QStringLiteral("抽取类型“抽签”无法识别"))};
+    QTest::newRow("fill's place") << "000009"
                                   << "Wanted"
                                   << "2" << false
-                                  << QStringList{at("000005", edited), at("000005", QStringLiteral("递补的专家 *"))};
+                                  << QStringList{at("000009", edited), at("000009", QStringLiteral("递补的专家 *"))};
     QTest::newRow("link to the record before")
-        << "000003"
-        << "Prev_hash" << chainStart() << false << QStringList{at("000003", edited), at("000003", link)};
+        << "000007"
+        << "Prev_hash" << chainStart() << false << QStringList{at("000007", edited), at("000007", link)};
     QTest::newRow("hash of a middle record")
-        << "000003"
-        << "Hash" << QString(64, QLatin1Char('a')) << false << QStringList{at("000003", edited), at("000004", link)};
+        << "000007"
+        << "Hash" << QString(64, QLatin1Char('a')) << false << QStringList{at("000007", edited), at("000008", link)};
     QTest::newRow("hash of the last record")
-        << "000006"
-        << "Hash" << QString(64, QLatin1Char('a')) << false << QStringList{at("000006", edited)};
+        << "000012"
+        << "Hash" << QString(64, QLatin1Char('a')) << false << QStringList{at("000012", edited)};
     QTest::newRow("edited and resealed: the next record's link")
-        << "000003"
+        << "000007"
         << "Time"
-        << "2000-01-01 00:00:00" << true << QStringList{at("000004", link)};
+        << "2000-01-01 00:00:00" << true << QStringList{at("000008", link)};
 }
 
 void TestDrawRules::editedRecordIsReported() {
@@ -761,13 +842,18 @@ void TestDrawRules::deletedRecordIsReported_data() {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QStringList>("problems");
     const QString link = QStringLiteral("与前一条记录的链接不符（前一条记录被修改或删除过）");
-    QTest::newRow("a middle record") << "000003"
-                                     << QStringList{QStringLiteral("000004 与前一条记录 000002 之间缺少记录"),
-                                                    QStringLiteral("000004 ") + link};
-    QTest::newRow("the first record, which a fill refers to")
+    QTest::newRow("a middle record") << "000007"
+                                     << QStringList{QStringLiteral("000008 与前一条记录 000006 之间缺少记录"),
+                                                    QStringLiteral("000008 ") + link};
+    QTest::newRow("the random draw, which a fill refers to")
+        << "000002"
+        << QStringList{QStringLiteral("000003 与前一条记录 000001 之间缺少记录"), QStringLiteral("000003 ") + link,
+                       QStringLiteral("000003 所指的抽取记录 000002 不存在或不是已显示的抽取"),
+                       QStringLiteral("000009 递补所依据的抽取记录 000002 不存在")};
+    QTest::newRow("the first record, a commitment")
         << "000001"
         << QStringList{QStringLiteral("000002 记录链不是从第 1 条开始（前面的记录被删除了）"),
-                       QStringLiteral("000002 ") + link, QStringLiteral("000005 递补所依据的抽取记录 000001 不存在")};
+                       QStringLiteral("000002 ") + link, QStringLiteral("000002 抽取前的承诺记录 000001 不存在")};
 }
 
 void TestDrawRules::deletedRecordIsReported() {
@@ -820,7 +906,7 @@ void TestDrawRules::removeAndFillFromAlternates() {
         QCOMPARE(fill.kind, DrawKind::Fill);
         QCOMPARE(fill.wanted, qint64(place));
         QCOMPARE(fill.chosen, QStringList{alternate});
-        QCOMPARE(fill.earlier, QStringList{"000001"});
+        QCOMPARE(fill.earlier, QStringList{"000002"}); // the draw as shown, after its commitment
         QCOMPARE(fill.outcome, kConfirmed);
     }
     COMPARE_LINES(reported(s.rig), QStringList());
@@ -873,7 +959,7 @@ void TestDrawRules::nextAlternateSkips() {
     }
     QVERIFY(next);
     QCOMPARE(next->place, qint64(expected));
-    QCOMPARE(next->recordId, QStringLiteral("000001"));
+    QCOMPARE(next->recordId, QStringLiteral("000002"));
     QCOMPARE(next->expertId, alternates.at(expected - 1));
     QVERIFY(result.ok());
     QCOMPARE(result.value().id, alternates.at(expected - 1));
@@ -887,9 +973,11 @@ void TestDrawRules::fillClaimingAnotherAlternateIsReported() {
     QVERIFY(s.remove(0, removalReasons().at(0)).ok());
     QVERIFY(s.fill().ok());
     const QString second = s.draw.record.alternateIds().at(1);
-    editStored(s.rig, QStringLiteral("000003"), QStringLiteral("Chosen"), second);
-    const QStringList problems{QStringLiteral("000003 记录内容与其散列值不符（记录被修改过）"),
-                               QStringLiteral("000003 递补的专家 %1 不是抽取记录 000001 的第 1 名备选").arg(second)};
+    // 000001-000003 the draw committed, shown and confirmed; 000004 the
+    // removal; 000005 the fill.
+    editStored(s.rig, QStringLiteral("000005"), QStringLiteral("Chosen"), second);
+    const QStringList problems{QStringLiteral("000005 记录内容与其散列值不符（记录被修改过）"),
+                               QStringLiteral("000005 递补的专家 %1 不是抽取记录 000002 的第 1 名备选").arg(second)};
     COMPARE_LINES(reported(s.rig), problems);
 }
 
@@ -1058,19 +1146,23 @@ void TestDrawRules::savedProjectClaimsItsDraftsRecords() {
     const QString projectA = save(QStringLiteral("甲"), QStringLiteral("A"), drawnA);
     QCOMPARE(projectA, QStringLiteral("0001"));
     const DrawRecord saved = storedRecords(rig).back();
-    QCOMPARE(saved.id, QStringLiteral("000004"));
+    // A: 000001-000003 the random draw committed, shown and confirmed,
+    // 000005-000007 the roll committed, shown and left; B: 000004 the pick.
+    const QStringList ofA{"000001", "000002", "000003", "000005", "000006", "000007"};
+    QCOMPARE(saved.id, QStringLiteral("000008"));
     QCOMPARE(saved.kind, DrawKind::Saved);
     QCOMPARE(saved.projectId, projectA);
-    QCOMPARE(saved.earlier, (QStringList{"000001", "000003"}));
+    QCOMPARE(saved.earlier, ofA);
+    QCOMPARE(saved.chosen, idsOf(drawnA)); // the experts written to it
     QCOMPARE(saved.note, QStringLiteral("A"));
     QCOMPARE(saved.outcome, kConfirmed);
-    QCOMPARE(recordIds(projectRecords(store, projectOf(projectA))), (QStringList{"000001", "000003", "000004"}));
+    QCOMPARE(recordIds(projectRecords(store, projectOf(projectA))), ofA + QStringList{"000008"});
 
     const QString projectB = save(QStringLiteral("乙"), QStringLiteral("B"), drawnB);
-    QCOMPARE(recordIds(projectRecords(store, projectOf(projectB))), (QStringList{"000002", "000005"}));
-    QCOMPARE(recordIds(projectRecords(store, projectOf(projectA))), (QStringList{"000001", "000003", "000004"}));
+    QCOMPARE(recordIds(projectRecords(store, projectOf(projectB))), (QStringList{"000004", "000009"}));
+    QCOMPARE(recordIds(projectRecords(store, projectOf(projectA))), ofA + QStringList{"000008"});
     QCOMPARE(recordIds(projectRecords(store, projectOf(QStringLiteral("0009")))), QStringList());
-    QCOMPARE(recordIds(allRecords(store)).size(), qsizetype(5));
+    QCOMPARE(recordIds(allRecords(store)).size(), qsizetype(9));
     COMPARE_LINES(reported(rig), QStringList());
 }
 
@@ -1098,7 +1190,7 @@ void TestDrawRules::savedProjectKeepsItsUnsavedDraws() {
     // ...its later draws name the draw among its earlier ones...
     PendingDraw later = prepare(s.rig, project, request(DrawKind::Manual), 72, idsOf(s.drawn));
     QVERIFY(confirmDraw(store, later, drawnOf(s.rig, later, {later.seatRows.front()})).ok());
-    QVERIFY(storedRecords(s.rig).back().earlier.contains(QStringLiteral("000001")));
+    QVERIFY(storedRecords(s.rig).back().earlier.contains(QStringLiteral("000002")));
     // ...and what it drew itself is no recent draw of another project.
     const QDateTime weekAgo = QDateTime::currentDateTime().addDays(-7);
     QVERIFY(!recentlyDrawn(store, project, weekAgo).contains(declined));
@@ -1116,11 +1208,14 @@ void TestDrawRules::seatsAndAlternatesAreFair() {
     PlaceCounts slipped;
     for (int k = 0; k < kFairTrials; ++k) {
         const quint64 seed = 900000 + quint64(k);
-        const PendingDraw d = prepare(rig, draftOf(QStringLiteral("f")), request(DrawKind::Random, 3, 4), seed);
+        // Drawn in memory: nothing is recorded.
+        PendingDraw d = prepareDraw(*rig.store, kPm, draftOf(QStringLiteral("f")), {},
+                                    request(DrawKind::Random, 3, 4), testing::seedsFrom(seed));
+        QVERIFY(keyDraw(d, {}, {}));
         QCOMPARE(d.record.alternateIds().size(), qsizetype(4));
         fair.add(d.record.seats(), d.record.alternateIds());
-        // The same seeds through a slipped shuffle.
-        DrawStream stream(testing::seedNo(seed));
+        // The same streams through a slipped shuffle.
+        DrawStream stream(*seedFromHex(d.record.seed));
         QStringList ids;
         for (std::int64_t p : slippedPositions(20, 7, stream))
             ids << d.pool.ids.at(qsizetype(p));
@@ -1147,7 +1242,9 @@ void TestDrawRules::rollShowsEveryCandidateAlike() {
     std::vector<qint64> fair(20, 0);
     std::vector<qint64> cycling(20, 0);
     for (int k = 0; k < kFairTrials; ++k) {
-        PendingDraw d = prepare(rig, draftOf(QStringLiteral("f")), request(DrawKind::Roll), 800000 + quint64(k));
+        PendingDraw d = prepareDraw(*rig.store, kPm, draftOf(QStringLiteral("f")), {}, request(DrawKind::Roll),
+                                    testing::seedsFrom(800000 + quint64(k)));
+        QVERIFY(keyDraw(d, {}, {}));
         const int ticks = 1 + int(stops() % 30);
         for (int t = 0; t < ticks; ++t)
             QVERIFY(rollTick(d) >= 0);
@@ -1206,7 +1303,7 @@ void TestDrawRules::versionTwoGainsTheDrawTables() {
     store.LoadAll();
     data::Database db(app.paths.database(), data::databaseKey());
     QCOMPARE(data::storedVersion(db), data::newestVersion());
-    QCOMPARE(data::newestVersion(), 3);
+    QCOMPARE(data::newestVersion(), 4);
     QCOMPARE(rowsOf(), before);
     for (const data::TableDef* t : data::tables::added()) {
         QVERIFY(version_fixture::tableNames(db).contains(t->name));
@@ -1215,9 +1312,105 @@ void TestDrawRules::versionTwoGainsTheDrawTables() {
     QVERIFY(QFile::exists(app.paths.database() + QStringLiteral(".v2.bak")));
     // The new tables take records at once.
     PendingDraw d =
-        prepareDraw(store, kPm, draftOf(QStringLiteral("d")), {}, request(DrawKind::Random, 2), testing::seedsFrom(1));
+        makeDraw(store, kPm, draftOf(QStringLiteral("d")), {}, request(DrawKind::Random, 2), testing::seedsFrom(1));
     QVERIFY(confirmDraw(store, d, {DrawnExpert::of(store, d.experts.row(d.seatRows.front()))}).ok());
-    QCOMPARE(store.drawRecord.count(), qsizetype(1));
+    QCOMPARE(store.drawRecord.count(), qsizetype(3)); // commitment, draw, confirmation
+}
+
+void TestDrawRules::versionThreeKeepsItsRecords() {
+    // A version-3 file: records of the first format (written when confirmed
+    // or discarded, no commitment), sealed over their 22 fields, and project
+    // 0001's experts as those records seat them.
+    TestApp app;
+    sample::Options o;
+    o.experts = 30;
+    o.projects = 4;
+    sample::writeSample(app.paths.database(), o);
+    QStringList pool;
+    for (int n = 1; n <= 10; ++n)
+        pool << expertId(n);
+    std::vector<DrawRecord> chain;
+    auto seal = [&](DrawRecord r) {
+        r.format.clear();
+        r.id = QString::number(chain.size() + 1).rightJustified(6, QLatin1Char('0'));
+        r.projectId = QStringLiteral("0001");
+        r.time = QStringLiteral("2025-06-01 10:00:00");
+        r.operatorId = kPm.account;
+        r.outcome = kConfirmed;
+        r.prevHash = chain.empty() ? chainStart() : chain.back().hash;
+        r.hash = r.computeHash();
+        chain.push_back(r);
+    };
+    DrawRecord random;
+    random.kind = DrawKind::Random;
+    random.pool = pool;
+    random.poolHash = poolHashOf(pool);
+    random.seed = seedHex(testing::seedNo(5)); // the stream's key itself, as then
+    random.wanted = 2;
+    random.alternates = 1;
+    DrawStream stream(testing::seedNo(5));
+    for (std::int64_t p : drawPositions(10, 3, stream))
+        random.result << pool.at(qsizetype(p));
+    random.chosen = random.seats();
+    seal(random);
+    DrawRecord manual;
+    manual.kind = DrawKind::Manual;
+    manual.pool = pool.mid(5);
+    manual.poolHash = poolHashOf(manual.pool);
+    for (const QString& id : manual.pool)
+        if (manual.chosen.isEmpty() && !random.seats().contains(id))
+            manual.chosen = manual.result = QStringList{id};
+    seal(manual);
+    DrawRecord removal;
+    removal.kind = DrawKind::Removal;
+    removal.chosen = {random.seats().at(0)};
+    removal.note = QStringLiteral("专家谢绝参加");
+    seal(removal);
+    const QStringList panel{random.seats().at(1), manual.chosen.first()};
+    {
+        data::Database db(app.paths.database(), data::databaseKey());
+        db.exec(QStringLiteral("DELETE FROM draw_record"));
+        db.exec(QStringLiteral("DELETE FROM link_pro_appraise WHERE \"pro_Id\" = '0001'"));
+        for (const DrawRecord& r : chain) {
+            const QStringList v = r.values();
+            data::Statement st = db.prepare(QStringLiteral("INSERT INTO draw_record VALUES (%1)")
+                                                .arg(QStringList(v.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+            for (qsizetype i = 0; i < v.size(); ++i)
+                st.bind(int(i + 1), v.at(i));
+            st.run();
+        }
+        for (const QString& e : panel)
+            db.prepare(QStringLiteral("INSERT INTO link_pro_appraise VALUES ('0001', ?, '正选', ' ', ' ')")).bind(1, e).run();
+    }
+    version_fixture::setFileVersion(app.paths.database(), QStringLiteral("3"));
+    {
+        data::Database db(app.paths.database(), data::databaseKey());
+        QCOMPARE(data::storedVersion(db), 3);
+        QCOMPARE(data::dialect::columnsOf(db, drawRecord.name).size(), qsizetype(22));
+    }
+
+    data::DataStore store(app.paths);
+    store.LoadAll();
+    data::Database db(app.paths.database(), data::databaseKey());
+    QCOMPARE(data::storedVersion(db), 4);
+    // Every record kept, field by field; the fields added since are empty.
+    const std::vector<DrawRecord> kept = allRecords(store);
+    QCOMPARE(kept.size(), chain.size());
+    for (size_t i = 0; i < chain.size(); ++i)
+        QCOMPARE(kept[i].values(), chain[i].values());
+    for (const RecordCheck& c : checkRecords(store.drawRecord))
+        QCOMPARE(c.text(), kConsistent);
+    for (const PanelCheck& p : checkPanels(store.drawRecord, store.projectMsg, store.linkProAppraise))
+        QVERIFY2(p.ok(), qPrintable(p.problems.join(QLatin1Char('\n'))));
+    // The chain goes on in the current format.
+    PendingDraw d = makeDraw(store, kPm, projectOf(QStringLiteral("0001")), panel, request(DrawKind::Random, 1),
+                             testing::seedsFrom(9));
+    QVERIFY(confirmDraw(store, d, {DrawnExpert::of(store, d.experts.row(d.seatRows.front()))}).ok());
+    const std::vector<RecordCheck> all = checkRecords(store.drawRecord);
+    QCOMPARE(all.size(), size_t(6));
+    for (const RecordCheck& c : all)
+        QCOMPARE(c.text(), kConsistent);
+    QCOMPARE(allRecords(store).at(3).prevHash, chain.back().hash);
 }
 
 QTEST_MAIN(TestDrawRules)

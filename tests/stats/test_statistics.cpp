@@ -879,11 +879,11 @@ void TestStatistics::recordsWrittenByTheDrawRules() {
     // Three seats and two alternates, then a roll, then two picked by hand,
     // the first seat removed and filled, and a random draw discarded.
     draws::PendingDraw random =
-        draws::prepareDraw(store, pm, target, {}, request(DrawKind::Random, 3, 2), testing::seedsFrom(100));
+        draws::makeDraw(store, pm, target, {}, request(DrawKind::Random, 3, 2), testing::seedsFrom(100));
     rules::DrawnList drawn = drawnOf(random, random.seatRows);
     QVERIFY(draws::confirmDraw(store, random, drawn).ok());
     draws::PendingDraw roll =
-        draws::prepareDraw(store, pm, target, ids(drawn), request(DrawKind::Roll), testing::seedsFrom(101));
+        draws::makeDraw(store, pm, target, ids(drawn), request(DrawKind::Roll), testing::seedsFrom(101));
     for (int i = 0; i < 5; ++i)
         draws::rollTick(roll);
     QVERIFY(draws::rollStop(roll) >= 0);
@@ -891,7 +891,7 @@ void TestStatistics::recordsWrittenByTheDrawRules() {
     QVERIFY(draws::confirmDraw(store, roll, rolled).ok());
     drawn.insert(drawn.end(), rolled.begin(), rolled.end());
     draws::PendingDraw manual =
-        draws::prepareDraw(store, pm, target, ids(drawn), request(DrawKind::Manual), testing::seedsFrom(102));
+        draws::makeDraw(store, pm, target, ids(drawn), request(DrawKind::Manual), testing::seedsFrom(102));
     const rules::DrawnList picked = drawnOf(manual, {manual.seatRows.at(0), manual.seatRows.at(1)});
     QVERIFY(draws::confirmDraw(store, manual, picked).ok());
     drawn.insert(drawn.end(), picked.begin(), picked.end());
@@ -899,7 +899,7 @@ void TestStatistics::recordsWrittenByTheDrawRules() {
     QVERIFY(draws::removeDrawn(store, pm, target, drawn, 0, QStringLiteral("专家谢绝参加")).ok());
     QVERIFY(draws::fillFromAlternate(store, pm, target, drawn).ok());
     draws::PendingDraw dropped =
-        draws::prepareDraw(store, pm, target, ids(drawn), request(DrawKind::Random, 2), testing::seedsFrom(103));
+        draws::makeDraw(store, pm, target, ids(drawn), request(DrawKind::Random, 2), testing::seedsFrom(103));
     QVERIFY(draws::discardDraw(store, dropped).ok());
 
     // Read back as the program reads the file.

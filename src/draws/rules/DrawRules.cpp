@@ -160,35 +160,41 @@ QString commitmentText(const PendingDraw& d) {
     return lines.join(QLatin1Char('\n'));
 }
 
-Outcome drawCommitted(data::DataStore& store, PendingDraw& d, const QString& witness, const QString& witnessName) {
-    if (!d.open || !committed(d) || d.commitId.isEmpty() || d.drawn)
-        return Outcome::done();
+bool keyDraw(PendingDraw& d, const QString& witness, const QString& witnessName) {
     DrawRecord& r = d.record;
     r.witness = data::storableText(witness.trimmed());
     r.witnessName = data::storableText(witnessName.trimmed());
-    r.earlier = {d.commitId};
     const std::optional<Seed> own = seedFromHex(r.ownSeed);
     const std::optional<Seed> key = own ? streamKey(*own, r.poolHash, r.witness) : std::nullopt;
     if (!key)
-        return Outcome::failed(QStringLiteral("无法由种子得出本次抽取的密钥。"));
+        return false;
     r.seed = seedHex(*key);
     d.stream = std::make_shared<DrawStream>(*key);
     d.drawn = true;
     if (r.kind == DrawKind::Roll)
-        return Outcome::done();
+        return true;
     const auto n = qint64(d.pool.rows.size());
     if (r.wanted >= n) {
         // Everyone is seated, in register order; nothing is left to draw.
         d.seatRows = d.pool.rows;
         r.result = d.pool.ids;
-    } else {
-        const std::vector<std::int64_t> order = drawPositions(n, r.wanted + r.alternates, *d.stream);
-        for (size_t i = 0; i < order.size(); ++i) {
-            const qsizetype row = d.pool.rows[size_t(order[i])];
-            (qint64(i) < r.wanted ? d.seatRows : d.alternateRows).push_back(row);
-            r.result << d.pool.ids.at(qsizetype(order[i]));
-        }
+        return true;
     }
+    const std::vector<std::int64_t> order = drawPositions(n, r.wanted + r.alternates, *d.stream);
+    for (size_t i = 0; i < order.size(); ++i) {
+        const qsizetype row = d.pool.rows[size_t(order[i])];
+        (qint64(i) < r.wanted ? d.seatRows : d.alternateRows).push_back(row);
+        r.result << d.pool.ids.at(qsizetype(order[i]));
+    }
+    return true;
+}
+
+Outcome drawCommitted(data::DataStore& store, PendingDraw& d, const QString& witness, const QString& witnessName) {
+    if (!d.open || !committed(d) || d.commitId.isEmpty() || d.drawn)
+        return Outcome::done();
+    d.record.earlier = {d.commitId};
+    if (!keyDraw(d, witness, witnessName))
+        return Outcome::failed(QStringLiteral("无法由种子得出本次抽取的密钥。"));
     return recordShown(store, d);
 }
 
@@ -276,9 +282,11 @@ Outcome discardDraw(data::DataStore& store, PendingDraw& d, const QString& reaso
         d.open = false;
         return Outcome::done();
     }
-    // A roll left running is stopped where it stands and recorded as shown.
-    if (d.record.kind == DrawKind::Roll && d.drawn && d.record.stopped.isEmpty() && d.record.ticks > 0) {
-        rollStop(d);
+    // A roll left running is stopped where it stands, and a stopped roll is
+    // recorded as shown, before it is left.
+    if (d.record.kind == DrawKind::Roll && d.drawn && d.record.ticks > 0) {
+        if (d.record.stopped.isEmpty())
+            rollStop(d);
         recordShown(store, d);
     }
     DrawRecord record = followUp(d, DrawKind::Discard, d.shownId.isEmpty() ? d.commitId : d.shownId);

@@ -71,6 +71,9 @@ QString commitmentText(const PendingDraw& draw);
 // recordShown() records it when it stops.
 Outcome drawCommitted(data::DataStore& store, PendingDraw& draw, const QString& witness,
                       const QString& witnessName);
+// What drawCommitted() does in memory, without recording anything: keys the
+// stream and, for a random draw, draws. False when no key can be derived.
+bool keyDraw(PendingDraw& draw, const QString& witness, const QString& witnessName);
 // Records a stopped roll as shown; nothing for a draw recorded already.
 Outcome recordShown(data::DataStore& store, PendingDraw& draw);
 // Prepares, commits and draws with the witness's value in one go (tools and
