@@ -15,6 +15,9 @@ namespace {
 const QString kReportFont = QStringLiteral("宋体");
 constexpr int kTableFirstRow = 14; // row 15: the first prepared expert row
 constexpr int kPreparedRows = 10;
+constexpr int kTableFirstCol = 1; // B to T: the width of the expert table
+constexpr int kTableLastCol = 19;
+constexpr int kNoteFirstCol = 8; // I: the note of the chain lines stands under the right half
 
 sheets::CellFormat reportFormat() {
     sheets::CellFormat f;
@@ -193,6 +196,41 @@ void wrapWhenTooWide(sheets::Sheet& sheet, int row, int col) {
         sheet.setRowHeight(row, height);
 }
 
+// The chain lines in two rows of their own from `at` (the row below the last
+// expert), as little higher than the sheet as they can be: the project's
+// line at the left with the note at the right, then the head's line across
+// the table's width (B to T). The template's gap and the signatures below
+// move down with the rest of the sheet, as they do when the table grows. A
+// line too long for its cells wraps, so no hash digit is cut at the paper's
+// edge.
+void putChainLines(sheets::Sheet& sheet, int at, const ChainLines& chain) {
+    sheet.insertRows(at, kChainRows);
+    sheets::CellFormat line = reportFormat();
+    line.fontSize = 10;
+    line.hAlign = sheets::HAlign::Left;
+    line.vAlign = sheets::VAlign::Center;
+    line.numberFormat = QStringLiteral("@");
+    sheets::CellFormat note = line;
+    note.fontSize = 9;
+    note.fontColor = QColor(0x59, 0x59, 0x59);
+    note.hAlign = sheets::HAlign::Right;
+    const struct {
+        sheets::CellRange cells;
+        const QString& text;
+        const sheets::CellFormat& format;
+    } parts[] = {{{at, kTableFirstCol, at, kNoteFirstCol - 1}, chain.project, line},
+                 {{at, kNoteFirstCol, at, kTableLastCol}, chain.note, note},
+                 {{at + 1, kTableFirstCol, at + 1, kTableLastCol}, chain.head, line}};
+    for (const auto& part : parts) {
+        sheet.addMerge(part.cells);
+        sheet.setFormat(part.cells, part.format);
+        sheet.setValue(part.cells.firstRow, part.cells.firstCol, part.text);
+        sheet.setRowHeight(part.cells.firstRow, wrappedRowHeight(1, line.fontSize) - 2);
+    }
+    for (const auto& part : parts)
+        wrapWhenTooWide(sheet, part.cells.firstRow, part.cells.firstCol);
+}
+
 } // namespace
 
 Result<sheets::Workbook> buildProjectWorkbook(const QString& templatePath, const ProjectReportInput& input) {
@@ -240,6 +278,8 @@ Result<sheets::Workbook> buildProjectWorkbook(const QString& templatePath, const
         for (int c = 0; c < 8; ++c)
             wrapWhenTooWide(*sheet, row, cols[c]);
     }
+    if (!input.chain.empty())
+        putChainLines(*sheet, kTableFirstRow + count, input.chain);
     return book;
 }
 

@@ -20,11 +20,22 @@ struct LogTable {
     std::function<QString(qsizetype row, int col)> cell;
 };
 
+// The lines below the experts that tie a signed sheet to the draw records:
+// whoever holds the paper can later hold the records to it. The texts are the
+// draws area's; the sheet only prints them.
+struct ChainLines {
+    QString project; // the project's last record ("本项目最后一条抽取记录：000123")
+    QString head; // the chain's head at printing time: its Id and full hash
+    QString note; // how to check them
+    bool empty() const { return project.isEmpty() && head.isEmpty() && note.isEmpty(); }
+};
+
 struct ProjectReportInput {
     QStringList values; // the eleven project values, Project_name first
     QString departmentName; // as shown in the department box
     QString creatorName; // as shown in the creator box
     std::vector<QStringList> experts; // the drawn-expert rows (Id first), at least one
+    ChainLines chain; // printed below the experts; nothing when empty
 };
 
 // Saved to `path` whole or not at all: done with "<path>文件生成成功。", or
@@ -40,8 +51,12 @@ Result<sheets::Workbook> projectWorkbook(const data::AppPaths& paths, const Proj
 // page, whether it is previewed or saved.
 sheets::Workbook buildLogWorkbook(const LogTable& log);
 // The project workbook from the template: the expert table resized to the
-// drawn experts (rows 15 on), the project cells filled.
+// drawn experts (rows 15 on), the project cells filled; the chain lines, when
+// there are any, in the kChainRows rows below the last expert: the project's
+// line in B:H with the note in I:T, then the head's line in B:T.
 Result<sheets::Workbook> buildProjectWorkbook(const QString& templatePath, const ProjectReportInput& input);
+// The rows the chain lines take below the last expert.
+inline constexpr int kChainRows = 2;
 
 // Lines a text takes when a cell `widthPixels` wide wraps it in a font of
 // `fontSize` points, estimated without a font at hand (the rules run

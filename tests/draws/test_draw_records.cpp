@@ -1,7 +1,9 @@
 // The draw records of a project: the view opened from the project details
 // and from the two project editors, the check of every record as the file
 // holds it (records edited, resealed or deleted behind the program's back),
-// the print preview and the exported workbook.
+// the print preview and the exported workbook with every record's hash and
+// the chain's head, and the project sheet's lines naming the project's last
+// record and the chain's head.
 #include "draws/rules/DrawRules.h"
 #include "DrawSeeds.h"
 #include "TestApp.h"
@@ -16,6 +18,7 @@
 #include "sheets/SheetRenderer.h"
 #include "sheets/XlsxReader.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPointer>
 #include <QPrinter>
@@ -101,6 +104,16 @@ struct Records {
         must(fillFromAlternate(app.store(), actor(), target, seated).outcome());
     }
 
+    // A random draw of one seat for `t`, committed, shown and confirmed by
+    // the program of `store` (this one's, or a second program's on the file).
+    void drawOne(data::DataStore& store, const DrawTarget& t) {
+        PendingDraw d = makeDraw(store, actor(), t, {}, DrawRequest{.kind = DrawKind::Random, .wanted = 1},
+                                 app.session().seeds);
+        if (d.seatRows.empty())
+            failMissing(QStringLiteral("seat"), "PendingDraw");
+        must(confirmDraw(store, d, {rules::DrawnExpert::of(store, d.experts.row(d.seatRows.front()))}));
+    }
+
     // Changes one value of a stored record in the file (or deletes the
     // record), as someone with the file and its key could; `reseal` also
     // puts the hash of the changed values in its place.
@@ -165,6 +178,21 @@ QString namesOf(const QStringList& ids) {
     return names.join(QStringLiteral("、"));
 }
 
+// The records as the file holds them, read by a program of their own.
+struct FileRecords {
+    data::DataStore store;
+    explicit FileRecords(const TestApp& app) : store(app.paths) { store.catchUp({data::tables::drawRecord.name}); }
+    QString hashOf(const QString& id) const {
+        return store.drawRecord.lookup(QStringLiteral("Id"), id, QStringLiteral("Hash"));
+    }
+    // The last row: the chain's head.
+    QString lastId() const { return store.drawRecord.value(store.drawRecord.count() - 1, QStringLiteral("Id")); }
+};
+
+QString projectTemplate() {
+    return qEnvironmentVariable("QUORVA_TEMPLATE_DIR") + QStringLiteral("/ProExpert_Plate.xlsx");
+}
+
 QTableWidget* tableOf(FrmDrawRecords* view) { return child<QTableWidget>(view, QStringLiteral("grdRecords")); }
 QStringList rowOf(FrmDrawRecords* view, int row) {
     QStringList cells;
@@ -196,7 +224,10 @@ private Q_SLOTS:
     void unreadableFileKeepsWhatWasRead();
     void previewRendersTheRecords();
     void exportReadsBack();
+    void printedRecordsCarryHashes();
     void workbookPagesAndWrappedRows();
+    void projectSheetCarriesChain_data();
+    void projectSheetCarriesChain();
 };
 
 void TestDrawRecords::everyKindListed_data() {
@@ -478,17 +509,59 @@ void TestDrawRecords::exportReadsBack() {
         QCOMPARE(s->value(kRecordHeadingRow, c), recordHeadings().at(c));
     QVERIFY(s->pageSetup().printTitleRows == (sheets::RowSpan{kRecordHeadingRow, kRecordHeadingRow}));
     QCOMPARE(s->pageSetup().orientation, sheets::Orientation::Landscape);
-    // One row per record, as the view shows it.
+    // One row per record, as the view shows it (its hash below it), then the
+    // chain's head.
     QTableWidget* t = tableOf(view);
     for (int row = 0; row < 4; ++row) {
+        const int at = recordRowAt(row);
         for (int c = 0; c < kRecordColumns; ++c)
-            QCOMPARE(s->value(kRecordFirstRow + row, c), t->item(row, c)->text());
-        QVERIFY(s->format(kRecordFirstRow + row, ColConditions).wrapText);
-        const QColor colour = s->format(kRecordFirstRow + row, ColCheck).fontColor;
+            QCOMPARE(s->value(at, c), t->item(row, c)->text());
+        QVERIFY(s->format(at, ColConditions).wrapText);
+        const QColor colour = s->format(at, ColCheck).fontColor;
         QCOMPARE(colour.isValid() && colour == QColor(255, 0, 0), row == 2);
     }
-    QCOMPARE(s->value(kRecordFirstRow + 4, 0), QString());
-    QCOMPARE(s->rowCount(), kRecordFirstRow + 4);
+    QCOMPARE(s->value(recordRowAt(4), 0), QString());
+    QCOMPARE(s->rowCount(), recordRowAt(4) + 3);
+}
+
+// The printed records carry each record's hash, below it and across the
+// page, and the chain's head at the end, as the file holds them; the view
+// has the hash at hand on the record's Id.
+void TestDrawRecords::printedRecordsCarryHashes() {
+    Records f;
+    f.drawOne(f.app.store(), f.target);
+    f.drawOne(f.app.store(), f.target);
+    f.drawOne(f.app.store(), {QStringLiteral("0002"), {}, {}, {}});
+    FrmDrawRecords* view = f.openFromDetails();
+    f.app.prompter.text(QStringLiteral("抽取记录"));
+    clickNamed(view, QStringLiteral("cmdExcel"));
+    const QString path = f.app.paths.file(QStringLiteral("抽取记录.xlsx"));
+    QCOMPARE(f.app.prompter.lastText(), path + QStringLiteral("文件生成成功。"));
+    auto book = sheets::openXlsx(path);
+    QVERIFY2(book.ok(), qPrintable(book.outcome().text()));
+    const sheets::Sheet* s = book.value().sheetAt(0);
+
+    const FileRecords file(f.app);
+    QTableWidget* t = tableOf(view);
+    QCOMPARE(t->rowCount(), 6); // commitment, draw and confirmation, twice
+    for (int row = 0; row < t->rowCount(); ++row) {
+        const int at = recordRowAt(row);
+        const QString id = t->item(row, ColId)->text();
+        QCOMPARE(s->value(at, ColId), id);
+        const QString hash = file.hashOf(id);
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(hash).hasMatch(), qPrintable(hash));
+        QCOMPARE(s->value(at + 1, 0), QStringLiteral("记录 %1 的散列值：%2").arg(id, hash));
+        QVERIFY((s->mergeAt(at + 1, 0) == sheets::CellRange{at + 1, 0, at + 1, kRecordColumns - 1}));
+        QVERIFY(!s->format(at + 1, 0).wrapText);
+        QCOMPARE(t->item(row, ColId)->toolTip(), s->value(at + 1, 0));
+    }
+    // The head is the other project's record, drawn last.
+    const int end = recordRowAt(t->rowCount());
+    QCOMPARE(file.lastId(), QStringLiteral("000009"));
+    QCOMPARE(s->value(end + 1, 0),
+             QStringLiteral("抽取记录链末端：%1  %2").arg(file.lastId(), file.hashOf(file.lastId())));
+    QCOMPARE(s->value(end + 2, 0), QStringLiteral("（可用 quorva-admin verify-draws --anchors 核对）"));
+    QCOMPARE(s->rowCount(), end + 3);
 }
 
 void TestDrawRecords::workbookPagesAndWrappedRows() {
@@ -528,7 +601,9 @@ void TestDrawRecords::workbookPagesAndWrappedRows() {
         QCOMPARE(info.lastCol, kRecordColumns - 1);
         QCOMPARE(info.repeatsTitleRows, p > 0);
     }
-    QCOMPARE(renderer.pageInfo(renderer.pageCount() - 1).lastRow, kRecordFirstRow + 59);
+    // The last page ends with the chain's head and the note below the last record's hash.
+    QCOMPARE(renderer.pageInfo(renderer.pageCount() - 1).lastRow, recordRowAt(60) + 2);
+    QCOMPARE(sheet.value(recordRowAt(60) + 1, 0), QStringLiteral("抽取记录链中还没有记录"));
 
     // Every wrapped text fits the height of its row, as the renderer lays it
     // out (at word boundaries, or anywhere in a word wider than the cell): in
@@ -540,7 +615,7 @@ void TestDrawRecords::workbookPagesAndWrappedRows() {
     device.setDotsPerMeterX(2835); // 72 dpi: a pixel is a point
     device.setDotsPerMeterY(2835);
     const QFontMetricsF metrics(font, &device);
-    for (int row = kRecordFirstRow; row < kRecordFirstRow + 4; ++row)
+    for (int row = recordRowAt(0); row < recordRowAt(4); row += 2)
         for (int c = 0; c < kRecordColumns; ++c) {
             const double width = std::round(sheet.columnWidth(c) * 7 + 5) * 0.75 - 3;
             const double height = sheets::wrappedTextHeight(sheet.value(row, c), font, width, &device) + 2;
@@ -549,12 +624,124 @@ void TestDrawRecords::workbookPagesAndWrappedRows() {
                 qPrintable(
                     QStringLiteral("row %1 column %2: %3 > %4").arg(row).arg(c).arg(height).arg(sheet.rowHeight(row))));
         }
+    // A hash line holds its 64 digits on one line, well within the page.
+    QFont small = font;
+    small.setPointSizeF(sheet.format(recordRowAt(0) + 1, 0).fontSize);
+    double pageWidth = 0;
+    for (int c = 0; c < kRecordColumns; ++c)
+        pageWidth += std::round(sheet.columnWidth(c) * 7 + 5) * 0.75;
+    const QString hashLine = recordHashText(QStringLiteral("000001"), QString(64, QLatin1Char('f')));
+    QVERIFY(QFontMetricsF(small, &device).horizontalAdvance(hashLine) < pageWidth / 2);
+    QVERIFY(!sheet.format(recordRowAt(0) + 1, 0).wrapText);
+    QVERIFY(QFontMetricsF(small, &device).lineSpacing() + 2 <= sheet.rowHeight(recordRowAt(0) + 1));
     // A row of short texts stays one line high.
     ProjectRecords one;
     one.rows.push_back({QStringList{"000001", "", "经理乙", "建项", "", "", "", "", "", "已确认", "一致"}, true});
-    const double single = buildDrawRecordWorkbook(kProject, one).sheetAt(0)->rowHeight(kRecordFirstRow);
+    const double single = buildDrawRecordWorkbook(kProject, one).sheetAt(0)->rowHeight(recordRowAt(0));
     QVERIFY(single >= metrics.lineSpacing() + 2);
     QVERIFY(single < 2 * metrics.lineSpacing());
+}
+
+// The project sheet, printed or exported from the project editors, names the
+// last record of the project (an unsaved one's: its token's) and the chain's
+// head when it is printed, as the file holds them, below the experts; a
+// project without records says so.
+void TestDrawRecords::projectSheetCarriesChain_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("projectLine"); // {LAST}: the Id of the project's last record, as read from the file
+    QTest::addColumn<QString>("headLine"); // {HEAD}: "<Id>  <Hash>" of the file's last record
+    const QString last = QStringLiteral("本项目最后一条抽取记录：{LAST}");
+    const QString head = QStringLiteral("抽取记录链末端：{HEAD}");
+    const QString none = QStringLiteral("本项目没有抽取记录");
+    QTest::newRow("own records") << "frmProListUpd"
+                                 << "own" << last << head;
+    QTest::newRow("own records, the chain went on elsewhere") << "frmProListUpd"
+                                                              << "own, elsewhere" << last << head;
+    QTest::newRow("another program drew since the screen opened") << "frmProListUpd"
+                                                                   << "own, program" << last << head;
+    QTest::newRow("unsaved project, its token's records") << "frmNewPro"
+                                                          << "own, draft" << last << head;
+    QTest::newRow("unsaved project without records") << "frmNewPro"
+                                                     << "own" << none << head;
+    QTest::newRow("no record in the chain") << "frmNewPro"
+                                            << "" << none << QStringLiteral("抽取记录链中还没有记录");
+}
+
+void TestDrawRecords::projectSheetCarriesChain() {
+    QFETCH(QString, screen);
+    QFETCH(QString, setup);
+    QFETCH(QString, projectLine);
+    QFETCH(QString, headLine);
+    if (!QFile::exists(projectTemplate()))
+        QSKIP("the template workbook is built with the application (QUORVA_TEMPLATE_DIR)");
+    Records f;
+    QVERIFY(QFile::copy(projectTemplate(), f.app.paths.file(data::AppPaths::projectTemplateName())));
+    const QStringList steps = setup.split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    if (steps.contains(QStringLiteral("own")))
+        f.drawOne(f.app.store(), f.target);
+    shell::Screen* editor = nullptr;
+    DrawTarget owner; // the project whose last record is printed
+    QString expert; // the one drawn expert on the sheet
+    if (screen == QStringLiteral("frmProListUpd")) {
+        f.app.session().chosenProjectId = f.target.projectId;
+        editor = f.app.host().open(screen, shell::NavState::ProListModify);
+        expert = kNames.at(0);
+        f.app.session().drawnUpd.push_back({.id = QStringLiteral("000001"), .name = expert});
+        owner.projectId = f.target.projectId;
+    } else {
+        editor = f.app.host().open(screen, shell::NavState::NewPro);
+        typeInto(editor, QStringLiteral("txtDis(0)"), QStringLiteral("新建项目"));
+        expert = kNames.at(1);
+        f.app.session().drawnNew.push_back({.id = QStringLiteral("000002"), .name = expert});
+        owner.draft = f.app.session().targetNew.draft;
+    }
+    if (steps.contains(QStringLiteral("draft")))
+        f.drawOne(f.app.store(), owner);
+    const DrawTarget other{QStringLiteral("0002"), {}, {}, {}};
+    if (steps.contains(QStringLiteral("elsewhere")))
+        f.drawOne(f.app.store(), other);
+    if (steps.contains(QStringLiteral("program"))) {
+        // A second program on the file draws for another project; this one
+        // has not read those records when the sheet is asked for.
+        data::DataStore second(f.app.paths);
+        second.LoadAll();
+        f.drawOne(second, other);
+    }
+
+    f.app.prompter.text(QStringLiteral("项目表"));
+    clickNamed(editor, QStringLiteral("cmdExcel"));
+    QCOMPARE(f.app.prompter.unexpected, 0);
+    const QString path = f.app.paths.file(QStringLiteral("项目表.xlsx"));
+    QCOMPARE(f.app.prompter.lastText(), path + QStringLiteral("文件生成成功。"));
+    QCOMPARE(f.app.prompter.shown.size(), 2); // the name asked, the success: nothing else was said
+    auto book = sheets::openXlsx(path);
+    QVERIFY2(book.ok(), qPrintable(book.outcome().text()));
+    const sheets::Sheet* s = book.value().sheetAt(0);
+
+    // The lines as the file holds the records now.
+    const FileRecords file(f.app);
+    const std::vector<DrawRecord> own = projectRecords(file.store, owner);
+    QCOMPARE(projectLine.contains(QStringLiteral("{LAST}")), !own.empty());
+    if (!own.empty())
+        projectLine.replace(QStringLiteral("{LAST}"), own.back().id);
+    QCOMPARE(headLine.contains(QStringLiteral("{HEAD}")), file.store.drawRecord.count() > 0);
+    if (file.store.drawRecord.count() > 0)
+        headLine.replace(QStringLiteral("{HEAD}"), file.lastId() + QStringLiteral("  ") + file.hashOf(file.lastId()));
+    if (steps.contains(QStringLiteral("elsewhere")) || steps.contains(QStringLiteral("program")))
+        QVERIFY(file.lastId() != own.back().id);
+
+    // One expert in row 15; the chain lines below it (the project's line and
+    // the note, then the head's line across B:T); then the template's gap and
+    // the signatures, still within what is printed.
+    QCOMPARE(s->value(14, 2), expert);
+    QCOMPARE(s->value(15, 1), projectLine);
+    QCOMPARE(s->value(15, 8), QStringLiteral("（可用 quorva-admin verify-draws --anchors 核对）"));
+    QCOMPARE(s->value(16, 1), headLine);
+    QVERIFY((s->mergeAt(16, 1) == sheets::CellRange{16, 1, 16, 19}));
+    QCOMPARE(s->value(17, 1), QString());
+    QCOMPARE(s->value(18, 1), QStringLiteral("抽取人（签字）："));
+    QVERIFY(s->pageSetup().printArea && s->pageSetup().printArea->lastRow == 21);
 }
 
 QTEST_MAIN(TestDrawRecords)

@@ -1,4 +1,5 @@
-// The two spreadsheet reports: the written workbooks read back, the preview
+// The two spreadsheet reports: the written workbooks read back (the project
+// sheet with and without the lines naming the draw records), the preview
 // rendered, the export-name rules, and failures that leave nothing behind.
 #include "TestApp.h"
 #include "rules/ReportExport.h"
@@ -12,11 +13,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSpinBox>
 #include <QTest>
+
+#include <cmath>
 
 using namespace rules::reports;
 using sheets::cellRef;
@@ -46,6 +50,13 @@ lists::WorkingList logList(int rows) {
                        QStringLiteral("2026-01-%1 09:05:07").arg(r % 28 + 1, 2, 10, QLatin1Char('0')),
                        r % 5 ? QStringLiteral("被抽取") : QStringLiteral("被删除")});
     return lists::WorkingList::of(std::move(out));
+}
+
+// Lines as the draws area writes them, with a full hash.
+ChainLines chainLines() {
+    return {QStringLiteral("本项目最后一条抽取记录：000123"),
+            QStringLiteral("抽取记录链末端：000130  ") + QString::fromLatin1(QByteArray(32, '\xab').toHex()),
+            QStringLiteral("（可用 quorva-admin verify-draws --anchors 核对）")};
 }
 
 ProjectReportInput projectInput(int experts) {
@@ -81,6 +92,7 @@ private Q_SLOTS:
     void projectReport_data();
     void projectReport();
     void projectPreviewRendersNamesAndLeavesTemplate();
+    void projectPreviewHoldsChainLines();
     void exportNames_data();
     void exportNames();
     void overwriteAsksFirst();
@@ -221,15 +233,20 @@ void TestReports::logPreviewPagesAndTitle() {
 
 void TestReports::projectReport_data() {
     QTest::addColumn<int>("experts");
+    QTest::addColumn<bool>("chain"); // with the lines naming the draw records
     QTest::addColumn<int>("signatureRow"); // 1-based row of "抽取人（签字）："
-    QTest::newRow("3 experts") << 3 << 19;
-    QTest::newRow("10 experts") << 10 << 26;
-    QTest::newRow("12 experts") << 12 << 28;
-    QTest::newRow("1 expert") << 1 << 17;
+    QTest::newRow("3 experts") << 3 << false << 19;
+    QTest::newRow("10 experts") << 10 << false << 26;
+    QTest::newRow("12 experts") << 12 << false << 28;
+    QTest::newRow("1 expert") << 1 << false << 17;
+    QTest::newRow("3 experts, chain lines") << 3 << true << 19 + kChainRows;
+    QTest::newRow("12 experts, chain lines") << 12 << true << 28 + kChainRows;
+    QTest::newRow("1 expert, chain lines") << 1 << true << 17 + kChainRows;
 }
 
 void TestReports::projectReport() {
     QFETCH(int, experts);
+    QFETCH(bool, chain);
     QFETCH(int, signatureRow);
     TestApp app;
     app.builder()->finish();
@@ -238,7 +255,10 @@ void TestReports::projectReport() {
     const QString tpl = app.paths.file(data::AppPaths::projectTemplateName());
     const QByteArray before = fileHash(tpl);
     const QString path = app.paths.file(QStringLiteral("project.xlsx"));
-    QVERIFY(RunProjectReport(app.session(), ReportMode::Export, path, projectInput(experts)));
+    ProjectReportInput input = projectInput(experts);
+    if (chain)
+        input.chain = chainLines();
+    QVERIFY(RunProjectReport(app.session(), ReportMode::Export, path, input));
     QCOMPARE(app.prompter.lastText(), path + QStringLiteral("文件生成成功。"));
     QCOMPARE(app.prompter.lastIcon(), shell::Prompter::Icon::Information);
     QCOMPARE(fileHash(tpl), before);
@@ -268,11 +288,30 @@ void TestReports::projectReport() {
         QCOMPARE(s->rowHeight(row), s->rowHeight(14));
         QVERIFY(s->mergeAt(row, 2).has_value());
     }
-    // The table ends with the last expert: the row below is the gap, then the signatures.
+    // The table ends with the last expert: the row below is the gap (or the
+    // chain lines), then the signatures.
     QCOMPARE(s->value(14 + experts, 2), QString());
     QVERIFY(s->format(14 + experts, 2).left.style == sheets::BorderStyle::None);
     QCOMPARE(s->value(signatureRow - 1, 1), QStringLiteral("抽取人（签字）："));
     QCOMPARE(s->value(13, 2), QStringLiteral("姓名"));
+    // The chain lines right below the table: the project's line and the
+    // note, then the head's line across the table (B:T); the template's gap
+    // and the signatures below them; what is printed reaches the sheet's note.
+    if (chain) {
+        const int row = 14 + experts;
+        QCOMPARE(s->value(row, 1), input.chain.project);
+        QVERIFY((s->mergeAt(row, 1) == sheets::CellRange{row, 1, row, 7}));
+        QCOMPARE(s->value(row, 8), input.chain.note);
+        QVERIFY((s->mergeAt(row, 8) == sheets::CellRange{row, 8, row, 19}));
+        QCOMPARE(s->value(row + 1, 1), input.chain.head);
+        QVERIFY((s->mergeAt(row + 1, 1) == sheets::CellRange{row + 1, 1, row + 1, 19}));
+        QVERIFY(!s->format(row + 1, 1).wrapText); // the hash fits on its line
+        QCOMPARE(s->value(row + kChainRows, 1), QString());
+        QCOMPARE(s->rowHeight(row + kChainRows), 14.0); // the template's gap
+    }
+    QVERIFY(s->pageSetup().printArea);
+    QCOMPARE(s->pageSetup().printArea->lastRow, signatureRow + 2);
+    QVERIFY(s->value(signatureRow + 2, 1).startsWith(QStringLiteral("注：")));
 }
 
 void TestReports::projectPreviewRendersNamesAndLeavesTemplate() {
@@ -293,6 +332,46 @@ void TestReports::projectPreviewRendersNamesAndLeavesTemplate() {
     QStringList files = QDir(app.folder()).entryList(QDir::Files);
     files.sort();
     QCOMPARE(files, (QStringList{"ProExpert_Plate.xlsx", "ProSys.mdb"}));
+}
+
+// The chain lines print on the one page of a short panel, the 64-digit hash
+// whole: the line is narrower than its cells, and the page shows every
+// column of the table and the signatures.
+void TestReports::projectPreviewHoldsChainLines() {
+    const QString tpl = templateSource();
+    if (!QFile::exists(tpl))
+        QSKIP("the template workbook is built with the application (QUORVA_TEMPLATE_DIR)");
+    ProjectReportInput input = projectInput(4);
+    auto plain = buildProjectWorkbook(tpl, input);
+    input.chain = chainLines();
+    auto built = buildProjectWorkbook(tpl, input);
+    QVERIFY(built.ok() && plain.ok());
+    const sheets::Sheet& sheet = *built.value().sheetAt(0);
+    const sheets::SheetRenderer renderer(sheet);
+    QCOMPARE(renderer.pageCount(), 1);
+    QCOMPARE(renderer.pageInfo(0).lastCol, 19);
+    const int headRow = 14 + 4 + 1;
+    QCOMPARE(sheet.value(headRow, 1), input.chain.head);
+    QCOMPARE(renderer.pageInfo(0).lastRow, sheet.pageSetup().printArea->lastRow);
+
+    const sheets::CellFormat& format = sheet.format(headRow, 1);
+    QFont font;
+    font.setFamilies({format.fontName, QStringLiteral("Noto Serif CJK SC")});
+    font.setPointSizeF(format.fontSize);
+    QImage device(10, 10, QImage::Format_RGB32);
+    device.setDotsPerMeterX(2835); // 72 dpi: a pixel is a point
+    device.setDotsPerMeterY(2835);
+    double width = 0;
+    for (int c = 1; c <= 19; ++c)
+        width += std::round(sheet.columnWidth(c) * 7 + 5) * 0.75;
+    QVERIFY(QFontMetricsF(font, &device).horizontalAdvance(input.chain.head) < width - 6);
+    QVERIFY(QFontMetricsF(font, &device).lineSpacing() <= sheet.rowHeight(headRow));
+
+    // The page carries more ink than the sheet without the lines.
+    const QImage page = renderer.renderPage(0, 96);
+    const QImage bare = sheets::SheetRenderer(*plain.value().sheetAt(0)).renderPage(0, 96);
+    QCOMPARE(page.size(), bare.size());
+    QVERIFY(inkIn(page, page.rect()) > inkIn(bare, bare.rect()) + 0.001);
 }
 
 void TestReports::exportNames_data() {

@@ -65,6 +65,18 @@ sheets::CellFormat reportFormat() {
     return f;
 }
 
+constexpr double kHashFontSize = 8.0;
+
+// A line across the whole page at `row`: 64 hex digits and their label take
+// less than half its width, so it never wraps or is cut.
+void acrossPage(sheets::Sheet& sheet, int row, const QString& text, const sheets::CellFormat& format) {
+    const sheets::CellRange across{row, 0, row, kRecordColumns - 1};
+    sheet.addMerge(across);
+    sheet.setFormat(across, format);
+    sheet.setValue(row, 0, text);
+    sheet.setRowHeight(row, reports::wrappedRowHeight(1, format.fontSize));
+}
+
 double rowHeightFor(const QStringList& cells, double fontSize) {
     int lines = 1;
     for (int c = 0; c < kRecordColumns; ++c)
@@ -114,10 +126,32 @@ ProjectRecords projectRecordRows(const data::DataStore& store, const DrawTarget&
                                 namesOf(store, r.chosen),
                                 r.outcome,
                                 check.text()};
+        row.hash = r.hash;
         ++(row.consistent ? out.consistent : out.inconsistent);
         out.rows.push_back(std::move(row));
     }
+    out.head = chainHead(store.drawRecord);
     return out;
+}
+
+QString recordHashText(const QString& id, const QString& hash) {
+    return QStringLiteral("记录 %1 的散列值：%2").arg(id, hash.isEmpty() ? QStringLiteral("（无）") : hash);
+}
+
+QString chainHeadText(const std::optional<ChainHead>& head) {
+    if (!head)
+        return QStringLiteral("抽取记录链中还没有记录");
+    return QStringLiteral("抽取记录链末端：%1  %2").arg(head->id, head->hash);
+}
+
+reports::ChainLines projectChainLines(const data::CachedTable& records, const DrawTarget& target) {
+    const std::vector<DrawRecord> own = projectRecords(records, target);
+    reports::ChainLines lines;
+    lines.project = own.empty() ? QStringLiteral("本项目没有抽取记录")
+                                : QStringLiteral("本项目最后一条抽取记录：%1").arg(own.back().id);
+    lines.head = chainHeadText(chainHead(records));
+    lines.note = kAnchorNote;
+    return lines;
 }
 
 Outcome reloadRecords(data::DataStore& store) {
@@ -174,6 +208,13 @@ sheets::Workbook buildDrawRecordWorkbook(const QString& projectName, const Proje
     centred.hAlign = sheets::HAlign::Center;
     sheets::CellFormat problem = body;
     problem.fontColor = QColor(255, 0, 0);
+    // A hash row names its record, so it reads right even when a page break
+    // falls between the two.
+    sheets::CellFormat hash = body;
+    hash.fontSize = kHashFontSize;
+    hash.wrapText = false;
+    hash.hAlign = sheets::HAlign::Left;
+    hash.vAlign = sheets::VAlign::Center;
     int row = kRecordFirstRow;
     for (const RecordRow& r : records.rows) {
         for (int c = 0; c <= last; ++c) {
@@ -183,7 +224,19 @@ sheets::Workbook buildDrawRecordWorkbook(const QString& projectName, const Proje
         }
         sheet.setRowHeight(row, rowHeightFor(r.cells, kBodyFontSize));
         ++row;
+        acrossPage(sheet, row, recordHashText(r.cells.value(ColId), r.hash), hash);
+        ++row;
     }
+
+    sheets::CellFormat anchor = reportFormat();
+    anchor.vAlign = sheets::VAlign::Center;
+    anchor.numberFormat = QStringLiteral("@");
+    sheets::CellFormat note = anchor;
+    note.fontSize = 9;
+    note.fontColor = QColor(0x59, 0x59, 0x59);
+    sheet.setRowHeight(row, 8);
+    acrossPage(sheet, row + 1, chainHeadText(records.head), anchor);
+    acrossPage(sheet, row + 2, kAnchorNote, note);
     return book;
 }
 

@@ -156,7 +156,9 @@ void FrmDrawRecords::showRecords() {
         const rules::draws::RecordRow& row = m_records.rows[size_t(r)];
         for (int c = 0; c < rules::draws::kRecordColumns; ++c) {
             auto* item = new QTableWidgetItem(row.cells.value(c));
-            item->setToolTip(row.cells.value(c));
+            // The record's hash, which the printed report carries, is at hand on its Id.
+            item->setToolTip(c == RecordColumn::ColId ? rules::draws::recordHashText(row.cells.value(c), row.hash)
+                                                      : row.cells.value(c));
             const bool shortText =
                 c == RecordColumn::ColId || c == RecordColumn::ColPool || c == RecordColumn::ColOutcome;
             item->setTextAlignment((shortText ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);

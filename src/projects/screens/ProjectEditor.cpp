@@ -2,6 +2,7 @@
 
 #include "data/ValueHelpers.h"
 #include "lists/ElidedLabel.h"
+#include "draws/rules/DrawRecordReport.h"
 #include "draws/screens/FrmDrawRecords.h"
 #include "shell/Controls.h"
 #include "shell/ScreenHost.h"
@@ -249,7 +250,14 @@ void ProjectEditor::runReport(shell::ReportMode mode, const QString& path) {
     input.departmentName = m_fields.comPart->currentText();
     input.creatorName = m_fields.txtDis[6]->text();
     input.experts = shell::reportExperts(drawn());
-    busy([&] { shell::RunProjectReport(session, mode, path, input); });
+    busy([&] {
+        // The sheet carries the chain's head at printing time: the records
+        // other programs wrote since they were last read are read first. When
+        // they cannot be, the head read last is still a record of the chain.
+        show(rules::draws::reloadRecords(store()));
+        input.chain = rules::draws::projectChainLines(store().drawRecord, target());
+        shell::RunProjectReport(session, mode, path, input);
+    });
 }
 
 void ProjectEditor::openDrawing() {
