@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <utility>
 
 namespace data {
@@ -169,20 +170,85 @@ std::vector<std::pair<QString, qsizetype>> Work::countBy(const TableDef& table, 
 
 CachedTable Work::read(const TableDef& table) { return readTable(m_db, table); }
 
+namespace {
+// The highest value of `column` of `table` made of digits (trimmed), 0 when
+// none: a stray text must not reset a numbering.
+qint64 highestNumberIn(Database& db, const TableDef& table, const QString& column) {
+    const Dialect d = db.dialect();
+    const QString quoted = checkedField(table, column);
+    Statement st = db.prepare(QStringLiteral("SELECT MAX(%1) FROM \"%2\" WHERE %3")
+                                  .arg(dialect::numberOf(d, quoted), table.name, dialect::digitsOnly(d, quoted)));
+    return st.step() ? st.text(0).toLongLong() : 0;
+}
+
+// The highest of the comma-separated items of `list` made of digits (spaces
+// around an item ignored, as highestNumberIn() trims a value); 0 when none.
+// An item of more significant digits than any identifier has is no Id.
+qint64 highestListed(QByteArrayView list) {
+    qint64 highest = 0;
+    const char* p = list.data();
+    const char* const end = p + list.size();
+    while (p < end) {
+        const char* itemEnd = std::find(p, end, ',');
+        const char* a = p;
+        const char* b = itemEnd;
+        while (a < b && *a == ' ')
+            ++a;
+        while (b > a && b[-1] == ' ')
+            --b;
+        qint64 n = 0;
+        int significant = 0;
+        bool digits = a < b;
+        for (const char* c = a; digits && c < b; ++c) {
+            if (*c < '0' || *c > '9')
+                digits = false;
+            else if ((significant > 0 || *c != '0') && ++significant > 18)
+                digits = false;
+            else
+                n = n * 10 + (*c - '0');
+        }
+        if (digits)
+            highest = std::max(highest, n);
+        if (itemEnd == end)
+            break;
+        p = itemEnd + 1;
+    }
+    return highest;
+}
+} // namespace
+
 qint64 Work::highestId(const TableDef& table) {
     // On the server, two operators numbering rows of one table take turns
     // until their pieces of work end; the file's write lock does this already.
     dialect::lockForNumbering(m_db, table.name);
-    // Only identifiers made of digits count: a stray text must not reset the
-    // numbering.
-    const Dialect d = m_db.dialect();
-    const QString id = QStringLiteral("\"Id\"");
-    Statement st = m_db.prepare(QStringLiteral("SELECT MAX(%1) FROM \"%2\" WHERE %3")
-                                    .arg(dialect::numberOf(d, id), table.name, dialect::digitsOnly(d, id)));
-    return st.step() ? st.text(0).toLongLong() : 0;
+    return highestNumberIn(m_db, table, QStringLiteral("Id"));
 }
 
 QString Work::nextId(const TableDef& table) { return idAfterHighest(table, 1); }
+
+ExpertNumbers Work::expertNumbers() {
+    ExpertNumbers numbers;
+    numbers.inRegister = highestId(tables::expertMsg);
+    qint64& history = numbers.inHistory;
+    for (const TableDef* table : {&tables::linkProAppraise, &tables::linkExpertSeldel})
+        history = std::max(history, highestNumberIn(m_db, *table, QStringLiteral("User_Id")));
+    // The draw records' lists, streamed row by row: a pool may hold thousands
+    // of Ids, and only these columns are read.
+    const TableDef& records = tables::drawRecord;
+    QStringList lists;
+    for (const char* field : {"Pool", "Result", "Chosen", "Stopped"})
+        lists << checkedField(records, QString::fromLatin1(field));
+    Statement st =
+        m_db.prepare(QStringLiteral("SELECT %1 FROM \"%2\"").arg(lists.join(QStringLiteral(", ")), records.name));
+    while (st.step())
+        for (int c = 0; c < int(lists.size()); ++c)
+            history = std::max(history, highestListed(st.utf8(c)));
+    return numbers;
+}
+
+QString Work::nextExpertId() {
+    return QString::number(highestExpertNumber() + 1).rightJustified(tables::expertMsg.idWidth, QLatin1Char('0'));
+}
 
 QStringList Work::lastRow(const TableDef& table) {
     QStringList cols;

@@ -12,6 +12,7 @@
 #include "data/Database.h"
 
 #include <QPair>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,14 @@ enum class EditResult {
     Done,
     Changed, // someone else changed the row since it was loaded: nothing was written
     Gone, // the row is no longer there
+};
+
+// The highest expert numbers in the register and in what names experts
+// besides it (see Work::expertNumbers); 0 where none.
+struct ExpertNumbers {
+    qint64 inRegister = 0;
+    qint64 inHistory = 0;
+    qint64 highest() const { return std::max(inRegister, inHistory); }
 };
 
 // What one piece of work changed in one table: the rows it inserted, as
@@ -102,6 +111,18 @@ public:
     QString nextId(const TableDef& table);
     // The identifier `offset` places after the highest (for several new rows).
     QString idAfterHighest(const TableDef& table, qint64 offset);
+    // The expert numbers ever named, read inside this piece of work: the
+    // highest Id of the register, and the highest the history names (the
+    // project links, the log, and the Id lists of the draw records: pools,
+    // results, the chosen, stopped rolls). An expert's Id stays his even
+    // after he left the register, so a new expert is numbered above both.
+    // Like highestId(), it takes the numbering lock of the register first
+    // and counts only Ids made of digits.
+    ExpertNumbers expertNumbers();
+    qint64 highestExpertNumber() { return expertNumbers().highest(); }
+    // The Id for a new expert: highestExpertNumber() plus one, as wide as
+    // the register's Ids.
+    QString nextExpertId();
     void commit();
     Database& database() { return m_db; }
 

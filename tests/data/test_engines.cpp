@@ -1,8 +1,9 @@
 // The engine contract: the same pieces of work give the same results on the
 // encrypted file and on a PostgreSQL server (a throwaway cluster the test
 // starts itself): insert, update and delete by criteria, identifiers in
-// numeric order past "9999", Unicode text, empty texts, and a failed piece of
-// work leaving everything as it was.
+// numeric order past "9999", Unicode text, empty texts, a failed piece of
+// work leaving everything as it was, and the highest expert number named
+// anywhere (register, links, log, the draw records' Id lists).
 #include "PgCluster.h"
 #include "TestApp.h"
 #include "data/DataStore.h"
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void contract();
     void failedWorkLeavesEverything_data();
     void failedWorkLeavesEverything();
+    void expertNumbersNamedAnywhere_data();
+    void expertNumbersNamedAnywhere();
     void migrationOnServer();
     void changeReachesOtherStore();
 };
@@ -180,6 +183,92 @@ void TestEngines::failedWorkLeavesEverything() {
     w.insert(tables::orgDepartment, {w.nextId(tables::orgDepartment), QStringLiteral("乙")});
     w.commit();
     QCOMPARE(e.reread(tables::orgDepartment).count(), before.count() + 1);
+}
+
+void TestEngines::expertNumbersNamedAnywhere_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QStringList>("named"); // "table.field=value", a row each; draw_record rows by one list field
+    QTest::addColumn<qint64>("inRegister");
+    QTest::addColumn<qint64>("inHistory");
+    QTest::addColumn<QString>("next");
+    struct Case {
+        const char* name;
+        QStringList named;
+        qint64 inRegister, inHistory;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"nothing named", {}, 0, 0, "000001"},
+        {"the register alone", {"expert_msg.Id=000003", "expert_msg.Id=000012"}, 12, 0, "000013"},
+        {"links and the log above the register",
+         {"expert_msg.Id=000003", "link_pro_appraise.User_Id=000007", "link_expert_seldel.User_Id=000009"},
+         3,
+         9,
+         "000010"},
+        {"a pool names the highest",
+         {"expert_msg.Id=000001", "draw_record.Pool=000001,000540,000002"},
+         1,
+         540,
+         "000541"},
+        {"each list of a record counts",
+         {"draw_record.Result=000533,000004", "draw_record.Chosen=000004,000535", "draw_record.Stopped=000538"},
+         0,
+         538,
+         "000539"},
+        {"blanks around Ids, empty items",
+         {"draw_record.Pool= 000020 ,,000003, ", "link_pro_appraise.User_Id= 000011 "},
+         0,
+         20,
+         "000021"},
+        {"stray texts do not count",
+         {"draw_record.Pool=abc,000030x,9 9,-000040,000005", "link_expert_seldel.User_Id=000050a",
+          "draw_record.Chosen=１２３", "draw_record.Result=00000000000000000000000006,12345678901234567890"},
+         0,
+         6,
+         "000007"},
+        {"past the width", {"expert_msg.Id=999999", "draw_record.Pool=000001,1000000"}, 999999, 1000000, "1000001"},
+        {"only Id lists count", {"draw_record.Earlier=000900", "draw_record.pro_Id=0800"}, 0, 0, "000001"},
+    };
+    for (const char* engine : {"file", "server"})
+        for (const Case& c : cases)
+            QTest::addRow("%s: %s", engine, c.name)
+                << QString::fromLatin1(engine) << c.named << c.inRegister << c.inHistory << QString::fromLatin1(c.next);
+}
+
+// The highest expert number named anywhere, read by the same piece of work
+// that will number a new expert: Ids made of digits only, items of the draw
+// records' lists one by one.
+void TestEngines::expertNumbersNamedAnywhere() {
+    QFETCH(QString, engine);
+    QFETCH(QStringList, named);
+    QFETCH(qint64, inRegister);
+    QFETCH(qint64, inHistory);
+    QFETCH(QString, next);
+    Engine e(engine);
+    {
+        Work w(*e.store);
+        int n = 0;
+        for (const QString& item : named) {
+            const QString table = item.section(QLatin1Char('.'), 0, 0);
+            const QString field = item.section(QLatin1Char('.'), 1).section(QLatin1Char('='), 0, 0);
+            const QString value = item.section(QLatin1Char('='), 1);
+            const TableDef& t = table == tables::drawRecord.name ? tables::drawRecord : *tables::byName(table);
+            QStringList row(qsizetype(t.fields.size()), QStringLiteral(" "));
+            if (t.idWidth > 0)
+                row[0] = QString::number(++n).rightJustified(t.idWidth, QLatin1Char('0'));
+            if (&t == &tables::linkProAppraise)
+                row[0] = QStringLiteral("0001");
+            row[t.fieldIndex(field)] = value;
+            w.insert(t, row);
+        }
+        w.commit();
+    }
+    Work w(*e.store);
+    const ExpertNumbers numbers = w.expertNumbers();
+    QCOMPARE(numbers.inRegister, inRegister);
+    QCOMPARE(numbers.inHistory, inHistory);
+    QCOMPARE(w.highestExpertNumber(), std::max(inRegister, inHistory));
+    QCOMPARE(w.nextExpertId(), next);
 }
 
 void TestEngines::migrationOnServer() {

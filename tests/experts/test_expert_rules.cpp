@@ -1,9 +1,12 @@
 // The expert register's rules without any screen: the stored record built
 // from an entry, adding an expert, adding a temporary expert with his log
-// row, modifying and deleting; each accepted, refused for every reason, and
+// row (each numbered above every Id a draw record names), modifying and
+// deleting; each accepted, refused for every reason, and
 // failing in the database with the file and the caches left as they were.
+#include "DrawSeeds.h"
 #include "RuleRig.h"
 #include "data/ValueHelpers.h"
+#include "draws/rules/DrawRules.h"
 #include "experts/rules/ExpertRules.h"
 
 using namespace rules::experts;
@@ -54,6 +57,8 @@ private Q_SLOTS:
     void record();
     void add_data();
     void add();
+    void addAboveIdsNamedByDraws_data();
+    void addAboveIdsNamedByDraws();
     void modifyExpert_data();
     void modifyExpert();
     void deleteExperts_data();
@@ -192,6 +197,49 @@ void TestExpertRules::add() {
                                       .telephone = QStringLiteral("0571-1"),
                                       .mobile = QStringLiteral(" ")};
     QCOMPARE(drawn.back().cells(), drawnNow.cells());
+}
+
+void TestExpertRules::addAboveIdsNamedByDraws_data() {
+    QTest::addColumn<bool>("temporary");
+    QTest::addColumn<QString>("role"); // what a draw made of 丙 (000003) before he was deleted
+    for (const bool temporary : {false, true})
+        for (const char* role : {"pool", "chosen"})
+            QTest::addRow("%s%s", temporary ? "temporary, " : "", role) << temporary << QString::fromLatin1(role);
+}
+
+// 丙, the highest-numbered expert, was in a draw (only in its pool, or taken
+// and his log rows deleted since), then deleted from the register: whoever is
+// added next gets an Id above his, never his own.
+void TestExpertRules::addAboveIdsNamedByDraws() {
+    QFETCH(bool, temporary);
+    QFETCH(QString, role);
+    RuleRig rig(fill);
+    data::DataStore& store = *rig.store;
+    const QString bing = QStringLiteral("000003");
+    rules::draws::PendingDraw d = rules::draws::makeDraw(
+        store, actorOf(QStringLiteral("pm")), {{}, QStringLiteral("draft"), {}, {}}, {}, {}, testing::seedsFrom(1));
+    QCOMPARE(d.record.pool, (QStringList{"000001", "000002", bing}));
+    const qsizetype taken = role == QLatin1String("pool") ? 0 : 2;
+    QVERIFY(rules::draws::confirmDraw(store, d, {rules::DrawnExpert::of(store, d.experts.row(taken))}).ok());
+    {
+        data::Work work(store);
+        work.remove(linkExpertSeldel, {{QStringLiteral("User_Id"), bing}});
+        work.commit();
+    }
+    QCOMPARE(described(rules::experts::deleteExperts(store, actorOf(QStringLiteral("admin")), {bing})),
+             QStringLiteral("done"));
+
+    rules::DrawnList drawn;
+    const rules::Outcome added =
+        temporary ? addTemporaryExpert(store, actorOf(QStringLiteral("pm")), entryNamed(QStringLiteral("丁")), drawn)
+                  : addExpert(store, actorOf(QStringLiteral("pm")), entryNamed(QStringLiteral("丁")));
+    QCOMPARE(described(added), kAdded);
+    const QList<QStringList> experts = rig.stored(expertMsg);
+    QCOMPARE(experts.size(), 3);
+    QCOMPARE(field(experts.last(), "Id"), QStringLiteral("000004"));
+    QCOMPARE(field(experts.last(), "Name"), QStringLiteral("丁"));
+    if (temporary)
+        QCOMPARE(rig.stored(linkExpertSeldel).last().value(1), QStringLiteral("000004"));
 }
 
 void TestExpertRules::modifyExpert_data() {

@@ -2,13 +2,17 @@
 // cluster the test starts) and on the encrypted file, programs saving at the
 // same moment each get their own identifiers and lose nothing; an edit of a
 // row someone else saved since it was shown is refused; a connection cut in
-// the middle of a save leaves no partial rows.
+// the middle of a save leaves no partial rows; an Id a draw record names is
+// never given to another expert, by an addition or an import.
+#include "DrawSeeds.h"
 #include "PgCluster.h"
 #include "RuleTestSupport.h"
 #include "TestApp.h"
+#include "draws/rules/DrawRules.h"
 #include "experts/rules/ExpertRules.h"
 #include "projects/rules/ProjectRules.h"
 #include "rules/DbMessages.h"
+#include "transfer/rules/TransferRules.h"
 
 #include <QMutex>
 #include <QSet>
@@ -94,6 +98,8 @@ private Q_SLOTS:
     void twoOperatorsSaveProjects();
     void staleEditRefused_data() { addEngines(); }
     void staleEditRefused();
+    void idsNamedByDrawsNeverGivenAgain_data() { addEngines(); }
+    void idsNamedByDrawsNeverGivenAgain();
     void connectionCutInMiddleOfSave();
 };
 
@@ -188,6 +194,46 @@ void TestSharedRegister::staleEditRefused() {
         rules::projects::completeProject(*b, kManager, QStringLiteral("0001"), QStringLiteral("未完项目"), drawn);
     QCOMPARE(second.message(), QStringLiteral("该记录已被其他用户修改，请刷新后再试。"));
     QCOMPARE(reg.program()->linkProAppraise.count(), 1);
+}
+
+// An expert only ever in a draw's pool, deleted since: neither an expert
+// added later nor an import gives his Id to anyone, while the expert the
+// draw took is kept by the import.
+void TestSharedRegister::idsNamedByDrawsNeverGivenAgain() {
+    QFETCH(QString, engine);
+    Register reg(engine);
+    qputenv("QUORVA_ANCHOR_LOG", reg.dir.filePath(QStringLiteral("anchors.log")).toUtf8());
+    auto store = reg.program();
+    for (const QString& name : {QStringLiteral("乙"), QStringLiteral("丙")}) {
+        rules::experts::ExpertEntry enabled = expertNamed(name);
+        enabled.chosen[1] = 0; // "启用": a candidate of draws
+        QVERIFY(rules::experts::addExpert(*store, kAdmin, enabled).ok());
+    }
+    rules::draws::PendingDraw d =
+        rules::draws::makeDraw(*store, kManager, {{}, QStringLiteral("draft"), {}, {}}, {}, {}, testing::seedsFrom(1));
+    QCOMPARE(d.record.pool, (QStringList{"000001", "000002", "000003"}));
+    QVERIFY(rules::draws::confirmDraw(*store, d, {rules::DrawnExpert::of(*store, d.experts.row(0))}).ok());
+    QVERIFY(rules::experts::deleteExperts(*store, kAdmin, {QStringLiteral("000003")}).ok());
+    QVERIFY(rules::experts::addExpert(*store, kAdmin, expertNamed(QStringLiteral("丁"))).ok());
+    QCOMPARE(store->expertMsg.lookup(QStringLiteral("Name"), QStringLiteral("丁"), QStringLiteral("Id")),
+             QStringLiteral("000004"));
+
+    // The import keeps 原有专家, whom the draw took; 乙, only in the pool, and
+    // 丁, never drawn, go; the sheet's new expert comes after 丁.
+    QList<QStringList> sheet{rules::transfer::importHeadings(), QStringList{QStringLiteral("新人")}};
+    const rules::transfer::ImportRows rows =
+        rules::transfer::importRows(sheet, rules::transfer::importStamp(QStringLiteral("管理员")));
+    QVERIFY(rows.ok());
+    const rules::Outcome uploaded = rules::transfer::uploadRegister(*store, rows.records);
+    QVERIFY2(uploaded.ok(), qPrintable(uploaded.text()));
+    const auto check = reg.program();
+    const CachedTable& experts = check->expertMsg;
+    QStringList after;
+    for (qsizetype r = 0; r < experts.count(); ++r)
+        after << experts.value(r, QStringLiteral("Id")) + QLatin1Char(' ') + experts.value(r, QStringLiteral("Name"))
+                     + QLatin1Char(' ') + experts.value(r, QStringLiteral("Status"));
+    QCOMPARE(after, (QStringList{"000001 原有专家 停用", "000005 新人 启用"}));
+    qunsetenv("QUORVA_ANCHOR_LOG");
 }
 
 void TestSharedRegister::connectionCutInMiddleOfSave() {

@@ -704,9 +704,9 @@ void TestDataInOutScreen::uploadReplacesRegister() {
     // 旧专家一 is named by the project and the log; 赵六 comes after the empty name of row 5.
     QCOMPARE(app.prompter.shown.at(1).text,
              QStringLiteral("专家数据导入表中有 3 位专家。\n"
-                            "上传后，现在专家库中的 2 位专家将被它们代替，项目或日志中用到的专家除外。\n"
+                            "上传后，现在专家库中的 2 位专家将被它们代替，项目、日志或抽取结果中用到的专家除外。\n"
                             "其中 0 位现有专家按导入表更新，新增 3 位专家。\n"
-                            "不在导入表中的现有专家：1 位在项目或日志中用到，将保留并设为“停用”；1 位将被删除。\n"
+                            "不在导入表中的现有专家：1 位在项目、日志或抽取结果中用到，将保留并设为“停用”；1 位将被删除。\n"
                             "专家数据导入表第 5 行的姓名为空，导入到此为止：从第 5 行起还有 2 行数据不会被导入。\n"
                             "是否继续上传？"));
     QCOMPARE(app.prompter.lastIcon(), Icon::Information);

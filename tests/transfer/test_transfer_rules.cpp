@@ -2,13 +2,16 @@
 // the register, and the template download, backup and replacement of the
 // database file, each with its accepted case, every refusal with its exact
 // message, and failures that leave the file and the caches as they were.
+#include "DrawSeeds.h"
 #include "LargeSheet.h"
 #include "RuleTestSupport.h"
 #include "SheetTestSupport.h"
 #include "TestApp.h"
 #include "data/ValueHelpers.h"
-#include "transfer/rules/TransferRules.h"
+#include "draws/rules/DrawRules.h"
+#include "experts/rules/ExpertRules.h"
 #include "transfer/rules/TransferFiles.h"
+#include "transfer/rules/TransferRules.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -87,6 +90,8 @@ private Q_SLOTS:
     void uploadRegister();
     void keepsIdentities_data();
     void keepsIdentities();
+    void keepsIdsNamedByDraws_data();
+    void keepsIdsNamedByDraws();
     void downloadTemplate_data();
     void downloadTemplate();
     void backup_data();
@@ -356,8 +361,9 @@ void TestTransferRules::keepsIdentities() {
     QCOMPARE(preview.value(), expected);
     const QString question = uploadQuestion(preview.value());
     QCOMPARE(question.section(QLatin1Char('\n'), 1, 1),
-             (counts.at(2) == 0 ? S("上传后，现在专家库中的 %1 位专家将全部被它们代替。")
-                                : S("上传后，现在专家库中的 %1 位专家将被它们代替，项目或日志中用到的专家除外。"))
+             (counts.at(2) == 0
+                  ? S("上传后，现在专家库中的 %1 位专家将全部被它们代替。")
+                  : S("上传后，现在专家库中的 %1 位专家将被它们代替，项目、日志或抽取结果中用到的专家除外。"))
                  .arg(experts.size()));
     QCOMPARE(fileRows(app.paths), cachedRows(store)); // nothing written
     const Outcome o = rules::transfer::uploadRegister(store, imported.records);
@@ -397,6 +403,125 @@ void TestTransferRules::keepsIdentities() {
         QCOMPARE(after.row(now), row);
     }
     QCOMPARE(kept, counts.at(2));
+}
+
+void TestTransferRules::keepsIdsNamedByDraws_data() {
+    QTest::addColumn<QString>("role"); // what the draws made of 000005, the highest-numbered expert
+    QTest::addColumn<bool>("logCleared"); // every log row deleted since (the log screen deletes them)
+    QTest::addColumn<bool>("deleted"); // 000005 deleted from the register before the import
+    QTest::addColumn<QStringList>("after"); // the register after the import: "Id status name", in Id order
+    QTest::addColumn<QList<qsizetype>>("counts"); // updated, added, kept as "停用", removed
+    const QString kNew = S("000006 启用 新人甲|000007 启用 新人乙");
+    auto after = [&](const char* kept) {
+        QStringList rows = (S("000001 启用 专家1|") + S(kept) + kNew).split(QLatin1Char('|'));
+        rows.sort();
+        return rows;
+    };
+    QTest::newRow("only in a pool, nothing logged: he goes, his Id is never given again")
+        << "pool" << true << false << after("") << QList<qsizetype>{1, 2, 0, 4};
+    QTest::newRow("only in a pool, deleted before: his Id is never given again")
+        << "pool" << false << true << after("") << QList<qsizetype>{1, 2, 0, 3};
+    QTest::newRow("an alternate never taken stays, as does the seat taken")
+        << "alternate" << true << false << after("000004 停用 专家4|000005 停用 专家5|")
+        << QList<qsizetype>{1, 2, 2, 2};
+    QTest::newRow("chosen, his log rows deleted since: he stays")
+        << "chosen" << true << false << after("000005 停用 专家5|") << QList<qsizetype>{1, 2, 1, 3};
+    QTest::newRow("chosen, deleted from the register and the log: his Id stays his")
+        << "chosen" << true << true << after("") << QList<qsizetype>{1, 2, 0, 3};
+    QTest::newRow("a roll stopped on him and left: he stays")
+        << "stopped" << false << false << after("000005 停用 专家5|") << QList<qsizetype>{1, 2, 1, 3};
+}
+
+// Experts whom only draw records name (000533 and 000540 of a register in
+// use once lost their Ids to an import that way, and new experts got them):
+// an import keeps those the records drew, took or stopped on, and numbers
+// the sheet's new experts above every Id any record names, so that no record
+// ever names someone else than the person it drew or passed over.
+void TestTransferRules::keepsIdsNamedByDraws() {
+    QFETCH(QString, role);
+    QFETCH(bool, logCleared);
+    QFETCH(bool, deleted);
+    QFETCH(QStringList, after);
+    QFETCH(QList<qsizetype>, counts);
+    TestApp app;
+    {
+        auto b = app.builder();
+        TestApp::addStandardUsers(*b);
+        for (int n = 1; n <= 5; ++n)
+            b->addExpert(S("专家%1").arg(n), {{"Mobile", QStringLiteral("1380000000%1").arg(n)}});
+        b->finish();
+    }
+    data::DataStore store(app.paths);
+    store.LoadAll();
+    namespace draws = rules::draws;
+    const rules::Actor pm{QStringLiteral("0002"), rules::Role::ProjectManager};
+    const rules::DrawTarget target{{}, QStringLiteral("draft"), {}, {}};
+    auto makeDraw = [&](draws::DrawKind kind, const QStringList& seated, qint64 wanted = 0, qint64 alternates = 0) {
+        draws::DrawRequest request;
+        request.kind = kind;
+        request.wanted = wanted;
+        request.alternates = alternates;
+        return draws::makeDraw(store, pm, target, seated, request, testing::seedsFrom(7));
+    };
+    auto take = [&](draws::PendingDraw& d, const QStringList& ids) {
+        rules::DrawnList picked;
+        for (const QString& id : ids)
+            picked.push_back(rules::DrawnExpert::of(store, d.experts.row(d.experts.find(QStringLiteral("Id"), id))));
+        QVERIFY(draws::confirmDraw(store, d, picked).ok());
+    };
+    const QString subject = QStringLiteral("000005");
+    if (role == QLatin1String("pool")) {
+        draws::PendingDraw d = makeDraw(draws::DrawKind::Manual, {});
+        QCOMPARE(d.record.pool.size(), 5);
+        take(d, {QStringLiteral("000001")});
+    } else if (role == QLatin1String("alternate")) {
+        const QStringList seated{QStringLiteral("000001"), QStringLiteral("000002"), QStringLiteral("000003")};
+        draws::PendingDraw d = makeDraw(draws::DrawKind::Random, seated, 1, 1);
+        // 000004 and 000005 are the pool: one is seated and taken, the other is the alternate.
+        QCOMPARE(d.record.pool, (QStringList{QStringLiteral("000004"), subject}));
+        QCOMPARE(d.record.result.size(), 2);
+        take(d, d.record.seats());
+    } else if (role == QLatin1String("chosen")) {
+        draws::PendingDraw d = makeDraw(draws::DrawKind::Manual, {});
+        take(d, {subject});
+    } else {
+        draws::PendingDraw d = makeDraw(draws::DrawKind::Roll, {QStringLiteral("000001"), QStringLiteral("000002"),
+                                                                QStringLiteral("000003"), QStringLiteral("000004")});
+        QVERIFY(draws::rollStop(d) >= 0);
+        QVERIFY(draws::recordShown(store, d).ok());
+        QCOMPARE(d.record.stopped, subject);
+        QVERIFY(draws::discardDraw(store, d).ok());
+    }
+    if (logCleared) {
+        data::Work work(store);
+        work.removeAll(data::tables::linkExpertSeldel);
+        work.commit();
+    }
+    if (deleted)
+        QCOMPARE(kindOf(rules::experts::deleteExperts(store, {QStringLiteral("0001"), rules::Role::Administrator},
+                                                      {subject})),
+                 QStringLiteral("done"));
+    QCOMPARE(store.linkProAppraise.count(), 0);
+
+    QList<QStringList> rows{importHeadings()};
+    for (const char* spec : {"专家1|13800000001", "新人甲|13900000001", "新人乙|13900000002"})
+        rows << Person(S(spec)).cells();
+    const ImportRows imported = importRows(rows, kStamp);
+    QVERIFY(imported.ok());
+    const rules::Result<RegisterChange> preview = previewUpload(store, imported.records);
+    QVERIFY(preview.ok());
+    const RegisterChange expected{3, deleted ? 4 : 5, counts.at(0), counts.at(1), counts.at(2), counts.at(3)};
+    QCOMPARE(preview.value(), expected);
+    QCOMPARE(kindOf(rules::transfer::uploadRegister(store, imported.records)), QStringLiteral("done"));
+
+    data::DataStore fresh(app.paths);
+    fresh.LoadAll();
+    QStringList register_;
+    for (qsizetype r = 0; r < fresh.expertMsg.count(); ++r)
+        register_ << QStringList{fresh.expertMsg.at(r, 0), fresh.expertMsg.at(r, 2), fresh.expertMsg.at(r, 1)}.join(
+            QLatin1Char(' '));
+    register_.sort();
+    QCOMPARE(register_, after);
 }
 
 void TestTransferRules::downloadTemplate_data() {

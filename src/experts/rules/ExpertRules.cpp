@@ -32,7 +32,7 @@ Outcome add(data::DataStore& store, const Actor& actor, const ExpertEntry& entry
             values[expertMsg.fieldIndex(QStringLiteral("Is_temp"))] = temporaryNature();
         {
             data::Work work(store);
-            values[0] = work.nextId(expertMsg);
+            values[0] = work.nextExpertId();
             work.insert(expertMsg, values);
             if (drawn)
                 addLogRows(work, {values[0]}, QStringLiteral("被抽取"));

@@ -23,8 +23,10 @@ inline QString noRightText() { return QStringLiteral("您没有此操作的权�
 // The input a refusal about the expert's name names.
 inline const QString kNameInput = QStringLiteral("name");
 
-// Stores the entry as a new expert numbered after the last stored one: done
-// with "增加成功。". Forbidden without the right;
+// Stores the entry as a new expert numbered above every expert Id ever
+// named (the register, projects, the log and the draw records: see
+// data::Work::nextExpertId), so that no Id of someone deleted is given to
+// another person: done with "增加成功。". Forbidden without the right;
 // refused without a name (input kNameInput).
 Outcome addExpert(data::DataStore& store, const Actor& actor, const ExpertEntry& entry);
 

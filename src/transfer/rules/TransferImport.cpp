@@ -1,6 +1,7 @@
 #include "transfer/rules/TransferImport.h"
 
 #include "data/ValueHelpers.h"
+#include "draws/rules/DrawRecord.h"
 #include "sheets/CellRef.h"
 #include "sheets/ValueReader.h"
 
@@ -252,13 +253,6 @@ ImportRows readImportSheet(const QString& path, const ImportStamp& stamp, const 
 
 namespace {
 
-// The number of a stored identifier made of digits, else 0 (as Work::highestId counts).
-qint64 idNumber(const QString& id) {
-    bool ok = false;
-    const qint64 n = id.toLongLong(&ok);
-    return ok && !id.isEmpty() && std::all_of(id.begin(), id.end(), [](QChar c) { return c.isDigit(); }) ? n : 0;
-}
-
 // The experts of a register found by one key, in read order; each is found once.
 class ExpertIndex {
 public:
@@ -298,18 +292,26 @@ RegisterPlan planRegister(data::Work& work, const std::vector<QStringList>& reco
     const data::CachedTable old = work.read(expertMsg);
     const int width = expertMsg.idWidth;
 
-    // Who the project links and the log name, and the highest number in use.
+    // Who history names as someone who took part: the project links, the
+    // log, and the experts the draw records drew, took, stopped on, removed
+    // or seated; they stay. An expert only ever in a pool may go, but no Id
+    // ever named, pools included, is given to a new expert.
     QSet<QString> named;
-    qint64 highest = work.highestId(expertMsg);
+    auto addNamed = [&named](const QString& id) {
+        if (const QString t = id.trimmed(); !t.isEmpty())
+            named.insert(t);
+    };
     for (const data::TableDef* history : {&data::tables::linkProAppraise, &data::tables::linkExpertSeldel})
-        for (const auto& [value, rows] : work.countBy(*history, QStringLiteral("User_Id"))) {
-            const QString id = value.trimmed();
-            if (!id.isEmpty()) {
-                named.insert(id);
-                highest = std::max(highest, idNumber(id));
-            }
-        }
-    const bool keepIds = !named.isEmpty();
+        for (const auto& [value, rows] : work.countBy(*history, QStringLiteral("User_Id")))
+            addNamed(value);
+    for (const char* list : {"Result", "Chosen", "Stopped"})
+        for (const auto& [value, rows] : work.countBy(data::tables::drawRecord, QString::fromLatin1(list)))
+            for (const QString& id : draws::splitIds(value))
+                addNamed(id);
+    const data::ExpertNumbers numbers = work.expertNumbers();
+    const qint64 highest = numbers.highest();
+    // Only a file whose history names nobody at all is numbered anew.
+    const bool keepIds = !named.isEmpty() || numbers.inHistory > 0;
 
     ExpertIndex byMobile, byBirth;
     for (qsizetype r = 0; r < old.count(); ++r) {
@@ -364,8 +366,8 @@ RegisterPlan planRegister(data::Work& work, const std::vector<QStringList>& reco
     return plan;
 }
 
-bool replaceRegister(data::DataStore& store, const std::vector<QStringList>& records,
-                     const ImportProgress& progress, RegisterChange* change) {
+bool replaceRegister(data::DataStore& store, const std::vector<QStringList>& records, const ImportProgress& progress,
+                     RegisterChange* change) {
     data::Work work(store);
     const RegisterPlan plan = planRegister(work, records);
     const qsizetype total = qsizetype(plan.rows.size());

@@ -74,7 +74,7 @@ struct RegisterChange {
     qsizetype before = 0; // experts in the register before
     qsizetype updated = 0; // experts of the register found in the sheet: they take its values
     qsizetype added = 0; // experts of the sheet new to the register
-    qsizetype retired = 0; // experts not in the sheet that projects or logs name: kept as "停用"
+    qsizetype retired = 0; // experts not in the sheet that projects, logs or draws took part in: kept as "停用"
     qsizetype removed = 0; // the other experts not in the sheet
     bool operator==(const RegisterChange&) const = default;
 };
@@ -91,11 +91,14 @@ struct RegisterPlan {
 // company (trimmed, none of them blank), each at most once, by the first row
 // that matches; found experts keep their Id and take the sheet's values, with
 // status "启用", keeping their rating, nature, creator and registration date.
-// Experts not in the sheet that a project link or a log row names stay with
-// status "停用", so that history still names them; the others go. New experts
-// get Ids above the highest the register, the links and the log hold. A file
-// where no link or log row names anyone has no history to keep: the register
-// is then numbered from "000001" in sheet order, as the sheet lists it.
+// Experts not in the sheet that a project link, a log row or a draw record's
+// result, chosen or stopped expert names stay with status "停用", so that
+// history still names them; the others go, those only ever in a draw's pool
+// among them. New experts get Ids above every Id ever named: the register's,
+// the links', the log's and every Id of the draw records, pools included, so
+// that no one gets the Id of someone history names. A file whose history
+// names no one at all (no link, no log row, no Id in any draw record) is
+// numbered from "000001" in sheet order, as the sheet lists it.
 RegisterPlan planRegister(data::Work& work, const std::vector<QStringList>& records);
 
 // Makes the register what planRegister() plans, in one piece of work. Throws

@@ -39,10 +39,10 @@ QString uploadQuestion(const RegisterChange& change, const QString& note) {
     QString text = QStringLiteral("专家数据导入表中有 %1 位专家。\n").arg(change.sheet);
     text += change.retired == 0
                 ? QStringLiteral("上传后，现在专家库中的 %1 位专家将全部被它们代替。\n").arg(change.before)
-                : QStringLiteral("上传后，现在专家库中的 %1 位专家将被它们代替，项目或日志中用到的专家除外。\n")
+                : QStringLiteral("上传后，现在专家库中的 %1 位专家将被它们代替，项目、日志或抽取结果中用到的专家除外。\n")
                       .arg(change.before);
     text += QStringLiteral("其中 %1 位现有专家按导入表更新，新增 %2 位专家。\n"
-                           "不在导入表中的现有专家：%3 位在项目或日志中用到，将保留并设为“停用”；%4 位将被删除。\n")
+                           "不在导入表中的现有专家：%3 位在项目、日志或抽取结果中用到，将保留并设为“停用”；%4 位将被删除。\n")
                 .arg(change.updated)
                 .arg(change.added)
                 .arg(change.retired)
