@@ -89,4 +89,23 @@ CachedTable readTable(Database& db, const TableDef& table) {
     return CachedTable(table, std::move(cells), std::move(lists));
 }
 
+std::vector<QStringList> readFields(Database& db, const TableDef& table, const QStringList& fields) {
+    // Only the schema's own names reach the statement.
+    QStringList cols, order;
+    for (const QString& f : fields)
+        cols << QStringLiteral("\"%1\"").arg(table.fields[size_t(table.column(f))].name);
+    for (const QString& f : table.orderFields)
+        order << dialect::numericOrder(db.dialect(), QStringLiteral("\"%1\"").arg(f));
+    Statement st = db.prepare(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY %3")
+                                  .arg(cols.join(QStringLiteral(", ")), table.name, order.join(QStringLiteral(", "))));
+    std::vector<QStringList> rows;
+    while (st.step()) {
+        QStringList row;
+        for (int c = 0; c < int(fields.size()); ++c)
+            row << st.text(c);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 } // namespace data

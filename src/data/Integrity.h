@@ -6,6 +6,8 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 
+#include <vector>
+
 namespace data {
 
 // What is wrong with the database, in the engine's words; empty when sound.
@@ -21,5 +23,11 @@ bool hasTable(Database& db, const TableDef& table);
 // Every row of `table` as the file holds it, in read order: what a loader
 // of the store reads, without the migration an open through the store runs.
 CachedTable readTable(Database& db, const TableDef& table);
+
+// The values of `fields` (names of the schema's fields of `table`) of every
+// row, in the table's read order, each row's values in the order given: for
+// a file of an older version, whose table lacks fields later versions added
+// but holds these. A name the table lacks throws UnknownField.
+std::vector<QStringList> readFields(Database& db, const TableDef& table, const QStringList& fields);
 
 } // namespace data

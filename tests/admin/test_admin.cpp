@@ -4,6 +4,7 @@
 // or failed command leaves the database byte-identical.
 #include "DrawSeeds.h"
 #include "PgCluster.h"
+#include "SealedDraws.h"
 #include "TestApp.h"
 #include "VersionFixture.h"
 #include "data/Integrity.h"
@@ -12,6 +13,7 @@
 #include "data/RegisterCopy.h"
 #include "data/ServerUrl.h"
 #include "draws/rules/DrawRules.h"
+#include "transfer/rules/DatabaseFile.h"
 #include "transfer/rules/TransferFiles.h"
 
 #include <QDir>
@@ -101,6 +103,13 @@ struct Office {
             version_fixture::setFileVersion(database, QString());
         else if (state == QLatin1String("no table"))
             data::Database(database, data::databaseKey()).exec(QStringLiteral("DROP TABLE login_pwd"));
+        else if (state == QLatin1String("no records table"))
+            data::Database(database, data::databaseKey()).exec(QStringLiteral("DROP TABLE draw_record"));
+        else if (state == QLatin1String("version 3, no records table")) {
+            data::Database db(database, data::databaseKey());
+            db.exec(QStringLiteral("UPDATE schema_version SET \"Version\" = '3'"));
+            db.exec(QStringLiteral("DROP TABLE draw_record"));
+        }
         else if (state == QLatin1String("writes fail"))
             failWritesTo(data::AppPaths::ofDatabase(database), QStringLiteral("expert_msg"));
     }
@@ -244,6 +253,8 @@ private Q_SLOTS:
     void backup();
     void restore_data();
     void restore();
+    void restoreLosingRecords_data();
+    void restoreLosingRecords();
     void importRegister_data();
     void importRegister();
     void verifyDraws_data();
@@ -320,6 +331,12 @@ void TestAdmin::check_data() {
     QTest::newRow("a table missing") << "no table" << QString() << 1
                                      << QStringList{
                                             S("文件“ProSys.mdb”不是本系统的专家数据库（缺少数据表 login_pwd）。")};
+    QTest::newRow("the records' table of its version missing")
+        << "no records table" << QString() << 1
+        << QStringList{S("文件“ProSys.mdb”不是本系统的专家数据库（缺少数据表 draw_record）。")};
+    QTest::newRow("the records' table of version 3 missing")
+        << "version 3, no records table" << QString() << 1
+        << QStringList{S("文件“ProSys.mdb”不是本系统的专家数据库（缺少数据表 draw_record）。")};
     QTest::newRow("no such file") << "missing" << QString() << 1 << QStringList{S("数据库文件“ProSys.mdb”不存在！")};
     QTest::newRow("another key") << "sound"
                                  << "654321" << 1
@@ -408,6 +425,12 @@ void TestAdmin::restore_data() {
                                     << "ProSys.mdb" << 1
                                     << QStringList{S("所选的文件不能用来更新专家库：\n文件“备份.mdb”已损坏（"),
                                                    S("），不能使用。\n现在的专家库没有改变。")};
+    QTest::newRow("a copy without the records' table of its version")
+        << "no records table"
+        << "sound"
+        << "ProSys.mdb" << 1
+        << QStringList{S("所选的文件不能用来更新专家库：\n文件“备份.mdb”不是本系统的专家数据库（缺少数据表 draw_record）。"
+                         "\n现在的专家库没有改变。")};
     QTest::newRow("the database itself") << "itself"
                                          << "sound" << S("办公室专家库.mdb") << 1
                                          << QStringList{
@@ -434,6 +457,9 @@ void TestAdmin::restore() {
     } else if (chosen == QLatin1String("damaged")) {
         QVERIFY(QFile::copy(office.database, path));
         damageMiddlePage(path);
+    } else if (chosen == QLatin1String("no records table")) {
+        QVERIFY(QFile::copy(office.database, path));
+        data::Database(path, data::databaseKey()).exec(QStringLiteral("DROP TABLE draw_record"));
     } else {
         path = office.database;
     }
@@ -455,6 +481,90 @@ void TestAdmin::restore() {
     QCOMPARE(kept.size(), 1);
     QCOMPARE(fileBytes(office.app.paths.file(kept.first())), before);
     QVERIFY2(run.out.contains(transfer::shownPath(office.app.paths.file(kept.first()))), qPrintable(run.out));
+}
+
+void TestAdmin::restoreLosingRecords_data() {
+    QTest::addColumn<QString>("copy"); // taken "before" the draws, or "after" them
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<QString>("confirmedBy"); // as the anchor log records it; empty: no confirmation line
+    const QString lost = S("所选的专家数据库缺少当前数据库中已封存的 6 条抽取记录（编号 000001 至 000006）。"
+                           "替换后这些记录将不在数据库中，但其末端已写入锚点文件“{log}”。");
+    const QString done = S("更新专家库处理完成！\n原来的专家库已保存为：");
+    QTest::newRow("nothing lacking") << "after" << QStringList{} << 0 << QStringList{done} << QString();
+    QTest::newRow("records lacking, unconfirmed")
+        << "before" << QStringList{} << 1
+        << QStringList{lost, S("没有给出 --confirm-by：专家库没有改变。如确实要替换，请用 --confirm-by 加上您的用户名确认。")}
+        << QString();
+    QTest::newRow("records lacking, confirmed") << "before" << QStringList{"--confirm-by", S("张三")} << 0
+                                                << QStringList{lost, done} << S("张三");
+    QTest::newRow("a name that would add a line of its own")
+        << "before" << QStringList{"--confirm-by", S("张三\n000001 ") + QString(64, QLatin1Char('f'))} << 0
+        << QStringList{done} << S("张三 000001 ") + QString(64, QLatin1Char('f'));
+    QTest::newRow("an empty name") << "before" << QStringList{"--confirm-by", ""} << 1
+                                   << QStringList{lost, S("没有输入用户名确认，专家库没有更新。")} << QString();
+}
+
+// A copy that lacks sealed records replaces the database only with a name
+// given to --confirm-by, which the anchor log records under the head of the
+// replaced chain; the anchors still hold that chain, kept beside the database.
+void TestAdmin::restoreLosingRecords() {
+    QFETCH(QString, copy);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, said);
+    QFETCH(QString, confirmedBy);
+    Office office(QStringLiteral("ProSys.mdb"), 3, 1);
+    const QString log = office.elsewhere.filePath(QStringLiteral("anchors.log"));
+    testing::useAnchorLog(log);
+    if (copy == QLatin1String("before"))
+        transfer::backupDatabase(office.database, data::databaseKey(), office.copy());
+    {
+        data::DataStore store(data::AppPaths::ofDatabase(office.database));
+        store.LoadAll();
+        testing::sealDraws(store, 2);
+    }
+    if (copy == QLatin1String("after"))
+        transfer::backupDatabase(office.database, data::databaseKey(), office.copy());
+    data::CachedTable records;
+    {
+        data::Database db(office.database, data::databaseKey());
+        records = data::readTable(db, data::tables::drawRecord);
+    }
+    const draws::ChainHead head = *draws::chainHead(records);
+    const QByteArray before = fileBytes(office.database);
+    const QByteArray chosenBefore = fileBytes(office.copy());
+    const QStringList logBefore = testing::anchorLines(log);
+
+    const Run run = admin(QStringList{"restore", "--db", office.database, "--from", office.copy()} + options,
+                          {{QStringLiteral("QUORVA_ANCHOR_LOG"), log}});
+    for (QString& text : said)
+        text.replace(QStringLiteral("{log}"), QDir::toNativeSeparators(log));
+    expectRun(run, exitCode, said);
+    QCOMPARE(fileBytes(office.copy()), chosenBefore);
+    // The head of the chain the restore was to replace, and the name that
+    // confirmed it, each on a line of its own.
+    const QStringList lines = testing::anchorLines(log);
+    QCOMPARE(lines.mid(0, logBefore.size()), logBefore);
+    QCOMPARE(lines.size(), logBefore.size() + (confirmedBy.isEmpty() ? 1 : 2));
+    QVERIFY(lines.at(logBefore.size()).startsWith(head.id + QLatin1Char(' ') + head.hash + QLatin1Char(' ')));
+    if (!confirmedBy.isEmpty())
+        QVERIFY2(lines.last().endsWith(S(" 由 %1 确认替换，新数据库缺少 6 条已封存的抽取记录").arg(confirmedBy))
+                     && lines.last().startsWith(QStringLiteral("# ")),
+                 qPrintable(lines.last()));
+    const draws::AnchorList anchors = draws::readAnchors(lines.join(QLatin1Char('\n')));
+    QVERIFY(anchors.problems.isEmpty());
+    QVERIFY(draws::checkAnchors(records, anchors.anchors).isEmpty());
+    if (exitCode != 0) {
+        QCOMPARE(fileBytes(office.database), before);
+        QCOMPARE(office.filesBeside(), QStringList{"ProSys.mdb"});
+        return;
+    }
+    QCOMPARE(fileBytes(office.database), chosenBefore);
+    const QStringList kept = QDir(office.app.folder()).entryList({S("ProSys_更新前备份_*.mdb")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(fileBytes(office.app.paths.file(kept.first())), before);
 }
 
 void TestAdmin::importRegister_data() {

@@ -3,10 +3,12 @@
 // database, the import template, and an import killed while it writes.
 #include "../data/VersionFixture.h"
 #include "LargeSheet.h"
+#include "SealedDraws.h"
 #include "TestApp.h"
 #include "data/Migrations.h"
 #include "data/NewDatabase.h"
 #include "data/ValueHelpers.h"
+#include "draws/rules/AnchorLog.h"
 #include "rules/DbMessages.h"
 #include "sheets/ValueReader.h"
 #include "sheets/XlsxReader.h"
@@ -26,6 +28,7 @@
 #include <QGroupBox>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
@@ -638,6 +641,8 @@ private Q_SLOTS:
     void replacementDeclinedOrCancelled();
     void replacementByVersion_data();
     void replacementByVersion();
+    void replacementLosingRecordsAsksForTheName_data();
+    void replacementLosingRecordsAsksForTheName();
     void missingDatabase();
 
 private:
@@ -1206,6 +1211,84 @@ void TestDataInOutScreen::replacementByVersion() {
     nextRun.catchUp({data::tables::expertMsg.name});
     QCOMPARE(nextRun.expertMsg.count(), 0);
     QCOMPARE(QDir(app.folder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void TestDataInOutScreen::replacementLosingRecordsAsksForTheName_data() {
+    QTest::addColumn<QString>("typed"); // null: the input box is cancelled
+    QTest::addColumn<QString>("refusal"); // empty: the database is replaced
+    QTest::newRow("the login name") << "admin" << QString();
+    QTest::newRow("the account") << "0001" << QString();
+    QTest::newRow("another user's name") << "pm" << QStringLiteral("输入的用户名与当前登录的用户名不符，专家库没有更新。");
+    QTest::newRow("cancelled") << QString() << QStringLiteral("没有输入用户名确认，专家库没有更新。");
+}
+
+// A backup taken before the draws lacks their sealed records: after the usual
+// question the administrator must type his name, and only that name replaces
+// the database. The head of the replaced chain is in the anchor log either way.
+void TestDataInOutScreen::replacementLosingRecordsAsksForTheName() {
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    TestApp app;
+    buildOldRegister(app);
+    QTemporaryDir home;
+    const QString log = home.filePath("anchors.log");
+    testing::useAnchorLog(log);
+    const QString chosen = home.filePath("备份.mdb");
+    rules::draws::ChainHead head;
+    {
+        data::DataStore store(app.paths);
+        store.LoadAll();
+        backupDatabase(app.paths.database(), data::databaseKey(), chosen);
+        testing::sealDraws(store, 2);
+        head = *rules::draws::chainHead(store.drawRecord);
+    }
+    const QByteArray before = fileHash(app.paths.database());
+    const QByteArray chosenBefore = fileHash(chosen);
+    const QStringList logBefore = testing::anchorLines(log);
+    shell::Screen* s = openScreen(app);
+    QCOMPARE(app.store().drawRecord.count(), 6);
+
+    app.prompter.text(chosen).yes();
+    if (typed.isNull())
+        app.prompter.cancel();
+    else
+        app.prompter.text(typed);
+    clickNamed(s, "cmdDBUpd");
+    QCOMPARE(app.prompter.unexpected, 0);
+    QCOMPARE(app.prompter.remainingAnswers(), 0);
+    QCOMPARE(app.prompter.shown.size(), 4); // the file, the question, the name, the outcome
+    const ScriptedPrompter::Shown& asked = app.prompter.shown.at(2);
+    QCOMPARE(asked.kind, Kind::Input);
+    QCOMPARE(asked.caption, QStringLiteral("更新专家库"));
+    QCOMPARE(asked.text, QStringLiteral("所选的专家数据库缺少当前数据库中已封存的 6 条抽取记录（编号 000001 至 000006）。"
+                                        "替换后这些记录将不在数据库中，但其末端已写入锚点文件“%1”。"
+                                        "如确实要替换，请输入您的用户名确认：")
+                             .arg(QDir::toNativeSeparators(log)));
+    QCOMPARE(fileHash(chosen), chosenBefore);
+    const QStringList logNow = testing::anchorLines(log);
+    QCOMPARE(logNow.mid(0, logBefore.size()), logBefore);
+    QVERIFY(logNow.value(logBefore.size()).startsWith(head.id + QLatin1Char(' ') + head.hash + QLatin1Char(' ')));
+
+    if (!refusal.isEmpty()) {
+        QCOMPARE(app.prompter.lastIcon(), Icon::Information);
+        QCOMPARE(app.prompter.lastText(), refusal);
+        QCOMPARE(fileHash(app.paths.database()), before);
+        QCOMPARE(QDir(app.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"ProSys.mdb"});
+        QCOMPARE(logNow.size(), logBefore.size() + 1); // the head, and no confirmation
+        QCOMPARE(app.store().drawRecord.count(), 6);
+        return;
+    }
+    QCOMPARE(app.prompter.lastIcon(), Icon::Information);
+    QVERIFY(app.prompter.lastText().startsWith(QStringLiteral("更新专家库处理完成！\n")));
+    QCOMPARE(fileHash(app.paths.database()), chosenBefore);
+    QCOMPARE(app.store().drawRecord.count(), 0);
+    QCOMPARE(logNow.size(), logBefore.size() + 2);
+    QVERIFY2(QRegularExpression(QStringLiteral("^# \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d 由 %1 "
+                                               "确认替换，新数据库缺少 6 条已封存的抽取记录$")
+                                    .arg(typed))
+                 .match(logNow.last())
+                 .hasMatch(),
+             qPrintable(logNow.last()));
 }
 
 void TestDataInOutScreen::missingDatabase() {

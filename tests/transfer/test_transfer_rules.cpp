@@ -5,11 +5,14 @@
 #include "DrawSeeds.h"
 #include "LargeSheet.h"
 #include "RuleTestSupport.h"
+#include "SealedDraws.h"
 #include "SheetTestSupport.h"
 #include "TestApp.h"
+#include "data/Integrity.h"
 #include "data/ValueHelpers.h"
 #include "draws/rules/DrawRules.h"
 #include "experts/rules/ExpertRules.h"
+#include "transfer/rules/DatabaseFile.h"
 #include "transfer/rules/TransferFiles.h"
 #include "transfer/rules/TransferRules.h"
 
@@ -98,6 +101,8 @@ private Q_SLOTS:
     void backup();
     void replacement_data();
     void replacement();
+    void replacementKeepsEvidence_data();
+    void replacementKeepsEvidence();
 };
 
 void TestTransferRules::readRegister_data() {
@@ -644,10 +649,13 @@ void TestTransferRules::replacement() {
     Outcome o = transfer::checkReplacement(f.app.paths);
     if (o.ok())
         o = transfer::checkReplacementFile(*f.store, path);
+    rules::Result<transfer::RecordLoss> prepared = o;
+    if (o.ok())
+        prepared = transfer::prepareReplacement(*f.store, path);
     if (o.ok() && chosen == QLatin1String("vanishes"))
         QVERIFY(QFile::remove(path));
     if (o.ok())
-        o = transfer::replaceWith(*f.store, path);
+        o = prepared.ok() ? transfer::replaceWith(*f.store, path, prepared.value()) : prepared.outcome();
     QCOMPARE(kindOf(o), kind);
     compareText(o, message);
     if (!o.ok()) {
@@ -662,6 +670,180 @@ void TestTransferRules::replacement() {
     QCOMPARE(kept.size(), 1);
     QCOMPARE(fileHash(f.app.paths.file(kept.first())), before);
     QVERIFY(o.text().contains(kept.first()));
+}
+
+namespace {
+// The records the database file at `path` holds.
+data::CachedTable recordsIn(const QString& path) {
+    data::Database db(path, data::databaseKey());
+    return data::readTable(db, data::tables::drawRecord);
+}
+
+// Turns the copy at `path` into what `kind` names: "resealed" (record 000002
+// holds another hash), "version 1" (the records' table and the version
+// record dropped, as a file from before both), "version 4 without records"
+// or "version 3 without records" (its own version's records' table gone).
+void doctor(const QString& path, const QString& kind) {
+    data::Database db(path, data::databaseKey());
+    if (kind == QLatin1String("version 3 without records"))
+        db.exec(QStringLiteral("UPDATE schema_version SET \"Version\" = '3'"));
+    if (kind == QLatin1String("resealed"))
+        db.exec(QStringLiteral("UPDATE draw_record SET \"Hash\" = '%1' WHERE \"Id\" = '000002'").arg(QString(64, u'a')));
+    if (kind == QLatin1String("version 1"))
+        db.exec(QStringLiteral("DROP TABLE schema_version"));
+    if (kind.startsWith(QLatin1String("version")))
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS draw_record"));
+}
+} // namespace
+
+void TestTransferRules::replacementKeepsEvidence_data() {
+    QTest::addColumn<QString>("chosen"); // "now" (a backup of the current chain), "earlier" (before its last draw), or a doctored copy of "now"
+    QTest::addColumn<bool>("logWritable");
+    QTest::addColumn<bool>("drawBetween"); // another draw is recorded between the count and the replacement
+    QTest::addColumn<int>("missing"); // -1: the file is refused outright
+    QTest::addColumn<QString>("ids");
+    QTest::newRow("a backup of the whole chain") << "now" << true << false << 0 << QString();
+    QTest::newRow("a backup from before the last draw") << "earlier" << true << false << 3 << S("000004 至 000006");
+    QTest::newRow("a record sealed anew") << "resealed" << true << false << 1 << S("000002");
+    QTest::newRow("a version-1 file lacks them all") << "version 1" << true << false << 6 << S("000001 至 000006");
+    QTest::newRow("the anchor log cannot be written") << "earlier" << false << false << 3 << S("000004 至 000006");
+    QTest::newRow("a draw recorded after the count") << "now" << true << true << 0 << QString();
+    QTest::newRow("version 4 without the records' table") << "version 4 without records" << true << false << -1 << QString();
+    QTest::newRow("version 3 without the records' table") << "version 3 without records" << true << false << -1 << QString();
+}
+
+// Before a replacement the current chain's head goes to the anchor log, and
+// sealed records the chosen file lacks are given up only when confirmed by
+// name; the anchors then still hold the replaced chain to account.
+void TestTransferRules::replacementKeepsEvidence() {
+    QFETCH(QString, chosen);
+    QFETCH(bool, logWritable);
+    QFETCH(bool, drawBetween);
+    QFETCH(int, missing);
+    QFETCH(QString, ids);
+    Fixture f;
+    const QString database = f.app.paths.database();
+    const QString log = f.home.filePath(QStringLiteral("anchors.log"));
+    testing::useAnchorLog(log);
+    testing::sealDraws(*f.store, 1);
+    const QString earlier = f.home.filePath(QStringLiteral("earlier.mdb"));
+    transfer::backupDatabase(database, data::databaseKey(), earlier);
+    testing::sealDraws(*f.store, 1, QStringLiteral("0001"), 10);
+    QCOMPARE(f.store->drawRecord.count(), 6);
+    const rules::draws::ChainHead head = *rules::draws::chainHead(f.store->drawRecord);
+    QCOMPARE(head.id, QStringLiteral("000006"));
+
+    QString path = earlier;
+    if (chosen != QLatin1String("earlier")) {
+        path = f.home.filePath(QStringLiteral("chosen.mdb"));
+        transfer::backupDatabase(database, data::databaseKey(), path);
+        doctor(path, chosen);
+    }
+    const QString unwritable = f.home.filePath(QStringLiteral("a folder"));
+    if (!logWritable) {
+        QVERIFY(QDir().mkpath(unwritable));
+        testing::useAnchorLog(unwritable);
+    }
+    const QByteArray before = fileHash(database);
+    const QByteArray chosenBefore = fileHash(path);
+    const QStringList logBefore = testing::anchorLines(log);
+    auto unchanged = [&] {
+        QCOMPARE(fileHash(database), before);
+        QCOMPARE(fileHash(path), chosenBefore);
+        QCOMPARE(QDir(f.app.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"ProSys.mdb"});
+    };
+
+    const Outcome usable = transfer::checkReplacementFile(*f.store, path);
+    rules::Result<transfer::RecordLoss> prepared = transfer::prepareReplacement(*f.store, path);
+    if (missing < 0) {
+        const QString refusal = S("所选的文件不能用来更新专家库：\n文件“chosen.mdb”不是本系统的专家数据库"
+                                  "（缺少数据表 draw_record）。\n现在的专家库没有改变。");
+        QCOMPARE(kindOf(usable), QStringLiteral("forbidden"));
+        QCOMPARE(usable.text(), refusal);
+        QCOMPARE(kindOf(prepared.outcome()), QStringLiteral("forbidden"));
+        QCOMPARE(prepared.outcome().text(), refusal);
+        unchanged();
+        QCOMPARE(testing::anchorLines(log), logBefore);
+        return;
+    }
+    QCOMPARE(kindOf(usable), QStringLiteral("done"));
+    QCOMPARE(kindOf(prepared.outcome()), QStringLiteral("done"));
+    transfer::RecordLoss loss = prepared.value();
+    QCOMPARE(loss.missing, qsizetype(missing));
+    unchanged();
+    // The head of the chain about to be replaced is in the log.
+    QStringList logNow = testing::anchorLines(log);
+    if (logWritable) {
+        QCOMPARE(logNow.size(), logBefore.size() + 1);
+        QVERIFY2(logNow.last().startsWith(head.id + QLatin1Char(' ') + head.hash + QLatin1Char(' ')),
+                 qPrintable(logNow.last()));
+    } else {
+        QCOMPARE(logNow, logBefore);
+        QVERIFY(loss.anchorProblem.startsWith(S("抽取记录的锚点未能写入“%1”：").arg(QDir::toNativeSeparators(unwritable))));
+    }
+
+    const QDateTime when(QDate(2026, 12, 13), QTime(10, 0));
+    const QStringList kNames{QStringLiteral("admin"), QStringLiteral("0001")}; // the administrator's login name and account
+    if (missing > 0) {
+        const QString lost =
+            S("所选的专家数据库缺少当前数据库中已封存的 %1 条抽取记录（编号 %2）。替换后这些记录将不在数据库中，")
+                .arg(missing)
+                .arg(ids);
+        QCOMPARE(transfer::lossText(loss),
+                 lost + (logWritable ? S("但其末端已写入锚点文件“%1”。").arg(QDir::toNativeSeparators(log))
+                                     : S("而且%1。").arg(loss.anchorProblem)));
+        // Unconfirmed, or confirmed by another name or none: refused, nothing written.
+        Outcome o = transfer::replaceWith(*f.store, path, loss);
+        QCOMPARE(kindOf(o), QStringLiteral("refused"));
+        QCOMPARE(o.text(), transfer::lossText(loss) + S("\n没有确认，专家库没有更新。"));
+        o = transfer::confirmLoss(loss, QStringLiteral("pm"), kNames, when);
+        QCOMPARE(kindOf(o), QStringLiteral("refused"));
+        QCOMPARE(o.input(), QStringLiteral("confirm"));
+        QCOMPARE(o.text(), S("输入的用户名与当前登录的用户名不符，专家库没有更新。"));
+        o = transfer::confirmLoss(loss, QStringLiteral("  "), kNames, when);
+        QCOMPARE(kindOf(o), QStringLiteral("refused"));
+        QCOMPARE(o.text(), S("没有输入用户名确认，专家库没有更新。"));
+        QVERIFY(loss.confirmedBy.isEmpty());
+        unchanged();
+        QCOMPARE(testing::anchorLines(log), logNow);
+        QVERIFY(transfer::confirmLoss(loss, QStringLiteral(" admin "), kNames, when).ok());
+        QCOMPARE(loss.confirmedBy, QStringLiteral("admin"));
+        if (logWritable)
+            QCOMPARE(testing::anchorLines(log),
+                     logNow + QStringList{S("# 2026-12-13 10:00:00 由 admin 确认替换，新数据库缺少 %1 条已封存的抽取记录")
+                                              .arg(missing)});
+    } else {
+        QCOMPARE(transfer::lossText(loss), QString());
+        QVERIFY(transfer::confirmLoss(loss, QString(), kNames, when).ok());
+        QCOMPARE(testing::anchorLines(log), logNow);
+    }
+
+    if (drawBetween) {
+        testing::sealDraws(*f.store, 1, QStringLiteral("0001"), 20);
+        const QByteArray grown = fileHash(database);
+        const Outcome o = transfer::replaceWith(*f.store, path, loss);
+        QCOMPARE(kindOf(o), QStringLiteral("refused"));
+        QCOMPARE(o.text(), S("在此期间当前专家库中又有了新的抽取记录，专家库没有更新。请重新更新专家库。"));
+        QCOMPARE(fileHash(database), grown);
+        QCOMPARE(QDir(f.app.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"ProSys.mdb"});
+        return;
+    }
+    const Outcome o = transfer::replaceWith(*f.store, path, loss);
+    QCOMPARE(kindOf(o), QStringLiteral("done"));
+    QCOMPARE(o.text().contains(S("\n注意：抽取记录的锚点未能写入")), !logWritable);
+    const QStringList kept = QDir(f.app.folder()).entryList({"ProSys_更新前备份_*.mdb"}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(fileHash(f.app.paths.file(kept.first())), before);
+    QCOMPARE(transfer::sealedRecordsOfFile(database, data::databaseKey()).size(),
+             transfer::sealedRecordsOfFile(path, data::databaseKey()).size());
+    if (!logWritable)
+        return;
+    // Every anchor still stands in the kept chain; in the new database's
+    // chain exactly when it lacks nothing.
+    const rules::draws::AnchorList anchors = rules::draws::readAnchors(testing::anchorLines(log).join(QLatin1Char('\n')));
+    QVERIFY(anchors.problems.isEmpty());
+    QVERIFY(rules::draws::checkAnchors(recordsIn(f.app.paths.file(kept.first())), anchors.anchors).isEmpty());
+    QCOMPARE(rules::draws::checkAnchors(f.store->drawRecord, anchors.anchors).isEmpty(), missing == 0);
 }
 
 QTEST_GUILESS_MAIN(TestTransferRules)

@@ -157,15 +157,36 @@ int backup(const QCommandLineParser& args) {
         inTurn({[&] { return transfer::checkBackup(store); }, [&] { return transfer::backupTo(store, target); }}));
 }
 
+const QString kConfirmBy = QStringLiteral("confirm-by");
+
 int restore(const QCommandLineParser& args) {
     const std::optional<Location> database = locationOption(args, kDatabase.name);
     if (!database)
         return kRefused;
     data::DataStore store = storeOf(*database);
     const QString chosen = args.value(QStringLiteral("from"));
-    return report(inTurn({[&] { return transfer::checkReplacement(store); },
-                          [&] { return transfer::checkReplacementFile(store, chosen); },
-                          [&] { return transfer::replaceWith(store, chosen); }}));
+    const rules::Outcome usable = inTurn({[&] { return transfer::checkReplacement(store); },
+                                          [&] { return transfer::checkReplacementFile(store, chosen); }});
+    if (!usable.ok())
+        return report(usable);
+    // The current chain's head goes to the anchor log; records the copy
+    // lacks are given up only when someone names himself with --confirm-by.
+    rules::Result<transfer::RecordLoss> prepared = transfer::prepareReplacement(store, chosen);
+    if (!prepared.ok())
+        return report(prepared.outcome());
+    transfer::RecordLoss loss = prepared.value();
+    if (loss.missing > 0) {
+        say(transfer::lossText(loss));
+        if (!args.isSet(kConfirmBy)) {
+            complain(QStringLiteral("没有给出 --confirm-by：专家库没有改变。如确实要替换，请用 --confirm-by 加上您的用户名确认。"));
+            return kRefused;
+        }
+        const QString name = args.value(kConfirmBy);
+        const rules::Outcome confirmed = transfer::confirmLoss(loss, name, {name});
+        if (!confirmed.ok())
+            return report(confirmed);
+    }
+    return report(transfer::replaceWith(store, chosen, loss));
 }
 
 // ---- import -----------------------------------------------------------------
@@ -484,7 +505,10 @@ const std::vector<Command>& adminCommands() {
          QStringLiteral("更新专家库：用检查过的备份代替专家数据库，原来的专家库保存在它旁边"),
          {kDatabase,
           {QStringLiteral("from"), QStringLiteral("COPY"),
-           QStringLiteral("以前备份的专家数据库（专家数据库在服务器上时，原来的专家库保存在当前文件夹）"), true}},
+           QStringLiteral("以前备份的专家数据库（专家数据库在服务器上时，原来的专家库保存在当前文件夹）"), true},
+          {kConfirmBy, QStringLiteral("NAME"),
+           QStringLiteral("备份中缺少专家数据库里已封存的抽取记录时，以您的用户名确认替换（记入锚点文件）；"
+                          "不加时只显示缺少的记录，专家库不变")}},
          restore},
         {QStringLiteral("import"),
          QStringLiteral("上传初始专家数据：用专家数据导入表代替专家库中的全部专家；不加 --yes 时只显示将要做的改变"),

@@ -40,14 +40,16 @@ QString anchorLogPath(const data::DataStore& store) {
     return QDir(folder).filePath(QStringLiteral("anchors-%1.txt").arg(label));
 }
 
-QString appendAnchor(const QString& path, const ChainHead& head, const QDateTime& when) {
+namespace {
+// Appends `text` and a line break to the log at `path`, creating it (and its
+// folder) when needed, and flushes it to disk; the warning when it could not.
+QString appendLine(const QString& path, const QString& text) {
     const QString shown = QDir::toNativeSeparators(path);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return QStringLiteral("抽取记录的锚点未能写入“%1”：%2").arg(shown, file.errorString());
-    const QByteArray line =
-        QStringLiteral("%1 %2 %3\n").arg(head.id, head.hash, when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))).toUtf8();
+    const QByteArray line = (text + QLatin1Char('\n')).toUtf8();
     bool written = file.write(line) == line.size() && file.flush();
 #ifdef Q_OS_UNIX
     written = written && ::fsync(file.handle()) == 0;
@@ -55,6 +57,22 @@ QString appendAnchor(const QString& path, const ChainHead& head, const QDateTime
     if (!written)
         return QStringLiteral("抽取记录的锚点未能写入“%1”：%2").arg(shown, file.errorString());
     return {};
+}
+
+QString stamp(const QDateTime& when) { return when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+} // namespace
+
+QString appendAnchor(const QString& path, const ChainHead& head, const QDateTime& when) {
+    return appendLine(path, QStringLiteral("%1 %2 %3").arg(head.id, head.hash, stamp(when)));
+}
+
+QString appendAnchorNote(const QString& path, const QString& note, const QDateTime& when) {
+    QString oneLine = note;
+    for (QChar& c : oneLine)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph)
+            c = QLatin1Char(' ');
+    return appendLine(path, QStringLiteral("# %1 %2").arg(stamp(when), oneLine.simplified()));
 }
 
 AnchorList readAnchors(const QString& text) {

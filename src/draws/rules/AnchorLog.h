@@ -36,6 +36,11 @@ QString anchorLogPath(const data::DataStore& store);
 // `path`, creating it (and its folder) when needed, and flushes it to disk.
 // The problem, in the words of a warning, when it could not; else empty.
 QString appendAnchor(const QString& path, const ChainHead& head, const QDateTime& when = QDateTime::currentDateTime());
+// Appends the comment line "# <yyyy-MM-dd hh:mm:ss> <note>" the same way
+// (what happened to the chain, e.g. a replacement someone confirmed); line
+// breaks and other control characters in `note` become spaces, so a note
+// never adds a line of its own. The problem as above, else empty.
+QString appendAnchorNote(const QString& path, const QString& note, const QDateTime& when = QDateTime::currentDateTime());
 
 struct Anchor {
     QString id{};

@@ -2,6 +2,7 @@
 
 #include "data/AppPaths.h"
 #include "data/Database.h"
+#include "data/Dialect.h"
 #include "data/Integrity.h"
 #include "data/Migrations.h"
 #include "data/NewDatabase.h"
@@ -122,6 +123,40 @@ DatabaseContents inspectServer(const QString& url) {
     DatabaseContents contents = contentsOf(db, version);
     db.exec(QStringLiteral("ROLLBACK"));
     return contents;
+}
+
+namespace {
+// The records of an open database of `version`: only those sealed (with a
+// hash), by their Id and hash, which every version since 3 holds. An older
+// file has none, unless it lost only its version record and still holds
+// them: its migration keeps them.
+std::vector<SealedRecord> sealedRecordsOf(data::Database& db, int version) {
+    const data::TableDef& table = data::tables::drawRecord;
+    std::vector<SealedRecord> out;
+    if (!data::hasTable(db, table))
+        return out;
+    const QStringList columns = data::dialect::columnsOf(db, table.name);
+    if (version < 3 && !(columns.contains(QStringLiteral("Id")) && columns.contains(QStringLiteral("Hash"))))
+        return out;
+    for (const QStringList& row : data::readFields(db, table, {QStringLiteral("Id"), QStringLiteral("Hash")}))
+        if (!row.at(1).trimmed().isEmpty())
+            out.push_back({row.at(0).trimmed(), row.at(1).trimmed()});
+    return out;
+}
+} // namespace
+
+std::vector<SealedRecord> sealedRecordsOfFile(const QString& path, const QString& key) {
+    try {
+        data::Database db(path, key);
+        return sealedRecordsOf(db, checkOpened(db, path));
+    } catch (const data::DbError& e) {
+        throw FileError(rules::describe(e));
+    }
+}
+
+std::vector<SealedRecord> sealedRecordsInUse(const QString& path, const QString& key, const QString& url) {
+    data::Database db = url.isEmpty() ? data::Database(path, key) : data::Database::server(url);
+    return sealedRecordsOf(db, data::knownVersion(db));
 }
 
 void backupDatabase(const QString& database, const QString& key, const QString& target) {

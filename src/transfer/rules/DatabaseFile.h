@@ -37,6 +37,23 @@ DatabaseContents inspectDatabaseFile(const QString& path, const QString& key);
 // one among them), DbError when the server fails.
 DatabaseContents inspectServer(const QString& url);
 
+// A sealed draw record as the chain holds it: its Id and its hash.
+struct SealedRecord {
+    QString id;
+    QString hash;
+};
+// The sealed draw records of the database file at `path`, in Id order, read
+// without changing the file after the checks of checkDatabaseFile: none for
+// a file older than version 3, which has no records yet (a file of version 3
+// or later without their table fails the check). Throws FileError.
+std::vector<SealedRecord> sealedRecordsOfFile(const QString& path, const QString& key);
+// The same of the database in use: the file at `path`, or the register on
+// the server at `url` when that is not empty. Read apart from any cache,
+// without bringing the database up to date and without the integrity check,
+// so the records of a file damaged elsewhere are still read. Throws DbError
+// when they cannot be read.
+std::vector<SealedRecord> sealedRecordsInUse(const QString& path, const QString& key, const QString& url);
+
 // Copies the database at `database` to `target` as a consistent file: the
 // database is opened and closed first, so that a piece of work interrupted
 // earlier is rolled back, and no connection is open while it is copied.

@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
 
 namespace transfer {
 
@@ -109,6 +112,14 @@ rules::Outcome checkReplacement(const data::AppPaths& paths) {
     return rules::Outcome::done();
 }
 
+namespace {
+// The refusal of a chosen file that cannot replace the database.
+rules::Outcome unusable(const FileError& e) {
+    return rules::Outcome::forbidden(
+        QStringLiteral("所选的文件不能用来更新专家库：\n%1\n现在的专家库没有改变。").arg(e.message()));
+}
+} // namespace
+
 rules::Outcome checkReplacementFile(const data::DataStore& store, const QString& chosen) {
     if (sameFile(store.paths().database(), chosen))
         return rules::Outcome::refused(
@@ -116,8 +127,7 @@ rules::Outcome checkReplacementFile(const data::DataStore& store, const QString&
     try {
         checkDatabaseFile(chosen, store.key());
     } catch (const FileError& e) {
-        return rules::Outcome::forbidden(
-            QStringLiteral("所选的文件不能用来更新专家库：\n%1\n现在的专家库没有改变。").arg(e.message()));
+        return unusable(e);
     }
     return rules::Outcome::done();
 }
@@ -142,18 +152,132 @@ rules::Outcome replace(const data::DataStore& store, const QString& chosen) {
 }
 } // namespace
 
-rules::Outcome replaceWith(data::DataStore& store, const QString& chosen) {
+namespace {
+// The sealed records of the database in use, for the chain's head and the
+// count of what a replacement loses.
+std::vector<SealedRecord> recordsInUse(const data::DataStore& store) {
+    return sealedRecordsInUse(store.paths().database(), store.key(), store.serverUrl());
+}
+
+std::optional<rules::draws::ChainHead> headOf(const std::vector<SealedRecord>& records) {
+    if (records.empty())
+        return std::nullopt;
+    return rules::draws::ChainHead{records.back().id, records.back().hash};
+}
+
+bool sameHead(const std::optional<rules::draws::ChainHead>& a, const std::optional<rules::draws::ChainHead>& b) {
+    return a.has_value() == b.has_value() && (!a || (a->id == b->id && a->hash == b->hash));
+}
+
+// What the done message of a replacement adds: why the records could not be
+// counted or anchored.
+QString lossWarnings(const RecordLoss& loss) {
+    QStringList lines;
+    if (!loss.unread.isEmpty())
+        lines << QStringLiteral("注意：当前专家库中的抽取记录无法读取（%1），未能核对所选的文件缺少哪些记录。")
+                     .arg(loss.unread);
+    if (!loss.anchorProblem.isEmpty())
+        lines << QStringLiteral("注意：") + loss.anchorProblem;
+    return lines.join(QLatin1Char('\n'));
+}
+} // namespace
+
+rules::Result<RecordLoss> prepareReplacement(const data::DataStore& store, const QString& chosen) {
+    RecordLoss loss;
+    std::vector<SealedRecord> current;
+    try {
+        current = recordsInUse(store);
+    } catch (const data::DbError& e) {
+        // A database that cannot be read any more is what a replacement
+        // repairs; it is kept as a file all the same.
+        loss.unread = rules::describe(e);
+    }
+    std::vector<SealedRecord> held;
+    try {
+        held = sealedRecordsOfFile(chosen, store.key());
+    } catch (const FileError& e) {
+        return unusable(e);
+    }
+    QHash<QString, QString> hashes;
+    for (const SealedRecord& r : held)
+        hashes.insert(r.id, r.hash);
+    for (const SealedRecord& r : current) {
+        const auto found = hashes.constFind(r.id);
+        if (found != hashes.constEnd() && *found == r.hash)
+            continue;
+        if (loss.missing++ == 0)
+            loss.firstMissing = r.id;
+        loss.lastMissing = r.id;
+    }
+    loss.head = headOf(current);
+    if (loss.head) {
+        loss.anchorLog = rules::draws::anchorLogPath(store);
+        loss.anchorProblem = rules::draws::appendAnchor(loss.anchorLog, *loss.head);
+    }
+    return loss;
+}
+
+QString lossText(const RecordLoss& loss) {
+    if (loss.missing == 0)
+        return {};
+    const QString ids = loss.missing == 1
+                            ? loss.firstMissing
+                            : QStringLiteral("%1 至 %2").arg(loss.firstMissing, loss.lastMissing);
+    const QString anchored =
+        loss.anchorProblem.isEmpty()
+            ? QStringLiteral("但其末端已写入锚点文件“%1”。").arg(QDir::toNativeSeparators(loss.anchorLog))
+            : QStringLiteral("而且%1。").arg(loss.anchorProblem);
+    return QStringLiteral("所选的专家数据库缺少当前数据库中已封存的 %1 条抽取记录（编号 %2）。替换后这些记录将不在数据库中，")
+               .arg(loss.missing)
+               .arg(ids)
+        + anchored;
+}
+
+rules::Outcome confirmLoss(RecordLoss& loss, const QString& typed, const QStringList& names, const QDateTime& when) {
+    if (loss.missing == 0)
+        return rules::Outcome::done();
+    const QString name = typed.trimmed();
+    if (name.isEmpty())
+        return rules::Outcome::refused(QStringLiteral("没有输入用户名确认，专家库没有更新。"), QStringLiteral("confirm"));
+    if (!std::any_of(names.begin(), names.end(), [&](const QString& n) { return n.trimmed() == name; }))
+        return rules::Outcome::refused(QStringLiteral("输入的用户名与当前登录的用户名不符，专家库没有更新。"),
+                                       QStringLiteral("confirm"));
+    loss.confirmedBy = name;
+    const QString problem = rules::draws::appendAnchorNote(
+        loss.anchorLog,
+        QStringLiteral("由 %1 确认替换，新数据库缺少 %2 条已封存的抽取记录").arg(name).arg(loss.missing), when);
+    if (loss.anchorProblem.isEmpty())
+        loss.anchorProblem = problem;
+    return rules::Outcome::done();
+}
+
+rules::Outcome replaceWith(data::DataStore& store, const QString& chosen, const RecordLoss& loss) {
+    if (loss.missing > 0 && loss.confirmedBy.isEmpty())
+        return rules::Outcome::refused(lossText(loss) + QStringLiteral("\n没有确认，专家库没有更新。"));
+    // Records written since the count (by another program) would be lost
+    // unconfirmed.
+    if (loss.unread.isEmpty()) {
+        try {
+            if (!sameHead(headOf(recordsInUse(store)), loss.head))
+                return rules::Outcome::refused(
+                    QStringLiteral("在此期间当前专家库中又有了新的抽取记录，专家库没有更新。请重新更新专家库。"));
+        } catch (const data::DbError&) {
+            // Read a moment ago; the replacement itself tells what fails now.
+        }
+    }
     const rules::Outcome done = replace(store, chosen);
     if (!done.ok())
         return done;
+    const QString warnings = lossWarnings(loss);
+    const QString message = warnings.isEmpty() ? done.message() : done.message() + QLatin1Char('\n') + warnings;
     // Every screen shows the new database from here on.
     const rules::Outcome read = rules::attempt([&] {
         store.replaced();
         return rules::Outcome::done();
     });
     if (read.failed())
-        return rules::Outcome::failed(done.message(), QStringLiteral("读取更新后的专家库时出错：") + read.text());
-    return done;
+        return rules::Outcome::failed(message, QStringLiteral("读取更新后的专家库时出错：") + read.text());
+    return rules::Outcome::done(message);
 }
 
 } // namespace transfer

@@ -265,8 +265,29 @@ void FrmDataInOut::cmdDBUpd_Click() {
                                        "是否立即更新？")))
         return;
 
+    // The current chain's head goes to the anchor log; records the chosen
+    // file lacks are given up only when the administrator types his name.
+    rules::Result<RecordLoss> prepared = rules::Outcome::refused(QString());
+    busy([&] { prepared = prepareReplacement(store(), chosen); });
+    if (!showFileOutcome(prepared.outcome(), kReplaceCaption))
+        return;
+    RecordLoss loss = prepared.value();
+    if (loss.missing > 0) {
+        const std::optional<QString> typed = prompter().input(
+            lossText(loss) + QStringLiteral("如确实要替换，请输入您的用户名确认："), kReplaceCaption, QString());
+        // The name he logs in with, or his account.
+        const QString account = session.actor().account;
+        const QStringList names{store().loginPwd.lookup(QStringLiteral("Id"), account, QStringLiteral("User_name")),
+                                account};
+        const rules::Outcome confirmed = confirmLoss(loss, typed.value_or(QString()), names);
+        if (!confirmed.ok()) {
+            prompter().show(confirmed, kReplaceCaption);
+            return;
+        }
+    }
+
     rules::Outcome done = rules::Outcome::refused(QString());
-    busy([&] { done = replaceWith(store(), chosen); });
+    busy([&] { done = replaceWith(store(), chosen, loss); });
     if (done.ok())
         prompter().information(done.message(), kReplaceCaption);
     else
