@@ -85,10 +85,10 @@ struct Records {
         }
     }
 
-    // 000001 a random draw of two seats and two alternates, discarded;
-    // 000002 the same draw again, its seats confirmed; 000003 a manual pick
-    // of the first candidate; 000004 a seat of 000002 filled from its first
-    // alternate.
+    // 000001-000003 a random draw of two seats and two alternates committed,
+    // shown and left; 000004-000006 the same draw again, its seats
+    // confirmed; 000007 a manual pick of the first candidate; 000008 a seat
+    // of 000005 filled from its first alternate.
     void chain() {
         PendingDraw first = prepare(DrawKind::Random, 2, 2);
         must(discardDraw(app.store(), first));
@@ -265,24 +265,37 @@ void TestDrawRecords::everyKindListed() {
     QCOMPARE(view->windowModality(), Qt::WindowModal);
     QCOMPARE(view->windowTitle(), QStringLiteral("抽取记录"));
     QCOMPARE(labelText(view, QStringLiteral("labProject")), QStringLiteral("项目名称：") + kProject);
-    QCOMPARE(tableOf(view)->rowCount(), 6);
-    QCOMPARE(labelText(view, QStringLiteral("labSummary")), QStringLiteral("共 6 条记录，一致 6 条，不一致 0 条"));
+    QCOMPARE(tableOf(view)->rowCount(), 12);
+    QCOMPARE(labelText(view, QStringLiteral("labSummary")), QStringLiteral("共 12 条记录，一致 12 条，不一致 0 条"));
 
     const QString avoidance =
         QStringLiteral("本项目已选：排除 0 人；回避单位（市交通局）：排除 0 人；近期已抽取：不限");
     const QStringList r = random.record.result;
     const QString stopped = roll.record.stopped;
     const QString picked = manual.record.chosen.value(0);
+    auto hashes = [](const PendingDraw& d) {
+        return QStringLiteral("候选名单散列值 %1…；种子散列值 %2…").arg(d.record.poolHash.left(16), d.record.seedHash.left(16));
+    };
+    const QString unwitnessed = QStringLiteral("（监督人未填，公开数值“”）");
+    // Each random draw and roll: its commitment, the draw as shown, and what
+    // became of it.
     const QList<QStringList> expected{
-        {"000001", "经理乙", "随机抽取", "无", avoidance, "8",
-         namesOf(r.mid(0, 2)) + QStringLiteral("；备选：") + namesOf(r.mid(2)), namesOf(r.mid(0, 2)), "已确认"},
-        {"000002", "经理乙", "随机抽取", "无", avoidance, "8", namesOf(discarded.record.result), "", "已放弃"},
-        {"000003", "经理乙", "滚动按停", "无", avoidance, "8", nameOf(stopped), nameOf(stopped), "已确认"},
-        {"000004", "0099", "手工抽取", "无", avoidance, "8", nameOf(picked), nameOf(picked), "已确认"},
-        {"000005", "经理乙", "删除：专家谢绝参加", "", "", "", "", nameOf(removed), "已确认"},
-        {"000006", "经理乙", "递补：抽取记录 000001 的第 1 名备选", "", "", "", nameOf(r.at(2)), nameOf(r.at(2)),
+        {"000001", "经理乙", "抽取承诺：随机抽取", "无", avoidance, "", hashes(random), "", ""},
+        {"000002", "经理乙", "随机抽取" + unwitnessed, "无", avoidance, "8",
+         namesOf(r.mid(0, 2)) + QStringLiteral("；备选：") + namesOf(r.mid(2)), "", "已显示"},
+        {"000003", "经理乙", "确认：抽取记录 000002", "", "", "", "", namesOf(r.mid(0, 2)), "已确认"},
+        {"000004", "经理乙", "抽取承诺：随机抽取", "无", avoidance, "", hashes(discarded), "", ""},
+        {"000005", "经理乙", "随机抽取" + unwitnessed, "无", avoidance, "8", namesOf(discarded.record.result), "",
+         "已显示"},
+        {"000006", "经理乙", "放弃：抽取记录 000005（重新抽取或放弃）", "", "", "", "", "", "已放弃"},
+        {"000007", "经理乙", "抽取承诺：滚动按停", "无", avoidance, "", hashes(roll), "", ""},
+        {"000008", "经理乙", "滚动按停" + unwitnessed, "无", avoidance, "8", nameOf(stopped), "", "已显示"},
+        {"000009", "经理乙", "确认：抽取记录 000008", "", "", "", "", nameOf(stopped), "已确认"},
+        {"000010", "0099", "手工抽取", "无", avoidance, "8", nameOf(picked), nameOf(picked), "已确认"},
+        {"000011", "经理乙", "删除：专家谢绝参加", "", "", "", "", nameOf(removed), "已确认"},
+        {"000012", "经理乙", "递补：抽取记录 000002 的第 1 名备选", "", "", "", nameOf(r.at(2)), nameOf(r.at(2)),
          "已确认"}};
-    for (int row = 0; row < 6; ++row) {
+    for (int row = 0; row < 12; ++row) {
         const QStringList cells = rowOf(view, row);
         QStringList shown = cells;
         shown.removeAt(ColTime);
@@ -310,9 +323,10 @@ void TestDrawRecords::newProjectDraftThenSaved() {
     // Unsaved, the project's records are those of its token.
     FrmDrawRecords* view = Records::openFrom(editor);
     QCOMPARE(labelText(view, QStringLiteral("labProject")), QStringLiteral("项目名称：新建项目"));
-    QCOMPARE(tableOf(view)->rowCount(), 1);
-    QCOMPARE(rowOf(view, 0).value(ColKind), QStringLiteral("随机抽取"));
-    QCOMPARE(rowOf(view, 0).value(ColCheck), QStringLiteral("一致"));
+    QCOMPARE(tableOf(view)->rowCount(), 3); // commitment, draw, confirmation
+    QCOMPARE(rowOf(view, 1).value(ColKind), QStringLiteral("随机抽取（监督人未填，公开数值“”）"));
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(rowOf(view, row).value(ColCheck), QStringLiteral("一致"));
     closeView(view);
 
     // Saved, the draws move with it; the screen draws for a new token.
@@ -323,15 +337,16 @@ void TestDrawRecords::newProjectDraftThenSaved() {
     closeView(view);
     view = f.openFromDetails(QStringLiteral("0003"));
     QCOMPARE(labelText(view, QStringLiteral("labProject")), QStringLiteral("项目名称：新建项目"));
-    QCOMPARE(tableOf(view)->rowCount(), 2);
+    QCOMPARE(tableOf(view)->rowCount(), 4);
     QCOMPARE(rowOf(view, 0).value(ColId), QStringLiteral("000001"));
-    const QStringList saved = rowOf(view, 1);
-    QCOMPARE(saved.value(ColId), QStringLiteral("000002"));
+    const QStringList saved = rowOf(view, 3);
+    QCOMPARE(saved.value(ColId), QStringLiteral("000004"));
     QCOMPARE(saved.value(ColKind), QStringLiteral("建项"));
     QCOMPARE(saved.value(ColPool), QString());
     QCOMPARE(saved.value(ColResult), QString());
+    QCOMPARE(saved.value(ColChosen), QString()); // the draw was not put on the editor's list
     QCOMPARE(saved.value(ColCheck), QStringLiteral("一致"));
-    QCOMPARE(labelText(view, QStringLiteral("labSummary")), QStringLiteral("共 2 条记录，一致 2 条，不一致 0 条"));
+    QCOMPARE(labelText(view, QStringLiteral("labSummary")), QStringLiteral("共 4 条记录，一致 4 条，不一致 0 条"));
 }
 
 void TestDrawRecords::tamperedFile_data() {
@@ -343,47 +358,62 @@ void TestDrawRecords::tamperedFile_data() {
     QTest::addColumn<QStringList>("checks"); // {R1} {R2} {R2x} {A1}: results and first alternate of 000002
     QTest::addColumn<QString>("summary");
     const QString ok = QStringLiteral("一致");
-    const QStringList all{"000001", "000002", "000003", "000004"};
+    // The chain (see Records::chain): 000001-000003 a random draw committed,
+    // shown and left; 000004-000006 another committed, shown and confirmed;
+    // 000007 a pick by hand; 000008 a fill.
+    const QStringList all{"000001", "000002", "000003", "000004", "000005", "000006", "000007", "000008"};
     const QString replay = QStringLiteral("按种子重算的结果为 %1，记录的结果为 %2");
-    const QString fill = QStringLiteral("递补的专家 {A1} 不是抽取记录 000002 的第 1 名备选");
+    const QString key = QStringLiteral("抽取密钥不是由程序种子、候选名单散列值和监督人数值得出的");
+    const QString fill = QStringLiteral("递补的专家 {A1} 不是抽取记录 000005 的第 1 名备选");
     QTest::newRow("alternates reordered")
-        << "000002"
+        << "000005"
         << "Result"
-        << "{R2x}" << false << all << QStringList{ok, kEdited + "；" + replay.arg("{R2}", "{R2x}"), ok, fill}
-        << "共 4 条记录，一致 2 条，不一致 2 条";
+        << "{R2x}" << false << all
+        << QStringList{ok, ok, ok, ok, kEdited + "；" + replay.arg("{R2}", "{R2x}"), ok, ok, fill}
+        << "共 8 条记录，一致 6 条，不一致 2 条";
     QTest::newRow("reordered and resealed")
-        << "000002"
+        << "000005"
         << "Result"
-        << "{R2x}" << true << all << QStringList{ok, replay.arg("{R2}", "{R2x}"), kLink, fill}
-        << "共 4 条记录，一致 1 条，不一致 3 条";
-    QTest::newRow("seed of another draw")
-        << "000002"
+        << "{R2x}" << true << all << QStringList{ok, ok, ok, ok, replay.arg("{R2}", "{R2x}"), kLink, ok, fill}
+        << "共 8 条记录，一致 5 条，不一致 3 条";
+    QTest::newRow("key of another draw")
+        << "000005"
         << "Seed"
-        << "{S1}" << false << all << QStringList{ok, kEdited + "；" + replay.arg("{R1}", "{R2}"), ok, ok}
-        << "共 4 条记录，一致 3 条，不一致 1 条";
+        << "{S1}" << false << all
+        << QStringList{ok, ok, ok, ok, kEdited + "；" + key + "；" + replay.arg("{R1}", "{R2}"), ok, ok, ok}
+        << "共 8 条记录，一致 7 条，不一致 1 条";
     QTest::newRow("candidate taken out of the pool")
-        << "000003"
+        << "000007"
         << "Pool"
         << "{P-}" << false << all
-        << QStringList{ok, ok, kEdited + QStringLiteral("；候选名单与其散列值不符（候选名单被修改过）"), ok}
-        << "共 4 条记录，一致 3 条，不一致 1 条";
-    QTest::newRow("discard made a confirmation")
-        << "000001"
+        << QStringList{ok, ok, ok, ok, ok, ok, kEdited + QStringLiteral("；候选名单与其散列值不符（候选名单被修改过）"), ok}
+        << "共 8 条记录，一致 7 条，不一致 1 条";
+    QTest::newRow("draw left made a confirmation")
+        << "000003"
         << "Outcome"
-        << "已确认" << false << all << QStringList{kEdited, ok, ok, ok} << "共 4 条记录，一致 3 条，不一致 1 条";
+        << "已确认" << false << all << QStringList{ok, ok, kEdited, ok, ok, ok, ok, ok}
+        << "共 8 条记录，一致 7 条，不一致 1 条";
     QTest::newRow("middle record deleted")
-        << "000002"
+        << "000005"
         << "DELETE"
-        << "" << false << QStringList{"000001", "000003", "000004"}
-        << QStringList{ok, QStringLiteral("与前一条记录 000001 之间缺少记录；") + kLink,
-                       QStringLiteral("递补所依据的抽取记录 000002 不存在")}
-        << "共 3 条记录，一致 1 条，不一致 2 条";
+        << "" << false << QStringList{"000001", "000002", "000003", "000004", "000006", "000007", "000008"}
+        << QStringList{ok,
+                       ok,
+                       ok,
+                       ok,
+                       QStringLiteral("与前一条记录 000004 之间缺少记录；") + kLink
+                           + QStringLiteral("；所指的抽取记录 000005 不存在或不是已显示的抽取"),
+                       ok,
+                       QStringLiteral("递补所依据的抽取记录 000005 不存在")}
+        << "共 7 条记录，一致 5 条，不一致 2 条";
     QTest::newRow("first record deleted")
         << "000001"
         << "DELETE"
-        << "" << false << QStringList{"000002", "000003", "000004"}
-        << QStringList{QStringLiteral("记录链不是从第 1 条开始（前面的记录被删除了）；") + kLink, ok, ok}
-        << "共 3 条记录，一致 2 条，不一致 1 条";
+        << "" << false << QStringList{"000002", "000003", "000004", "000005", "000006", "000007", "000008"}
+        << QStringList{QStringLiteral("记录链不是从第 1 条开始（前面的记录被删除了）；") + kLink
+                           + QStringLiteral("；抽取前的承诺记录 000001 不存在"),
+                       ok, ok, ok, ok, ok, ok}
+        << "共 7 条记录，一致 6 条，不一致 1 条";
 }
 
 void TestDrawRecords::tamperedFile() {
@@ -411,7 +441,7 @@ void TestDrawRecords::tamperedFile() {
     // reads them again when it opens.
     shell::Screen* details = f.openDetails();
     FrmDrawRecords* before = Records::openFrom(details);
-    QCOMPARE(labelText(before, QStringLiteral("labSummary")), QStringLiteral("共 4 条记录，一致 4 条，不一致 0 条"));
+    QCOMPARE(labelText(before, QStringLiteral("labSummary")), QStringLiteral("共 8 条记录，一致 8 条，不一致 0 条"));
     closeView(before);
 
     f.tamper(id, field, expand(value), reseal);
@@ -425,7 +455,7 @@ void TestDrawRecords::tamperedFile() {
         QCOMPARE(checkColor(view, row), check == QStringLiteral("一致") ? QColor(Qt::black) : QColor(255, 0, 0));
     }
     if (field == QStringLiteral("Outcome"))
-        QCOMPARE(t->item(0, ColOutcome)->text(), QStringLiteral("已确认"));
+        QCOMPARE(t->item(int(shown.indexOf(id)), ColOutcome)->text(), QStringLiteral("已确认"));
     QCOMPARE(labelText(view, QStringLiteral("labSummary")), summary);
     QVERIFY(f.app.prompter.shown.isEmpty());
 }
@@ -459,8 +489,8 @@ void TestDrawRecords::unreadableFileKeepsWhatWasRead() {
     QCOMPARE(f.app.prompter.lastIcon(), Icon::Critical);
     QVERIFY(!f.app.prompter.lastText().isEmpty());
     // The records read before stay listed, with their checks.
-    QCOMPARE(tableOf(view)->rowCount(), 4);
-    QCOMPARE(labelText(view, QStringLiteral("labSummary")), QStringLiteral("共 4 条记录，一致 4 条，不一致 0 条"));
+    QCOMPARE(tableOf(view)->rowCount(), 8);
+    QCOMPARE(labelText(view, QStringLiteral("labSummary")), QStringLiteral("共 8 条记录，一致 8 条，不一致 0 条"));
 }
 
 void TestDrawRecords::previewRendersTheRecords() {
@@ -483,7 +513,7 @@ void TestDrawRecords::previewRendersTheRecords() {
     // The page: title and table carry ink, every column on it.
     const sheets::Workbook book = buildDrawRecordWorkbook(kProject, view->records());
     const sheets::SheetRenderer renderer(*book.sheetAt(0));
-    QCOMPARE(renderer.pageCount(), 1);
+    QCOMPARE(renderer.pageCount(), 2); // eight records, each with its hash below it
     QCOMPARE(renderer.pageInfo(0).lastCol, kRecordColumns - 1);
     const QImage page = renderer.renderPage(0, 72);
     QVERIFY(inkIn(page, QRect(page.width() / 3, 50, page.width() / 3, 40)) > 0.005);
@@ -493,7 +523,7 @@ void TestDrawRecords::previewRendersTheRecords() {
 void TestDrawRecords::exportReadsBack() {
     Records f;
     f.chain();
-    f.tamper(QStringLiteral("000003"), QStringLiteral("Pool"), QStringLiteral("000001"), false);
+    f.tamper(QStringLiteral("000007"), QStringLiteral("Pool"), QStringLiteral("000001"), false);
     FrmDrawRecords* view = f.openFromDetails();
     f.app.prompter.text(QStringLiteral("抽取记录"));
     clickNamed(view, QStringLiteral("cmdExcel"));
@@ -504,7 +534,7 @@ void TestDrawRecords::exportReadsBack() {
     QVERIFY2(book.ok(), qPrintable(book.outcome().text()));
     const sheets::Sheet* s = book.value().sheetAt(0);
     QCOMPARE(s->value(0, 0), QStringLiteral("滨江大桥 抽取记录"));
-    QCOMPARE(s->value(1, 0), QStringLiteral("共 4 条记录，一致 3 条，不一致 1 条"));
+    QCOMPARE(s->value(1, 0), QStringLiteral("共 8 条记录，一致 7 条，不一致 1 条"));
     for (int c = 0; c < kRecordColumns; ++c)
         QCOMPARE(s->value(kRecordHeadingRow, c), recordHeadings().at(c));
     QVERIFY(s->pageSetup().printTitleRows == (sheets::RowSpan{kRecordHeadingRow, kRecordHeadingRow}));
@@ -512,16 +542,16 @@ void TestDrawRecords::exportReadsBack() {
     // One row per record, as the view shows it (its hash below it), then the
     // chain's head.
     QTableWidget* t = tableOf(view);
-    for (int row = 0; row < 4; ++row) {
+    for (int row = 0; row < 8; ++row) {
         const int at = recordRowAt(row);
         for (int c = 0; c < kRecordColumns; ++c)
             QCOMPARE(s->value(at, c), t->item(row, c)->text());
         QVERIFY(s->format(at, ColConditions).wrapText);
         const QColor colour = s->format(at, ColCheck).fontColor;
-        QCOMPARE(colour.isValid() && colour == QColor(255, 0, 0), row == 2);
+        QCOMPARE(colour.isValid() && colour == QColor(255, 0, 0), row == 6);
     }
-    QCOMPARE(s->value(recordRowAt(4), 0), QString());
-    QCOMPARE(s->rowCount(), recordRowAt(4) + 3);
+    QCOMPARE(s->value(recordRowAt(8), 0), QString());
+    QCOMPARE(s->rowCount(), recordRowAt(8) + 3);
 }
 
 // The printed records carry each record's hash, below it and across the

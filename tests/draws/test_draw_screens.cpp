@@ -4,6 +4,7 @@
 // discarded, a removed expert's seat is filled from the alternates in one
 // click, and every step leaves a record that checks out.
 #include "DrawSeeds.h"
+#include "ScriptedPrompter.h"
 #include "TestApp.h"
 #include "lists/ElidedLabel.h"
 #include "draws/screens/FrmNewProSelExpert.h"
@@ -42,6 +43,7 @@ struct Office {
         b->finish();
         app.start(QStringLiteral("0002"));
         app.session().seeds = testing::seedsFrom(77);
+        app.prompter.answerFormsWith({}); // no witness's value
         registerProjectsScreens(app.host());
         draws::registerDrawsScreens(app.host());
     }
@@ -90,6 +92,9 @@ private Q_SLOTS:
     void removalWithReasonAndFillFromAlternate();
     void removalCancelledAtReasonChangesNothing();
     void bidderTypedOnUnfinishedProjectIsStored();
+    void commitmentAndWitnessComeFirst_data();
+    void commitmentAndWitnessComeFirst();
+    void programEndingWithADrawOnScreen();
 };
 
 void TestDrawScreens::randomDrawWithAlternatesAndAvoidance() {
@@ -117,13 +122,22 @@ void TestDrawScreens::randomDrawWithAlternatesAndAvoidance() {
     o.confirmAll(d);
     QCOMPARE(o.app.host().current()->objectName(), kNewPro);
     QCOMPARE(o.drawnIds(), pending.result.mid(0, 3));
+    // The commitment shown before the draw, the draw as shown, and the
+    // confirmation of the seats taken.
     const std::vector<DrawRecord> records = o.records();
-    QCOMPARE(records.size(), size_t(1));
-    QCOMPARE(records[0].kind, DrawKind::Random);
-    QCOMPARE(records[0].outcome, rules::draws::kConfirmed);
-    QCOMPARE(records[0].chosen, pending.result.mid(0, 3));
-    QCOMPARE(records[0].projectId, QString());
-    QCOMPARE(records[0].draft, o.app.session().targetNew.draft);
+    QCOMPARE(records.size(), size_t(3));
+    QCOMPARE(records[0].kind, DrawKind::Commit);
+    QCOMPARE(records[1].kind, DrawKind::Random);
+    QCOMPARE(records[1].outcome, rules::draws::kShown);
+    QCOMPARE(records[1].result, pending.result);
+    QCOMPARE(records[2].kind, DrawKind::Confirm);
+    QCOMPARE(records[2].outcome, rules::draws::kConfirmed);
+    QCOMPARE(records[2].chosen, pending.result.mid(0, 3));
+    QCOMPARE(records[2].earlier, QStringList{records[1].id});
+    for (const DrawRecord& r : records) {
+        QCOMPARE(r.projectId, QString());
+        QCOMPARE(r.draft, o.app.session().targetNew.draft);
+    }
     QCOMPARE(o.app.store().linkExpertSeldel.count(), 3);
     // The project screen names the next alternate.
     QCOMPARE(labelText(o.app.host().current(), QStringLiteral("labAlternates")),
@@ -178,10 +192,17 @@ void TestDrawScreens::drawsNotTakenAreRecordedDiscarded() {
         o.app.host().open(QStringLiteral("frmNewPro"), shell::NavState::NewPro);
         o.app.host().open(kDraw, shell::NavState::NewProDraw);
     }
+    // The commitment, the draw as it was shown, and the record that it was
+    // left, naming it.
     std::vector<DrawRecord> records = o.records();
-    QVERIFY(!records.empty());
-    const DrawRecord& discarded = records.front();
-    QCOMPARE(discarded.outcome, rules::draws::kDiscarded);
+    QVERIFY(records.size() >= 3);
+    const DrawRecord& discarded = records.at(1);
+    QCOMPARE(discarded.outcome, rules::draws::kShown);
+    QCOMPARE(records.at(2).kind, DrawKind::Discard);
+    QCOMPARE(records.at(2).outcome, rules::draws::kDiscarded);
+    QCOMPARE(records.at(2).earlier, QStringList{discarded.id});
+    QCOMPARE(records.at(2).note, leave == QLatin1String("again") ? rules::draws::kDiscardedByOperator
+                                                                 : rules::draws::kLeftScreen);
     QCOMPARE(discarded.seed, shown.seed);
     QCOMPARE(discarded.chosen, QStringList());
     if (type == FrmNewProSelExpert::Roll) {
@@ -191,14 +212,17 @@ void TestDrawScreens::drawsNotTakenAreRecordedDiscarded() {
     } else {
         QCOMPARE(discarded.result, shown.result);
     }
-    // Drawn again: the new draw is still open and lists the earlier one when taken.
+    // Drawn again: the new draw is committed and shown, still open, and its
+    // confirmation names it.
     if (leave == QLatin1String("again")) {
-        QCOMPARE(records.size(), size_t(1));
+        QCOMPARE(records.size(), size_t(5));
+        QCOMPARE(records[3].kind, DrawKind::Commit);
         QVERIFY(d->pending().open);
         o.confirmAll(d);
         records = o.records();
-        QCOMPARE(records.size(), size_t(2));
-        QCOMPARE(records[1].earlier, QStringList{records[0].id});
+        QCOMPARE(records.size(), size_t(6));
+        QCOMPARE(records[5].kind, DrawKind::Confirm);
+        QCOMPARE(records[5].earlier, QStringList{records[4].id});
     }
     QCOMPARE(o.app.store().linkExpertSeldel.count(), leave == QLatin1String("again") ? 2 : 0);
     o.expectAllConsistent();
@@ -231,13 +255,14 @@ void TestDrawScreens::removalWithReasonAndFillFromAlternate() {
     QCOMPARE(labelText(s, QStringLiteral("labAlternates")), QString());
 
     const std::vector<DrawRecord> records = o.records();
-    QCOMPARE(records.size(), size_t(4));
-    QCOMPARE(records[1].kind, DrawKind::Removal);
-    QCOMPARE(records[1].note, QStringLiteral("专家谢绝参加"));
-    QCOMPARE(records[1].chosen, QStringList{result.at(0)});
-    QCOMPARE(records[2].kind, DrawKind::Fill);
-    QCOMPARE(records[2].wanted, 1);
-    QCOMPARE(records[3].wanted, 2);
+    // The draw (commitment, draw, confirmation), the removal, two fills.
+    QCOMPARE(records.size(), size_t(6));
+    QCOMPARE(records[3].kind, DrawKind::Removal);
+    QCOMPARE(records[3].note, QStringLiteral("专家谢绝参加"));
+    QCOMPARE(records[3].chosen, QStringList{result.at(0)});
+    QCOMPARE(records[4].kind, DrawKind::Fill);
+    QCOMPARE(records[4].wanted, 1);
+    QCOMPARE(records[5].wanted, 2);
     const data::CachedTable& log = o.app.store().linkExpertSeldel;
     QCOMPARE(log.value(2, QStringLiteral("SelDel")), QStringLiteral("被删除"));
     QCOMPARE(log.value(3, QStringLiteral("SelDel")), QStringLiteral("被抽取"));
@@ -248,9 +273,10 @@ void TestDrawScreens::removalWithReasonAndFillFromAlternate() {
     QCOMPARE(o.app.prompter.lastText(), QStringLiteral("增加成功。"));
     const QString projectId = o.app.store().projectMsg.value(0, QStringLiteral("Id"));
     const std::vector<DrawRecord> ofProject = rules::draws::projectRecords(o.app.store(), {projectId, {}, {}, {}});
-    QCOMPARE(ofProject.size(), size_t(5));
+    QCOMPARE(ofProject.size(), size_t(7));
     QCOMPARE(ofProject.back().kind, DrawKind::Saved);
-    QCOMPARE(ofProject.back().earlier.size(), 4);
+    QCOMPARE(ofProject.back().earlier.size(), 6);
+    QCOMPARE(ofProject.back().chosen, o.drawnIds()); // the experts written to it
     QCOMPARE(rules::projects::storedBidders(o.app.store(), projectId),
              QStringList{QStringLiteral("ABC有限公司(北京)")});
     o.expectAllConsistent();
@@ -268,7 +294,7 @@ void TestDrawScreens::removalCancelledAtReasonChangesNothing() {
     clickNamed(s, QStringLiteral("labOP_1(1)"));
     o.app.prompter.clear();
     QCOMPARE(o.drawnIds(), before);
-    QCOMPARE(o.records().size(), size_t(1));
+    QCOMPARE(o.records().size(), size_t(3)); // the draw's three, nothing more
     QCOMPARE(o.app.store().linkExpertSeldel.count(), 2);
 }
 
@@ -297,13 +323,126 @@ void TestDrawScreens::bidderTypedOnUnfinishedProjectIsStored() {
     QCOMPARE(o.app.prompter.lastText(), QStringLiteral("增加成功。"));
     QCOMPARE(rules::projects::storedBidders(o.app.store(), projectId), QStringList{QStringLiteral("其他单位")});
     const std::vector<DrawRecord> records = rules::draws::projectRecords(o.app.store(), {projectId, {}, {}, {}});
-    // Its saving (claiming nothing), then the draw made for it by its Id.
-    QCOMPARE(records.size(), size_t(2));
+    // Its saving (claiming nothing), then the draw made for it by its Id
+    // (commitment, draw, confirmation), then its completion with the experts
+    // written to it.
+    QCOMPARE(records.size(), size_t(5));
     QCOMPARE(records[0].kind, DrawKind::Saved);
     QCOMPARE(records[0].earlier, QStringList());
-    QCOMPARE(records[1].kind, DrawKind::Random);
-    QCOMPARE(records[1].projectId, projectId);
-    QCOMPARE(records[1].draft, QString());
+    QCOMPARE(records[0].chosen, QStringList());
+    QCOMPARE(records[2].kind, DrawKind::Random);
+    QCOMPARE(records[2].projectId, projectId);
+    QCOMPARE(records[2].draft, QString());
+    QCOMPARE(records[4].kind, DrawKind::Saved);
+    QCOMPARE(records[4].chosen, records[3].chosen);
+    o.expectAllConsistent();
+}
+
+void TestDrawScreens::commitmentAndWitnessComeFirst_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value"); // the witness's public value
+    const int random = FrmNewProSelExpert::Random, roll = FrmNewProSelExpert::Roll;
+    QTest::newRow("random, dice") << random << false << "王监督" << "4";
+    QTest::newRow("random, no value") << random << false << "" << "";
+    QTest::newRow("random, lottery draw") << random << false << "李" << "第2026123期 05 12 33 ";
+    QTest::newRow("roll, dice") << roll << false << "王监督" << "6";
+    QTest::newRow("random, cancelled") << random << true << "" << "";
+    QTest::newRow("roll, cancelled") << roll << true << "" << "";
+}
+
+// Before a random draw or a roll the screen records and shows the
+// commitment (the pool's hash and the hash of the program's seed); the
+// witness then types his value, and the draw is recorded the moment it is
+// shown, keyed by the three.
+void TestDrawScreens::commitmentAndWitnessComeFirst() {
+    QFETCH(int, type);
+    QFETCH(bool, cancelled);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    Office o;
+    o.app.prompter.scriptForms();
+    FrmNewProSelExpert* d = o.openDrawing();
+    if (cancelled)
+        o.app.prompter.cancel();
+    else
+        o.app.prompter.fields({name, value});
+    if (type == FrmNewProSelExpert::Random) {
+        o.randomDraw(d, 2, 1);
+    } else {
+        child<QComboBox>(d, QStringLiteral("com_Type"))->setCurrentIndex(FrmNewProSelExpert::Roll);
+        clickNamed(d, QStringLiteral("cmdSearch"));
+    }
+    // The form showed the commitment as recorded before anything was drawn.
+    std::vector<DrawRecord> records = o.records();
+    QVERIFY(!records.empty());
+    const DrawRecord& commitment = records.front();
+    QCOMPARE(commitment.kind, DrawKind::Commit);
+    QCOMPARE(commitment.seedHash, rules::draws::seedHashOf(testing::seedNo(77)));
+    QCOMPARE(commitment.ownSeed, QString()); // the seed stays hidden until the draw
+    QCOMPARE(commitment.poolHash, rules::draws::poolHashOf(d->pending().record.pool));
+    const ScriptedPrompter::Shown& form = o.app.prompter.last();
+    QCOMPARE(form.caption, QStringLiteral("抽取承诺"));
+    QVERIFY2(form.text.contains(QStringLiteral("抽取承诺（记录 %1）").arg(commitment.id)), qPrintable(form.text));
+    QVERIFY(form.text.contains(QStringLiteral("候选名单散列值：") + commitment.poolHash));
+    QVERIFY(form.text.contains(QStringLiteral("程序种子的散列值：") + commitment.seedHash));
+    if (cancelled) {
+        // Nothing is drawn; the commitment stays, named by the record that
+        // it was left.
+        QCOMPARE(records.size(), size_t(2));
+        QCOMPARE(records[1].kind, DrawKind::Discard);
+        QCOMPARE(records[1].earlier, QStringList{commitment.id});
+        QCOMPARE(records[1].note, rules::draws::kWitnessCancelled);
+        QVERIFY(!d->rolling());
+        QCOMPARE(d->candidates()->list().count(), 0);
+        o.expectAllConsistent();
+        return;
+    }
+    if (type == FrmNewProSelExpert::Roll) {
+        QVERIFY(d->rolling());
+        QCOMPARE(o.records().size(), size_t(1)); // nothing shown yet
+        for (int i = 0; i < 3; ++i)
+            d->timer()->timeout({});
+        clickNamed(d, QStringLiteral("cmdSearch")); // stop
+    }
+    // Written when shown, before anyone confirms: what a program killed now
+    // leaves in the file.
+    data::DataStore fresh(o.app.paths);
+    const data::CachedTable onFile = fresh.stored(data::tables::drawRecord);
+    QCOMPARE(onFile.count(), qsizetype(2));
+    const DrawRecord shown = DrawRecord::fromValues(onFile.row(1));
+    QCOMPARE(shown.kind, DrawKind(type == FrmNewProSelExpert::Random ? DrawKind::Random : DrawKind::Roll));
+    QCOMPARE(shown.outcome, rules::draws::kShown);
+    QCOMPARE(shown.earlier, QStringList{commitment.id});
+    QCOMPARE(shown.witnessName, name.trimmed());
+    QCOMPARE(shown.witness, value.trimmed());
+    const std::optional<rules::draws::Seed> own = rules::draws::seedFromHex(shown.ownSeed);
+    QVERIFY(own);
+    QCOMPARE(rules::draws::seedHashOf(*own), commitment.seedHash);
+    QCOMPARE(shown.seed, rules::draws::seedHex(*rules::draws::streamKey(*own, shown.poolHash, value.trimmed())));
+    QCOMPARE(shown.result, d->pending().record.result);
+    const QString line = labelText(d, QStringLiteral("labCommitment"));
+    QVERIFY2(line.contains(QStringLiteral("抽取承诺 %1").arg(commitment.id)) && line.contains(shown.id),
+             qPrintable(line));
+    o.expectAllConsistent();
+}
+
+// The program ends (the exit routine closes every screen) with a draw shown
+// and not taken: the draw stays recorded, and a last record says the
+// program ended.
+void TestDrawScreens::programEndingWithADrawOnScreen() {
+    Office o;
+    FrmNewProSelExpert* d = o.openDrawing();
+    o.randomDraw(d, 2, 1);
+    QVERIFY(d->pending().open);
+    o.app.host().closeAll();
+    const std::vector<DrawRecord> records = o.records();
+    QCOMPARE(records.size(), size_t(3));
+    QCOMPARE(records[1].outcome, rules::draws::kShown);
+    QCOMPARE(records[2].kind, DrawKind::Discard);
+    QCOMPARE(records[2].earlier, QStringList{records[1].id});
+    QCOMPARE(records[2].note, rules::draws::kProgramExit);
     o.expectAllConsistent();
 }
 

@@ -75,6 +75,7 @@ struct Drawing {
         b->finish();
         app.start(QStringLiteral("0002"));
         app.session().seeds = testing::seedsFrom(20240601);
+        app.prompter.answerFormsWith({}); // no witness's value
         registerProjectsScreens(app.host());
         draws::registerDrawsScreens(app.host());
         app.host().open(QStringLiteral("frmNewPro"), shell::NavState::NewPro);

@@ -46,6 +46,10 @@ std::optional<QString> ScriptedPrompter::choose(const QString& prompt, const QSt
 }
 
 std::optional<QStringList> ScriptedPrompter::fillIn(const shell::FillIn& form) {
+    if (m_standingFields) {
+        forms << Shown{Kind::Input, Icon::None, form.caption, form.text};
+        return *m_standingFields;
+    }
     record(Kind::Input, Icon::None, form.caption, form.text);
     const QVariant a = next(QStringLiteral("form \"%1\"").arg(form.caption));
     if (!a.isValid())

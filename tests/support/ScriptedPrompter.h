@@ -84,6 +84,14 @@ public:
         m_answers << QVariant(texts);
         return *this;
     }
+    // Every form from now on takes `texts`, without a script entry: for
+    // tests about something else than the form (a draw's commitment and the
+    // witness's entry come before every random draw). Such forms are kept
+    // in `forms`, not in `shown`.
+    void answerFormsWith(const QStringList& texts) { m_standingFields = texts; }
+    // Forms take scripted answers again.
+    void scriptForms() { m_standingFields.reset(); }
+    QList<Shown> forms;
     ScriptedPrompter& cancel() {
         m_answers << QVariant();
         return *this;
@@ -115,5 +123,6 @@ private:
     QVariant next(const QString& what);
     void record(Kind kind, Icon icon, const QString& caption, const QString& text);
     QList<QVariant> m_answers;
+    std::optional<QStringList> m_standingFields;
     QStringList m_unexpected;
 };

@@ -34,6 +34,8 @@ QString namesOf(const data::DataStore& store, const QStringList& ids) {
 // A random draw keeps its seats first and its alternates after them; every
 // other kind's result is what it seated.
 QString resultText(const data::DataStore& store, const DrawRecord& r) {
+    if (r.kind == DrawKind::Commit)
+        return QStringLiteral("候选名单散列值 %1…；种子散列值 %2…").arg(r.poolHash.left(16), r.seedHash.left(16));
     if (r.kind != DrawKind::Random)
         return namesOf(store, r.result);
     QString text = namesOf(store, r.seats());
@@ -48,6 +50,20 @@ QString kindCell(const DrawRecord& r) {
     const QString kind = kindText(r.kind);
     if ((r.kind == DrawKind::Removal || r.kind == DrawKind::Fill) && !r.note.trimmed().isEmpty())
         return kind + QStringLiteral("：") + r.note.trimmed();
+    // A confirmation or a draw left names the draw; a draw left says why.
+    if (r.kind == DrawKind::Confirm || r.kind == DrawKind::Discard) {
+        QString text = kind + QStringLiteral("：抽取记录 ") + r.earlier.value(0);
+        if (r.kind == DrawKind::Discard && !r.note.trimmed().isEmpty())
+            text += QStringLiteral("（%1）").arg(r.note.trimmed());
+        return text;
+    }
+    if (r.kind == DrawKind::Commit)
+        return kind + QStringLiteral("：") + r.note;
+    // A witnessed draw shows who witnessed it and the value he gave.
+    if ((r.kind == DrawKind::Random || r.kind == DrawKind::Roll) && !r.format.isEmpty())
+        return kind + QStringLiteral("（监督人%1，公开数值“%2”）")
+                          .arg(r.witnessName.isEmpty() ? QStringLiteral("未填") : QStringLiteral("：") + r.witnessName,
+                               r.witness);
     return kind;
 }
 
