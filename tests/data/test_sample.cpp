@@ -3,9 +3,11 @@
 #include "TestApp.h"
 #include "data/Passwords.h"
 #include "data/ValueHelpers.h"
+#include "draws/rules/AnchorLog.h"
 #include "draws/rules/DrawCheck.h"
 #include "draws/rules/DrawRules.h"
 
+#include <QFile>
 #include <QSet>
 
 namespace {
@@ -141,11 +143,27 @@ void TestSample::drawsByTheRules() {
         steps << rules::draws::kindText(r.kind) + r.outcome;
         times << r.time;
     }
-    QVERIFY(steps.contains(QStringLiteral("随机抽取已确认")));
+    for (const QString& step : QStringList{"抽取承诺", "随机抽取已显示", "确认已确认", "建项已确认"})
+        QVERIFY2(steps.contains(step), qPrintable(step));
     if (everyStep)
-        for (const QString& step : QStringList{"随机抽取已放弃", "删除已确认", "递补已确认", "滚动按停已确认",
-                                               "手工抽取已确认", "建项已确认"})
+        for (const QString& step :
+             QStringList{"放弃已放弃", "删除已确认", "递补已确认", "滚动按停已显示", "手工抽取已确认"})
             QVERIFY2(steps.contains(step), qPrintable(step));
+    // Each project's experts are those its records write to it, and the
+    // anchor log beside the database holds the chain as it ended.
+    for (const rules::draws::PanelCheck& panel :
+         rules::draws::checkPanels(s.drawRecord, s.projectMsg, s.linkProAppraise)) {
+        QVERIFY2(panel.ok(), qPrintable(panel.problems.join(QLatin1Char('\n'))));
+        QVERIFY(panel.covered);
+    }
+    QFile log(data::AppPaths(dir.path()).database() + QStringLiteral(".anchors"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const rules::draws::AnchorList anchors = rules::draws::readAnchors(QString::fromUtf8(log.readAll()));
+    QCOMPARE(anchors.problems, QStringList());
+    QVERIFY(!anchors.anchors.empty());
+    QCOMPARE(anchors.anchors.back().id, rules::draws::chainHead(s.drawRecord)->id);
+    QCOMPARE(rules::draws::checkAnchors(s.drawRecord, anchors.anchors), QStringList());
+    QVERIFY(!QFile::exists(log.fileName() + QStringLiteral(".scratch")));
     for (qsizetype r = 0; r < s.linkExpertSeldel.count(); ++r)
         QVERIFY2(times.contains(s.linkExpertSeldel.value(r, QStringLiteral("Time"))),
                  qPrintable(s.linkExpertSeldel.row(r).join(QLatin1Char('|'))));
