@@ -287,7 +287,7 @@ std::vector<PanelCheck> checkPanels(const data::CachedTable& records, const data
             for (const QString& e : held)
                 if (!everSeated.contains(e))
                     c.problems << QStringLiteral("项目 %1 的专家名单中有专家 %2，但没有抽取记录").arg(id, e);
-        } else {
+        } else if (!held.isEmpty()) {
             c.covered = false;
         }
         c.problems.removeDuplicates();
