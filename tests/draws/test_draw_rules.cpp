@@ -12,6 +12,7 @@
 #include "data/ValueHelpers.h"
 #include "draws/rules/DrawCheck.h"
 #include "draws/rules/DrawRules.h"
+#include "experts/rules/ExpertFields.h"
 #include "projects/rules/ProjectRules.h"
 
 #include <QSet>
@@ -271,6 +272,9 @@ private Q_SLOTS:
     // The file.
     void versionTwoGainsTheDrawTables();
     void versionThreeKeepsItsRecords();
+    // A project's experts held to its records.
+    void panelHeldToRecords_data();
+    void panelHeldToRecords();
 };
 
 // ---- the numbers ------------------------------------------------------------
@@ -1411,6 +1415,83 @@ void TestDrawRules::versionThreeKeepsItsRecords() {
     for (const RecordCheck& c : all)
         QCOMPARE(c.text(), kConsistent);
     QCOMPARE(allRecords(store).at(3).prevHash, chain.back().hash);
+}
+
+void TestDrawRules::panelHeldToRecords_data() {
+    QTest::addColumn<QString>("change"); // what is done to the project's link rows behind the rules
+    QTest::addColumn<QStringList>("problems"); // {S} the first seat, {T} the temporary expert, {X} an outsider
+    QTest::newRow("as saved") << "" << QStringList{};
+    QTest::newRow("a seat given to another expert")
+        << "swap" << QStringList{"项目 0001 的专家名单中有专家 {X}，但没有抽取记录", "项目 0001 记录在案的专家 {S} 不在项目的专家名单中"};
+    QTest::newRow("an expert added without a record")
+        << "add" << QStringList{"项目 0001 的专家名单中有专家 {X}，但没有抽取记录"};
+    QTest::newRow("a recorded seat taken off") << "drop" << QStringList{"项目 0001 记录在案的专家 {S} 不在项目的专家名单中"};
+    QTest::newRow("the temporary expert taken off")
+        << "dropTemporary" << QStringList{"项目 0001 记录在案的专家 {T} 不在项目的专家名单中"};
+}
+
+// A project saved by the rules: two seats drawn at random and a temporary
+// expert, each seated by a record, written to it with the record that says
+// so. Its link rows changed behind the rules' back no longer agree.
+void TestDrawRules::panelHeldToRecords() {
+    QFETCH(QString, change);
+    QFETCH(QStringList, problems);
+    Seated s(2, 0, 81);
+    QVERIFY(s.confirmed);
+    data::DataStore& store = s.store();
+    rules::experts::ExpertEntry temp;
+    temp.text[0] = QStringLiteral("临时专家甲");
+    const rules::Outcome seated = seatTemporaryExpert(store, kPm, s.target, temp, s.drawn);
+    QVERIFY2(seated.ok(), qPrintable(seated.text()));
+    const QString temporary = s.drawn.back().id;
+    const DrawRecord tempRecord = storedRecords(s.rig).back();
+    QCOMPARE(tempRecord.kind, DrawKind::Temporary);
+    QCOMPARE(tempRecord.chosen, QStringList{temporary});
+    QCOMPARE(tempRecord.draft, QStringLiteral("d"));
+    rules::projects::ProjectEntry e;
+    e.name = QStringLiteral("甲");
+    e.creator = kPm.account;
+    e.draft = QStringLiteral("d");
+    QVERIFY(rules::projects::saveNewProject(store, e, s.drawn).ok());
+    QCOMPARE(storedRecords(s.rig).back().chosen, idsOf(s.drawn));
+
+    const QString seat = s.drawn.front().id;
+    QString outsider;
+    for (qsizetype r = 0; r < store.expertMsg.count() && outsider.isEmpty(); ++r)
+        if (const QString id = store.expertMsg.value(r, QStringLiteral("Id")); !idsOf(s.drawn).contains(id))
+            outsider = id;
+    {
+        data::Database db(s.rig.app.paths.database(), data::databaseKey());
+        auto set = [&](const QString& sql, const QStringList& values) {
+            data::Statement st = db.prepare(sql);
+            for (qsizetype i = 0; i < values.size(); ++i)
+                st.bind(int(i + 1), values.at(i));
+            st.run();
+        };
+        const QString update = QStringLiteral("UPDATE link_pro_appraise SET \"User_Id\" = ? WHERE \"User_Id\" = ?");
+        const QString remove = QStringLiteral("DELETE FROM link_pro_appraise WHERE \"User_Id\" = ?");
+        if (change == QLatin1String("swap"))
+            set(update, {outsider, seat});
+        else if (change == QLatin1String("add"))
+            set(QStringLiteral("INSERT INTO link_pro_appraise VALUES ('0001', ?, '正选', ' ', ' ')"), {outsider});
+        else if (change == QLatin1String("drop"))
+            set(remove, {seat});
+        else if (change == QLatin1String("dropTemporary"))
+            set(remove, {temporary});
+    }
+    data::DataStore fresh(s.rig.app.paths);
+    fresh.LoadAll();
+    QStringList got;
+    for (const PanelCheck& p : checkPanels(fresh.drawRecord, fresh.projectMsg, fresh.linkProAppraise)) {
+        QVERIFY(p.covered);
+        got << p.problems;
+    }
+    for (QString& p : problems)
+        p.replace(QStringLiteral("{S}"), seat).replace(QStringLiteral("{T}"), temporary).replace(QStringLiteral("{X}"), outsider);
+    QCOMPARE(got, problems);
+    // The records themselves still agree: the change is in the links.
+    for (const RecordCheck& c : checkRecords(fresh.drawRecord))
+        QCOMPARE(c.text(), kConsistent);
 }
 
 QTEST_MAIN(TestDrawRules)
