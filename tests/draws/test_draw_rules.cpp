@@ -1267,12 +1267,19 @@ void TestDrawRules::rollShowsEveryCandidateAlike() {
 
 // ---- the file ---------------------------------------------------------------------
 
-void TestDrawRules::versionTwoGainsTheDrawTables() {
-    TestApp app;
+namespace {
+// A demo database of 30 experts and 4 projects in the app's folder.
+void writeSmallSample(const TestApp& app) {
     sample::Options o;
     o.experts = 30;
     o.projects = 4;
     sample::writeSample(app.paths.database(), o);
+}
+} // namespace
+
+void TestDrawRules::versionTwoGainsTheDrawTables() {
+    TestApp app;
+    writeSmallSample(app);
     version_fixture::setFileVersion(app.paths.database(), QStringLiteral("2"));
     QStringList before;
     {
@@ -1326,10 +1333,7 @@ void TestDrawRules::versionThreeKeepsItsRecords() {
     // or discarded, no commitment), sealed over their 22 fields, and project
     // 0001's experts as those records seat them.
     TestApp app;
-    sample::Options o;
-    o.experts = 30;
-    o.projects = 4;
-    sample::writeSample(app.paths.database(), o);
+    writeSmallSample(app);
     QStringList pool;
     for (int n = 1; n <= 10; ++n)
         pool << expertId(n);
