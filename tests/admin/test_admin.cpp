@@ -12,10 +12,14 @@
 #include "data/NewDatabase.h"
 #include "data/RegisterCopy.h"
 #include "data/ServerUrl.h"
+#include "draws/rules/DrawCheck.h"
 #include "draws/rules/DrawRules.h"
+#include "experts/rules/ExpertRules.h"
+#include "projects/rules/ProjectRules.h"
 #include "transfer/rules/DatabaseFile.h"
 #include "transfer/rules/TransferFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -70,6 +74,16 @@ void expectRun(const Run& run, int exitCode, const QStringList& said) {
     QVERIFY2(exitCode == 0 ? run.err.isEmpty() : !run.err.isEmpty(), qPrintable(shown));
 }
 
+// The standard accounts, `experts` with long résumés (pages enough to damage
+// one in the middle) and `projects` still waiting for their experts.
+void fillRegister(sample::Builder& b, int experts, int projects) {
+    TestApp::addStandardUsers(b);
+    for (int i = 0; i < experts; ++i)
+        b.addExpert(QStringLiteral("专家%1").arg(i), {{"Resume", QString(100, QChar(u'历'))}});
+    for (int i = 0; i < projects; ++i)
+        b.addProject(QStringLiteral("项目%1").arg(i + 1), {{"client_name", S("市医院")}, {"NewStatus", S("未完成")}});
+}
+
 // An office's application folder: the standard accounts and a register of
 // `experts` with long résumés (pages enough to damage one in the middle),
 // in a database named `name`; a folder elsewhere for backups.
@@ -80,11 +94,7 @@ struct Office {
 
     explicit Office(const QString& name = QStringLiteral("ProSys.mdb"), int experts = 300, int projects = 0) {
         auto b = app.builder();
-        TestApp::addStandardUsers(*b);
-        for (int i = 0; i < experts; ++i)
-            b->addExpert(QStringLiteral("专家%1").arg(i), {{"Resume", QString(100, QChar(u'历'))}});
-        for (int i = 0; i < projects; ++i)
-            b->addProject(QStringLiteral("项目%1").arg(i + 1), {{"client_name", S("市医院")}});
+        fillRegister(*b, experts, projects);
         b->finish();
         database = app.paths.file(name);
         if (name != data::AppPaths::databaseName())
@@ -134,6 +144,17 @@ struct Office {
     QStringList filesBeside() const { return QDir(app.folder()).entryList(QDir::Files | QDir::Hidden); }
 };
 
+// The environment quorva-sample runs in: its anchor log at `anchorLog`, or,
+// without one, not the log a test set, so that the sample keeps its own
+// beside its database.
+QProcessEnvironment sampleEnvironment(const QString& anchorLog = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QUORVA_ANCHOR_LOG"));
+    if (!anchorLog.isEmpty())
+        env.insert(QStringLiteral("QUORVA_ANCHOR_LOG"), anchorLog);
+    return env;
+}
+
 // ---- draw records -------------------------------------------------------------
 
 namespace draws = rules::draws;
@@ -141,17 +162,65 @@ namespace draws = rules::draws;
 // The time the fixture's draws are made.
 const QDateTime kDrawTime(QDate(2026, 12, 13), QTime(10, 0));
 
-// Draws recorded by the rules in the office's database (projects 0001 and
-// 0002), with seeds 1, 2, ... in turn:
-//   000001 0001 random, 3 seats and 2 alternates, confirmed
-//   000002 0002 random, discarded
-//   000003 0002 random, 2 seats and 1 alternate, confirmed
-//   000004 0002 removal of the first seat
-//   000005 0002 fill from the alternate
-//   000006 0001 roll, confirmed
-void recordDraws(const Office& office) {
-    data::DataStore store(data::AppPaths::ofDatabase(office.database));
-    store.LoadAll();
+// An office whose draws the rules record: its database the office's file,
+// or a database on the test cluster (`engine` "server") filled alike; the
+// anchor log the rules append to in the folder elsewhere, as an office keeps
+// it on another disk; a backup of the file taken before any draw.
+struct DrawOffice {
+    Office office;
+    QString url; // empty for the file
+    QString anchors;
+    DrawOffice(const QString& engine, PgCluster* cluster)
+        : office(QStringLiteral("ProSys.mdb"), engine == QLatin1String("server") ? 0 : 20,
+                 engine == QLatin1String("server") ? 0 : 2),
+          anchors(office.elsewhere.filePath(QStringLiteral("anchors.log"))) {
+        if (engine == QLatin1String("server")) {
+            url = cluster->freshDatabase();
+            auto b = sample::Builder::onServer(url);
+            fillRegister(*b, 20, 2);
+            b->finish();
+        } else {
+            transfer::backupDatabase(office.database, data::databaseKey(), office.copy());
+        }
+        testing::useAnchorLog(anchors);
+    }
+    // What --db names.
+    QString location() const { return url.isEmpty() ? office.database : url; }
+    data::Database open() const {
+        return url.isEmpty() ? data::Database(office.database, data::databaseKey()) : data::Database::server(url);
+    }
+    std::unique_ptr<data::DataStore> store() const {
+        auto s = url.isEmpty()
+                     ? std::make_unique<data::DataStore>(data::AppPaths::ofDatabase(office.database))
+                     : std::make_unique<data::DataStore>(data::AppPaths(office.app.folder()), data::databaseKey(), url);
+        s->LoadAll();
+        return s;
+    }
+    // The database's contents, to see that the check changed nothing: the
+    // hash of the file's bytes, or each table's rows and digest on the server.
+    QString state() const {
+        if (url.isEmpty())
+            return QString::fromLatin1(
+                QCryptographicHash::hash(fileBytes(office.database), QCryptographicHash::Sha256).toHex());
+        data::Database db = open();
+        QString all;
+        for (const data::TableDigest& d : data::digestOf(db))
+            all += QStringLiteral("%1 %2 %3\n").arg(d.table).arg(d.rows).arg(d.sha256);
+        return all;
+    }
+};
+
+// Draws recorded by the rules for projects 0001 and 0002, with seeds 1, 2, ...
+// in turn, and the projects completed with their experts:
+//   000001-000003 0001 random, 3 seats and 2 alternates: commitment, draw, confirmation
+//   000004-000006 0002 random, 2 seats and 1 alternate: commitment, draw, discarded
+//   000007-000009 0002 random, 2 seats and 1 alternate: commitment, draw, confirmation
+//   000010        0002 removal of the first seat
+//   000011        0002 fill from the alternate
+//   000012-000014 0001 roll: commitment, the roll as stopped, confirmation
+//   000015        0001 "建项": its four experts written to it
+//   000016        0002 "建项": its two experts written to it
+void recordDraws(data::DataStore& store) {
     const rules::Actor actor{QStringLiteral("0002"), rules::Role::ProjectManager};
     const draws::SeedSource seeds = testing::seedsFrom(1);
     const draws::DrawTarget first{QStringLiteral("0001"), {}, S("市医院"), {}};
@@ -184,52 +253,194 @@ void recordDraws(const Office& office) {
     draws::PendingDraw roll = draw(first, draws::DrawKind::Roll, 0, 0, seated);
     for (int tick = 0; tick < 4; ++tick)
         draws::rollTick(roll);
-    draws::rollStop(roll);
+    QVERIFY(draws::rollStop(roll) >= 0);
     confirm(roll, onFirst);
-    QCOMPARE(store.drawRecord.count(), 6);
+    QVERIFY(rules::projects::completeProject(store, actor, QStringLiteral("0001"), S("项目1"), onFirst).ok());
+    QVERIFY(rules::projects::completeProject(store, actor, QStringLiteral("0002"), S("项目2"), onSecond).ok());
+    QCOMPARE(store.drawRecord.count(), 16);
 }
 
-// Changes the stored records as someone holding the key could, behind the
-// rules' back: "sound" leaves them as they are.
-void tamperWith(const QString& database, const QString& how) {
-    data::Database db(database, data::databaseKey());
+// The stored records, edited as someone holding the key could edit them
+// behind the rules' back, and written back row by row.
+struct StoredChain {
     const data::TableDef& table = data::tables::drawRecord;
-    const data::CachedTable stored = data::readTable(db, table);
-    auto set = [&](const QString& id, const char* field, const QString& value, bool reseal = false) {
-        QStringList values = stored.row(stored.find(QStringLiteral("Id"), id));
-        values[table.fieldIndex(QLatin1String(field))] = value;
-        const QString hash = reseal ? draws::hashOfValues(values) : stored.lookup(QStringLiteral("Id"), id, "Hash");
-        db.prepare(QStringLiteral("UPDATE draw_record SET \"%1\" = ?, \"Hash\" = ? WHERE \"Id\" = ?")
-                       .arg(QLatin1String(field)))
-            .bindAll({value, hash, id})
+    std::vector<QStringList> rows;
+    std::vector<QStringList> original;
+
+    explicit StoredChain(data::Database& db) {
+        const data::CachedTable stored = data::readTable(db, table);
+        for (qsizetype r = 0; r < stored.count(); ++r)
+            rows.push_back(stored.row(r));
+        original = rows;
+    }
+    qsizetype rowOf(const QString& id) const {
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (rows[r].value(0) == id)
+                return qsizetype(r);
+        return -1;
+    }
+    QString& field(const QString& id, const char* name) {
+        return rows[size_t(rowOf(id))][table.fieldIndex(QLatin1String(name))];
+    }
+    // Seals the record `id` again, and every one after it: its own hash and
+    // its link to the one before, so the chain is whole once more.
+    void resealFrom(const QString& id) {
+        const int prev = table.fieldIndex(QStringLiteral("Prev_hash"));
+        const int hash = table.fieldIndex(QStringLiteral("Hash"));
+        for (size_t r = size_t(rowOf(id)); r < rows.size(); ++r) {
+            rows[r][prev] = r == 0 ? draws::chainStart() : rows[r - 1][hash];
+            rows[r][hash] = draws::hashOfValues(rows[r]);
+        }
+    }
+    void write(data::Database& db) const {
+        QStringList set;
+        for (const QString& f : table.fieldNames())
+            set << QStringLiteral("\"%1\" = ?").arg(f);
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (rows[r] != original[r])
+                db.prepare(
+                      QStringLiteral("UPDATE draw_record SET %1 WHERE \"Id\" = ?").arg(set.join(QStringLiteral(", "))))
+                    .bindAll(rows[r] + QStringList{original[r].value(0)})
+                    .run();
+    }
+};
+
+// Gives the draw `id` another program's seed, its key and its result, as
+// though it had been drawn with them.
+void reseed(StoredChain& chain, const QString& id) {
+    const draws::Seed own = testing::seedNo(99);
+    chain.field(id, "Own_seed") = draws::seedHex(own);
+    chain.field(id, "Seed") =
+        draws::seedHex(*draws::streamKey(own, chain.field(id, "Pool_hash"), chain.field(id, "Witness")));
+    QStringList problems;
+    const QString result = draws::joinIds(
+        draws::replayResult(draws::DrawRecord::fromValues(chain.rows[size_t(chain.rowOf(id))]), problems));
+    QVERIFY(problems.isEmpty());
+    QVERIFY(result != chain.field(id, "Result"));
+    chain.field(id, "Result") = result;
+}
+
+// Changes the stored records or the projects' experts as someone holding the
+// key could, behind the rules' back: "sound" leaves them as they are. What
+// the check should name comes back as {placeholder} → text.
+QHash<QString, QString> tamperWith(const DrawOffice& at, const QString& how) {
+    QHash<QString, QString> named;
+    if (how == QLatin1String("older")) {
+        version_fixture::setFileVersion(at.office.database, QString());
+        return named;
+    }
+    if (how == QLatin1String("missing")) {
+        QFile::remove(at.office.database);
+        return named;
+    }
+    if (how == QLatin1String("replaced") && at.url.isEmpty()) {
+        // The file put back as it was before the draws, by a copy of an
+        // older backup.
+        QFile::remove(at.office.database);
+        QFile::copy(at.office.copy(), at.office.database);
+        return named;
+    }
+    data::Database db = at.open();
+    StoredChain chain(db);
+    auto swapFirstTwo = [&](const QString& id) {
+        QStringList ids = draws::splitIds(chain.field(id, "Result"));
+        ids.swapItemsAt(0, 1);
+        chain.field(id, "Result") = draws::joinIds(ids);
+    };
+    auto deleteRecords = [&](const QString& from, const QString& to) {
+        db.prepare(QStringLiteral("DELETE FROM draw_record WHERE \"Id\" >= ? AND \"Id\" <= ?"))
+            .bindAll({from, to})
             .run();
     };
-    auto result = [&](const QString& id) {
-        QStringList ids = draws::splitIds(stored.lookup(QStringLiteral("Id"), id, QStringLiteral("Result")));
-        ids.swapItemsAt(0, 1);
-        return draws::joinIds(ids);
-    };
     if (how == QLatin1String("result"))
-        set(QStringLiteral("000003"), "Result", result(QStringLiteral("000003")));
-    else if (how == QLatin1String("result, sealed again"))
-        set(QStringLiteral("000003"), "Result", result(QStringLiteral("000003")), true);
-    else if (how == QLatin1String("pool"))
-        set(QStringLiteral("000001"), "Pool",
-            draws::joinIds(
-                draws::splitIds(stored.lookup(QStringLiteral("Id"), QStringLiteral("000001"), QStringLiteral("Pool")))
-                    .mid(1)));
-    else if (how == QLatin1String("seed"))
-        set(QStringLiteral("000006"), "Seed", draws::seedHex(testing::seedNo(99)));
+        swapFirstTwo(QStringLiteral("000008"));
+    else if (how == QLatin1String("result, sealed again")) {
+        swapFirstTwo(QStringLiteral("000008"));
+        chain.field(QStringLiteral("000008"), "Hash") =
+            draws::hashOfValues(chain.rows[size_t(chain.rowOf(QStringLiteral("000008")))]);
+    } else if (how == QLatin1String("chosen")) {
+        // The confirmation takes the draw's alternate instead of its first seat.
+        const QStringList result = draws::splitIds(chain.field(QStringLiteral("000008"), "Result"));
+        QStringList chosen = draws::splitIds(chain.field(QStringLiteral("000009"), "Chosen"));
+        chosen.replace(0, result.last());
+        chain.field(QStringLiteral("000009"), "Chosen") = draws::joinIds(chosen);
+        named[QStringLiteral("{alternate}")] = result.last();
+    } else if (how == QLatin1String("time"))
+        chain.field(QStringLiteral("000005"), "Time") = QStringLiteral("2026-12-13 09:30:00");
+    else if (how == QLatin1String("time, resealed")) {
+        chain.field(QStringLiteral("000005"), "Time") = QStringLiteral("2026-12-13 09:30:00");
+        chain.resealFrom(QStringLiteral("000005"));
+    } else if (how == QLatin1String("pool")) {
+        QString& pool = chain.field(QStringLiteral("000002"), "Pool");
+        pool = draws::joinIds(draws::splitIds(pool).mid(1));
+    } else if (how == QLatin1String("seed"))
+        chain.field(QStringLiteral("000013"), "Seed") = draws::seedHex(testing::seedNo(99));
     else if (how == QLatin1String("link"))
-        set(QStringLiteral("000005"), "Prev_hash", QString(64, QLatin1Char('f')));
-    else if (how == QLatin1String("middle deleted"))
-        db.exec(QStringLiteral("DELETE FROM draw_record WHERE \"Id\" = '000003'"));
-    else if (how == QLatin1String("table dropped"))
+        chain.field(QStringLiteral("000011"), "Prev_hash") = QString(64, QLatin1Char('f'));
+    else if (how == QLatin1String("reseeded"))
+        reseed(chain, QStringLiteral("000005"));
+    else if (how == QLatin1String("reseeded, resealed")) {
+        reseed(chain, QStringLiteral("000005"));
+        chain.resealFrom(QStringLiteral("000005"));
+    } else if (how == QLatin1String("reseeded, commitment too")) {
+        reseed(chain, QStringLiteral("000005"));
+        const QString seedHash =
+            draws::seedHashOf(*draws::seedFromHex(chain.field(QStringLiteral("000005"), "Own_seed")));
+        chain.field(QStringLiteral("000004"), "Seed_hash") = seedHash;
+        chain.field(QStringLiteral("000005"), "Seed_hash") = seedHash;
+        chain.resealFrom(QStringLiteral("000004"));
+    } else if (how == QLatin1String("middle deleted"))
+        deleteRecords(QStringLiteral("000008"), QStringLiteral("000008"));
+    else if (how == QLatin1String("last deleted"))
+        deleteRecords(QStringLiteral("000016"), QStringLiteral("000016"));
+    else if (how == QLatin1String("last three deleted"))
+        deleteRecords(QStringLiteral("000014"), QStringLiteral("000016"));
+    else if (how == QLatin1String("all deleted"))
+        db.exec(QStringLiteral("DELETE FROM draw_record"));
+    else if (how == QLatin1String("expert changed")) {
+        // One of project 0002's experts swapped for one no record seats.
+        const data::CachedTable links = data::readTable(db, data::tables::linkProAppraise);
+        QStringList linked;
+        for (qsizetype r = 0; r < links.count(); ++r)
+            linked << links.value(r, QStringLiteral("User_Id")).trimmed();
+        QString other = QStringLiteral("000001");
+        for (int n = 1; linked.contains(other); ++n)
+            other = QString::number(n).rightJustified(6, QLatin1Char('0'));
+        named[QStringLiteral("{linked}")] =
+            links.lookup(QStringLiteral("pro_Id"), QStringLiteral("0002"), QStringLiteral("User_Id")).trimmed();
+        named[QStringLiteral("{other}")] = other;
+        db.prepare(QStringLiteral(
+                       "UPDATE link_pro_appraise SET \"User_Id\" = ? WHERE \"pro_Id\" = '0002' AND \"User_Id\" = ?"))
+            .bindAll({other, named[QStringLiteral("{linked}")]})
+            .run();
+    } else if (how == QLatin1String("temporary expert joined")) {
+        // A temporary expert stored as the rules store one, then put on
+        // project 0001 without the record that would seat him.
+        std::unique_ptr<data::DataStore> store = at.store();
+        rules::experts::ExpertEntry entry;
+        entry.text[0] = S("临时专家");
+        rules::DrawnList drawn;
+        const rules::Outcome added = rules::experts::addTemporaryExpert(
+            *store, {QStringLiteral("0002"), rules::Role::ProjectManager}, entry, drawn);
+        if (!added.ok() || drawn.empty()) {
+            qWarning() << "the temporary expert was not stored:" << added.message();
+            return named;
+        }
+        named[QStringLiteral("{temporary}")] = drawn.back().id;
+        db.prepare(QStringLiteral(
+                       "INSERT INTO link_pro_appraise (\"pro_Id\", \"User_Id\", \"Sel_F_S\") VALUES ('0001', ?, ?)"))
+            .bindAll({drawn.back().id, S("正选")})
+            .run();
+    } else if (how == QLatin1String("replaced")) {
+        // The register on the server put back as it was before the draws:
+        // the records deleted and the version record dropped, so that it
+        // looks older than them.
+        db.exec(QStringLiteral("DELETE FROM draw_record"));
+        db.exec(QStringLiteral("DROP TABLE schema_version"));
+    } else if (how == QLatin1String("table dropped"))
         db.exec(QStringLiteral("DROP TABLE draw_record"));
-    else if (how == QLatin1String("older"))
-        version_fixture::setFileVersion(database, QString());
-    else if (how == QLatin1String("missing"))
-        QFile::remove(database);
+    chain.write(db);
+    return named;
 }
 
 // The lines of stdout, each trimmed.
@@ -650,115 +861,223 @@ void TestAdmin::importRegister() {
 }
 
 void TestAdmin::verifyDraws_data() {
-    QTest::addColumn<QString>("tampering"); // of the six records of recordDraws()
-    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("engine"); // "file" or "server"
+    QTest::addColumn<QString>("tampering"); // of the sixteen records of recordDraws()
+    QTest::addColumn<QStringList>("options"); // {anchors}: the anchor log the rules wrote
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<QStringList>("said"); // {…}: what tamperWith() named
     QTest::addColumn<QStringList>("notSaid");
-
+    // Each tampering on both engines; what only a file can suffer on the file.
+    auto both = [](const char* name, const char* tampering, const QStringList& options, int exitCode,
+                   const QStringList& said, const QStringList& notSaid) {
+        for (const char* engine : {"file", "server"})
+            QTest::addRow("%s: %s", engine, name) << QString::fromLatin1(engine) << QString::fromUtf8(tampering)
+                                                  << options << exitCode << said << notSaid;
+    };
+    auto onFile = [](const char* name, const char* tampering, const QStringList& options, int exitCode,
+                     const QStringList& said, const QStringList& notSaid) {
+        QTest::addRow("file: %s", name) << S("file") << QString::fromUtf8(tampering) << options << exitCode << said
+                                        << notSaid;
+    };
+    const QStringList anchors{"--anchors", "{anchors}"};
     const QString mismatch = S("与核验结果不一致");
-    QTest::newRow("sound") << "sound" << QStringList{} << 0
-                           << QStringList{S("000001  项目0001  随机抽取  2026-12-13 10:00:00  一致"),
-                                          S("000002  项目0002  随机抽取  2026-12-13 10:00:00  一致"),
-                                          S("000004  项目0002  删除  "),
-                                          S("000005  项目0002  递补  "),
-                                          S("000006  项目0001  滚动按停  2026-12-13 10:00:00  一致"),
-                                          S("共核验 6 条抽取记录，不一致 0 条。")}
-                           << QStringList{S("不一致：")};
-    QTest::newRow("a result changed")
-        << "result" << QStringList{} << 1
-        << QStringList{S("000003  项目0002  随机抽取  2026-12-13 10:00:00  不一致：记录内容与其散列值不符（记录被修改过）；"
-                         "按种子重算的结果为 "),
-                       S("000004  项目0002  删除  "), S("共核验 6 条抽取记录，不一致 1 条。"),
-                       S("抽取记录 000003 ") + mismatch}
-        << QStringList{};
-    QTest::newRow("a result changed and the record sealed again")
-        << "result, sealed again" << QStringList{} << 1
-        << QStringList{S("000003  项目0002  随机抽取  2026-12-13 10:00:00  不一致：按种子重算的结果为 "),
-                       S("与前一条记录的链接不符（前一条记录被修改或删除过）"), S("共核验 6 条抽取记录，不一致 2 条。"),
-                       S("抽取记录 000003、000004 ") + mismatch}
-        << QStringList{S("记录内容与其散列值不符")};
-    QTest::newRow("a candidate taken out of the pool")
-        << "pool" << QStringList{} << 1
-        << QStringList{S("000001  项目0001  随机抽取  2026-12-13 10:00:00  不一致：记录内容与其散列值不符（记录被修改过）；"
-                         "候选名单与其散列值不符（候选名单被修改过）"),
-                       S("不一致 1 条。")}
-        << QStringList{};
-    QTest::newRow("another seed") << "seed" << QStringList{} << 1
-                                  << QStringList{S("000006  项目0001  滚动按停  2026-12-13 10:00:00  不一致："
-                                                   "记录内容与其散列值不符（记录被修改过）；按种子重算的结果为 "),
-                                                 S("不一致 1 条。")}
-                                  << QStringList{};
-    QTest::newRow("a broken link") << "link" << QStringList{} << 1
-                                   << QStringList{S("000005  项目0002  递补  "),
-                                                  S("不一致：记录内容与其散列值不符（记录被修改过）；"
-                                                    "与前一条记录的链接不符（前一条记录被修改或删除过）"),
-                                                  S("不一致 1 条。")}
-                                   << QStringList{};
-    // The fill after it names the draw its alternate came from, now gone.
-    QTest::newRow("a middle record deleted")
-        << "middle deleted" << QStringList{} << 1
-        << QStringList{S("不一致：与前一条记录 000002 之间缺少记录；与前一条记录的链接不符"),
-                       S("不一致：递补所依据的抽取记录 000003 不存在"), S("共核验 5 条抽取记录，不一致 2 条。"),
-                       S("抽取记录 000004、000005 ") + mismatch}
-        << QStringList{S("000003  ")};
-    QTest::newRow("one project") << "sound" << QStringList{"--project", "2"} << 0
-                                 << QStringList{S("000002  项目0002"), S("000003  项目0002"), S("000004  项目0002"),
-                                                S("000005  项目0002"), S("共核验 4 条抽取记录，不一致 0 条。")}
-                                 << QStringList{S("项目0001")};
-    QTest::newRow("one project, a record of another changed")
-        << "pool" << QStringList{"--project", "0002"} << 0 << QStringList{S("共核验 4 条抽取记录，不一致 0 条。")}
-        << QStringList{S("项目0001"), S("不一致：")};
-    QTest::newRow("one project, whose record follows a deleted one")
-        << "middle deleted" << QStringList{"--project", "0002"} << 1
-        << QStringList{S("000004  项目0002  删除  "), S("与前一条记录 000002 之间缺少记录"),
-                       S("共核验 3 条抽取记录，不一致 2 条。")}
-        << QStringList{S("项目0001")};
-    QTest::newRow("a project without records")
-        << "sound" << QStringList{"--project", "9"} << 0
-        << QStringList{S("没有项目 0009 的抽取记录。"), S("共核验 0 条抽取记录，不一致 0 条。")}
-        << QStringList{S("项目0")};
-    QTest::newRow("an older file, left as it is")
-        << "older" << QStringList{} << 0 << QStringList{S("共核验 0 条抽取记录，不一致 0 条。")} << QStringList{};
-    QTest::newRow("no such file") << "missing" << QStringList{} << 1 << QStringList{S("数据库文件“ProSys.mdb”不存在！")}
-                                  << QStringList{S("共核验")};
-    QTest::newRow("the records' table dropped")
-        << "table dropped" << QStringList{} << 1
-        << QStringList{S("文件“ProSys.mdb”缺少数据表 draw_record，抽取记录无法核验。")} << QStringList{S("共核验")};
-    QTest::newRow("a project that is not a number")
-        << "sound" << QStringList{"--project", S("三")} << 2
-        << QStringList{S("选项 --project 后面应是项目编号（数字），而不是“三”。"),
-                       S("用法：quorva-admin verify-draws --db FILE [--project ID]")}
-        << QStringList{S("共核验")};
-    QTest::newRow("a project number with a sign")
-        << "sound" << QStringList{"--project", "-2"} << 2 << QStringList{S("而不是“-2”。")} << QStringList{};
-    QTest::newRow("an option the command does not have")
-        << "sound" << QStringList{"--yes"} << 2 << QStringList{S("命令 verify-draws 没有选项“yes”。")}
-        << QStringList{S("共核验")};
+    const QString changed = S("记录内容与其散列值不符（记录被修改过）");
+    const QString resealed = S("有 %1 个锚点与抽取记录不符：记录链被截断、删改或重新封存过。");
+
+    both("sound", "sound", {}, 0,
+         {S("000001  项目0001  抽取承诺  2026-12-13 10:00:00  一致"),
+          S("000002  项目0001  随机抽取  2026-12-13 10:00:00  一致"), S("000003  项目0001  确认  "),
+          S("000006  项目0002  放弃  "), S("000010  项目0002  删除  "), S("000011  项目0002  递补  "),
+          S("000013  项目0001  滚动按停  2026-12-13 10:00:00  一致"), S("000015  项目0001  建项  "),
+          S("000016  项目0002  建项  "), S("记录链的末端：000016 "),
+          S("共核验 16 条抽取记录、2 个项目的专家名单，不一致 0 条。")},
+         {S("不一致："), S("锚点")});
+    both("sound, held to the anchors", "sound", anchors, 0,
+         {S("共核对 16 个锚点，不符 0 个。"), S("共核验 16 条抽取记录、2 个项目的专家名单，不一致 0 条。")},
+         {S("不一致：")});
+
+    // Fields edited in place.
+    both("a result reordered", "result", {}, 1,
+         {S("000008  项目0002  随机抽取  2026-12-13 10:00:00  不一致：") + changed + S("；按种子重算的结果为 "),
+          S("000009  项目0002  确认  "), S("不一致 1 条。"), S("抽取记录 000008 ") + mismatch},
+         {});
+    both("a result reordered and its record sealed again", "result, sealed again", {}, 1,
+         {S("000008  项目0002  随机抽取  2026-12-13 10:00:00  不一致：按种子重算的结果为 "),
+          S("000009  项目0002  确认  "), S("不一致：与前一条记录的链接不符（前一条记录被修改或删除过）"),
+          S("不一致 2 条。"), S("抽取记录 000008、000009 ") + mismatch},
+         {changed});
+    both("a chosen expert", "chosen", {}, 1,
+         {S("000009  项目0002  确认  "), S("不一致：") + changed + S("；选定的专家 {alternate},"),
+          S("不在抽取记录 000008 的结果中"), S("抽取记录 000009 ") + mismatch},
+         {});
+    both("a time", "time", {}, 1,
+         {S("000005  项目0002  随机抽取  2026-12-13 09:30:00  不一致：") + changed, S("不一致 1 条。"),
+          S("抽取记录 000005 ") + mismatch},
+         {});
+    // Sealed again from the record on, an edit that nothing else contradicts
+    // is seen only by the anchors kept outside the database.
+    both("a time, the chain sealed again, without anchors", "time, resealed", {}, 0,
+         {S("000005  项目0002  随机抽取  2026-12-13 09:30:00  一致"), S("不一致 0 条。")}, {S("不一致：")});
+    both("a time, the chain sealed again", "time, resealed", anchors, 1,
+         {S("锚点 000005 的散列值 "), S("锚点 000016 的散列值 "), S("不符：记录被修改或重新封存过"),
+          S("共核对 16 个锚点，不符 12 个。"), resealed.arg(12)},
+         {S("锚点 000004 ")});
+    both("a candidate taken out of the pool", "pool", {}, 1,
+         {S("000002  项目0001  随机抽取  2026-12-13 10:00:00  不一致：") + changed
+              + S("；候选名单与其散列值不符（候选名单被修改过）"),
+          S("抽取记录 000002 ") + mismatch},
+         {});
+    both("another seed", "seed", {}, 1,
+         {S("000013  项目0001  滚动按停  2026-12-13 10:00:00  不一致：") + changed,
+          S("抽取密钥不是由程序种子、候选名单散列值和监督人数值得出的"), S("抽取记录 000013 ") + mismatch},
+         {});
+    both("a broken link", "link", {}, 1,
+         {S("000011  项目0002  递补  "),
+          S("不一致：") + changed + S("；与前一条记录的链接不符（前一条记录被修改或删除过）"),
+          S("抽取记录 000011 ") + mismatch},
+         {});
+
+    // Records deleted. The confirmation and the fill after the draw name it.
+    both("a middle record deleted", "middle deleted", {}, 1,
+         {S("000009  项目0002  确认  "), S("不一致：与前一条记录 000007 之间缺少记录；与前一条记录的链接不符"),
+          S("所指的抽取记录 000008 不存在或不是已显示的抽取"), S("不一致：递补所依据的抽取记录 000008 不存在"),
+          S("共核验 15 条抽取记录"), S("抽取记录 000009、000011 ") + mismatch},
+         {S("000008  ")});
+    // Nothing in the database tells that the chain once went further.
+    both("the last record deleted, without anchors", "last deleted", {}, 0,
+         {S("记录链的末端：000015 "), S("共核验 15 条抽取记录、2 个项目的专家名单，不一致 0 条。")}, {S("不一致：")});
+    both("the last record deleted", "last deleted", anchors, 1,
+         {S("锚点 000016 不在抽取记录中：记录链在 000015 处结束，其后的记录被删除了"),
+          S("共核对 16 个锚点，不符 1 个。"), resealed.arg(1)},
+         {S("锚点 000015 ")});
+    both("the last three records deleted", "last three deleted", anchors, 1,
+         {S("锚点 000014 不在抽取记录中：记录链在 000013 处结束，其后的记录被删除了"),
+          S("锚点 000016 不在抽取记录中：记录链在 000013 处结束"), resealed.arg(3)},
+         {S("锚点 000013 ")});
+    both("every record deleted", "all deleted", anchors, 1,
+         {S("锚点 000001 不在抽取记录中：记录链在 开头 处结束，其后的记录被删除了"),
+          S("共核对 16 个锚点，不符 16 个。"), S("共核验 0 条抽取记录"), resealed.arg(16)},
+         {});
+
+    // A draw given another seed, key and result, and the chain sealed again:
+    // the seed no longer answers the commitment made before the draw; if
+    // the commitment is changed too, only the anchors tell.
+    both("a draw reseeded", "reseeded", {}, 1,
+         {S("000005  项目0002  随机抽取  2026-12-13 10:00:00  不一致：") + changed
+              + S("；程序种子与承诺 000004 中的种子散列值不符（种子被更换过）"),
+          S("不一致 1 条。"), S("抽取记录 000005 ") + mismatch},
+         {});
+    both(
+        "a draw reseeded and the chain sealed again", "reseeded, resealed", {}, 1,
+        {S("000005  项目0002  随机抽取  2026-12-13 10:00:00  不一致：程序种子与承诺 000004 中的种子散列值不符（种子被更换过）"),
+         S("000006  项目0002  放弃  "), S("不一致 1 条。"), S("抽取记录 000005 ") + mismatch},
+        {changed});
+    both("a draw reseeded and the chain sealed again, held to the anchors", "reseeded, resealed", anchors, 1,
+         {S("程序种子与承诺 000004 中的种子散列值不符"), S("锚点 000005 的散列值 "),
+          S("共核对 16 个锚点，不符 12 个。")},
+         {S("锚点 000004 ")});
+    both("a draw and its commitment reseeded, the chain sealed again, without anchors", "reseeded, commitment too", {},
+         0, {S("000005  项目0002  随机抽取  2026-12-13 10:00:00  一致"), S("不一致 0 条。")}, {S("不一致：")});
+    both(
+        "a draw and its commitment reseeded, the chain sealed again", "reseeded, commitment too", anchors, 1,
+        {S("锚点 000004 的散列值 "), S("锚点 000016 的散列值 "), S("共核对 16 个锚点，不符 13 个。"), resealed.arg(13)},
+        {S("锚点 000003 ")});
+
+    // A project's experts held to its records.
+    both("an expert of a project changed", "expert changed", {}, 1,
+         {S("项目0002 的专家名单  不一致：项目 0002 的专家名单中有专家 {other}，但没有抽取记录"),
+          S("项目0002 的专家名单  不一致：项目 0002 记录在案的专家 {linked} 不在项目的专家名单中"),
+          S("共核验 16 条抽取记录、2 个项目的专家名单，不一致 2 条。"), S("有 2 处项目的专家名单与抽取记录不符。")},
+         {S("项目0001 的专家名单  不一致")});
+    both("an expert of a project changed, that project", "expert changed", {"--project", "2"}, 1,
+         {S("项目0002 的专家名单  不一致：项目 0002 的专家名单中有专家 {other}，但没有抽取记录"),
+          S("项目 0002 记录在案的专家 {linked} 不在项目的专家名单中"),
+          S("共核验 9 条抽取记录、1 个项目的专家名单，不一致 2 条。")},
+         {S("项目0001")});
+    both("a temporary expert joined without a record", "temporary expert joined", {}, 1,
+         {S("项目0001 的专家名单  不一致：项目 0001 的专家名单中有专家 {temporary}，但没有抽取记录"),
+          S("不一致 1 条。"), S("有 1 处项目的专家名单与抽取记录不符。")},
+         {S("项目0002 的专家名单  不一致")});
+
+    // The database put back as it was before the draws: only the anchors
+    // tell what it lacks.
+    both("replaced by a register without the records", "replaced", anchors, 1,
+         {S("锚点 000001 不在抽取记录中：记录链在 开头 处结束，其后的记录被删除了"),
+          S("共核对 16 个锚点，不符 16 个。"), S("共核验 0 条抽取记录"), resealed.arg(16)},
+         {});
+    onFile("replaced by a file older than the records", "older", anchors, 1,
+           {S("锚点 000016 不在抽取记录中：记录链在 开头 处结束"), resealed.arg(16)}, {});
+    onFile("an older file, left as it is", "older", {}, 0,
+           {S("共核验 0 条抽取记录、0 个项目的专家名单，不一致 0 条。")}, {});
+
+    // One project's records and experts.
+    onFile("one project", "sound", {"--project", "2"}, 0,
+           {S("000004  项目0002"), S("000011  项目0002"), S("000016  项目0002"), S("项目0002 的专家名单  一致"),
+            S("共核验 9 条抽取记录、1 个项目的专家名单，不一致 0 条。")},
+           {S("项目0001")});
+    onFile("one project, a record of another changed", "pool", {"--project", "0002"}, 0,
+           {S("共核验 9 条抽取记录、1 个项目的专家名单，不一致 0 条。")}, {S("项目0001"), S("不一致：")});
+    onFile("one project, whose record follows a deleted one", "middle deleted", {"--project", "0002"}, 1,
+           {S("000009  项目0002  确认  "), S("与前一条记录 000007 之间缺少记录"),
+            S("共核验 8 条抽取记录、1 个项目的专家名单，不一致 2 条。")},
+           {S("项目0001")});
+    onFile("a project without records", "sound", {"--project", "9"}, 0,
+           {S("没有项目 0009 的抽取记录。"), S("共核验 0 条抽取记录、0 个项目的专家名单，不一致 0 条。")},
+           {S("项目0")});
+
+    // What stops the check.
+    onFile("no such file", "missing", {}, 1, {S("数据库文件“ProSys.mdb”不存在！")}, {S("共核验")});
+    onFile("the records' table dropped", "table dropped", {}, 1,
+           {S("文件“ProSys.mdb”不是本系统的专家数据库（缺少数据表 draw_record）。")}, {S("共核验")});
+    onFile("a project that is not a number", "sound", {"--project", S("三")}, 2,
+           {S("选项 --project 后面应是项目编号（数字），而不是“三”。"),
+            S("用法：quorva-admin verify-draws --db FILE [--project ID]")},
+           {S("共核验")});
+    onFile("a project number with a sign", "sound", {"--project", "-2"}, 2, {S("而不是“-2”。")}, {});
+    onFile("an option the command does not have", "sound", {"--yes"}, 2, {S("命令 verify-draws 没有选项“yes”。")},
+           {S("共核验")});
 }
 
-// The check prints a line per record asked for and never changes the file;
-// any record that does not agree makes it exit 1.
+// The check prints a line per record asked for and never changes the
+// database; any record, project or anchor that does not agree makes it exit 1.
 void TestAdmin::verifyDraws() {
+    QFETCH(QString, engine);
     QFETCH(QString, tampering);
     QFETCH(QStringList, options);
     QFETCH(int, exitCode);
     QFETCH(QStringList, said);
     QFETCH(QStringList, notSaid);
-    Office office(QStringLiteral("ProSys.mdb"), 20, 2);
-    recordDraws(office);
+    PgCluster* cluster = nullptr;
+    if (engine == QLatin1String("server")) {
+        QUORVA_NEED_SERVER(started);
+        cluster = started;
+    }
+    DrawOffice office(engine, cluster);
+    {
+        std::unique_ptr<data::DataStore> store = office.store();
+        recordDraws(*store);
+    }
     if (QTest::currentTestFailed())
         return;
-    tamperWith(office.database, tampering);
-    const QByteArray before = fileBytes(office.database);
-    const QStringList filesBefore = office.filesBeside();
-    const Run run = admin(QStringList{"verify-draws", "--db", office.database} + options);
+    QCOMPARE(testing::anchorLines(office.anchors).size(), 16);
+    const QHash<QString, QString> named = tamperWith(office, tampering);
+    if (QTest::currentTestFailed())
+        return;
+    for (QString& text : said)
+        for (auto it = named.begin(); it != named.end(); ++it)
+            text.replace(it.key(), it.value());
+    for (QString& option : options)
+        option.replace(QStringLiteral("{anchors}"), office.anchors);
+    const QString before = tampering == QLatin1String("missing") ? QString() : office.state();
+    const QStringList filesBefore = office.office.filesBeside();
+    const Run run = admin(QStringList{"verify-draws", "--db", office.location()} + options);
     expectRun(run, exitCode, said);
     for (const QString& text : notSaid)
         QVERIFY2(!run.out.contains(text) && !run.err.contains(text),
                  qPrintable(text + QStringLiteral("\nin\n") + run.out));
-    QCOMPARE(fileBytes(office.database), before);
-    QCOMPARE(office.filesBeside(), filesBefore);
+    if (tampering != QLatin1String("missing"))
+        QCOMPARE(office.state(), before);
+    QCOMPARE(office.office.filesBeside(), filesBefore);
     if (exitCode == 2 || run.out.isEmpty())
         return;
     // One line per record shown, then the count.
@@ -769,9 +1088,11 @@ void TestAdmin::verifyDraws() {
 }
 
 void TestAdmin::verifyDrawsOfTheSample() {
-    // The demo database, as quorva-sample writes it, checks out record by record.
+    // The demo database, as quorva-sample writes it, checks out record by
+    // record and against the anchor log it keeps beside the database.
     QTemporaryDir folder;
     QProcess sample;
+    sample.setProcessEnvironment(sampleEnvironment());
     sample.start(QStringLiteral(SAMPLE_PROGRAM), {"--out", folder.path(), "--experts", "400", "--projects", "16",
                                                   "--seed", "3", "--password", "demo123"});
     QVERIFY(sample.waitForFinished(120000));
@@ -784,22 +1105,32 @@ void TestAdmin::verifyDrawsOfTheSample() {
     }
     QVERIFY(records > 10);
     const Run run = admin({"verify-draws", "--db", database});
-    expectRun(run, 0, {S("共核验 %1 条抽取记录，不一致 0 条。").arg(records)});
+    expectRun(run, 0, {S("共核验 %1 条抽取记录").arg(records), S("不一致 0 条。")});
     const QStringList lines = linesOf(run.out);
-    QCOMPARE(lines.size(), records + 1);
-    for (const QString& kind : {S("随机抽取"), S("滚动按停"), S("手工抽取"), S("删除"), S("递补"), S("建项")})
-        QVERIFY2(!lines.filter(S("  %1  ").arg(kind)).isEmpty(), qPrintable(kind));
-    QCOMPARE(lines.filter(S("  一致")).size(), records);
+    const QStringList recordLines = lines.filter(QRegularExpression(QStringLiteral("^\\d{6}  ")));
+    QCOMPARE(recordLines.size(), records);
+    for (const QString& kind :
+         {S("抽取承诺"), S("随机抽取"), S("滚动按停"), S("确认"), S("手工抽取"), S("删除"), S("递补"), S("建项")})
+        QVERIFY2(!recordLines.filter(S("  %1  ").arg(kind)).isEmpty(), qPrintable(kind));
+    QCOMPARE(recordLines.filter(S("  一致")).size(), records);
+
+    const QString log = database + QStringLiteral(".anchors");
+    QVERIFY2(QFile::exists(log), qPrintable(QDir(folder.path()).entryList().join(QLatin1Char(' '))));
+    const Run held = admin({"verify-draws", "--db", database, "--anchors", log});
+    expectRun(held, 0, {S("共核对 %1 个锚点，不符 0 个。").arg(testing::anchorLines(log).size()), S("不一致 0 条。")});
 }
 
 // ---- a register on a PostgreSQL server ------------------------------------------
 
 namespace {
 
-// A database on the test cluster filled by quorva-sample --db-url.
+// A database on the test cluster filled by quorva-sample --db-url; its
+// anchor log in a folder of the test program's own, not the user's.
 QString sampleOnServer(PgCluster* cluster) {
+    static QTemporaryDir logs;
     const QString url = cluster->freshDatabase();
     QProcess sample;
+    sample.setProcessEnvironment(sampleEnvironment(logs.filePath(QStringLiteral("sample.anchors"))));
     sample.start(QStringLiteral(SAMPLE_PROGRAM),
                  {"--db-url", url, "--experts", "60", "--projects", "8", "--seed", "4", "--password", "demo123"});
     if (!sample.waitForFinished(120000) || sample.exitCode() != 0)
@@ -863,7 +1194,14 @@ void TestAdmin::onAServer() {
 void TestAdmin::transferRoundTrip() {
     QUORVA_NEED_SERVER(cluster);
     Office office(QStringLiteral("ProSys.mdb"), 50, 3);
-    recordDraws(office);
+    testing::useAnchorLog(office.app.paths.file(QStringLiteral("anchors.log")));
+    {
+        data::DataStore store(data::AppPaths::ofDatabase(office.database));
+        store.LoadAll();
+        recordDraws(store);
+    }
+    if (QTest::currentTestFailed())
+        return;
     const auto original = digestsOf(office.database, false);
     const QString url = cluster->freshDatabase();
     const Run there = admin({"transfer", "--from", office.database, "--to", url});
@@ -878,7 +1216,7 @@ void TestAdmin::transferRoundTrip() {
     data::Database b(back, data::databaseKey());
     for (const data::TableDef* t : data::tables::all())
         QCOMPARE(data::readTable(b, *t).row(0), data::readTable(a, *t).row(0));
-    QCOMPARE(data::readTable(b, data::tables::drawRecord).count(), 6);
+    QCOMPARE(data::readTable(b, data::tables::drawRecord).count(), 16);
     QCOMPARE(QDir(office.elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{S("回来.mdb")});
 }
 
