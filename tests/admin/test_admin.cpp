@@ -955,7 +955,7 @@ void TestAdmin::verifyDraws_data() {
           S("锚点 000016 不在抽取记录中：记录链在 000013 处结束"), resealed.arg(3)},
          {S("锚点 000013 ")});
     both("every record deleted", "all deleted", anchors, 1,
-         {S("锚点 000001 不在抽取记录中：记录链在 开头 处结束，其后的记录被删除了"),
+         {S("锚点 000001 不在抽取记录中：记录链中已没有任何记录，它们被删除了"),
           S("共核对 16 个锚点，不符 16 个。"), S("共核验 0 条抽取记录"), resealed.arg(16)},
          {});
 
@@ -1002,11 +1002,11 @@ void TestAdmin::verifyDraws_data() {
     // The database put back as it was before the draws: only the anchors
     // tell what it lacks.
     both("replaced by a register without the records", "replaced", anchors, 1,
-         {S("锚点 000001 不在抽取记录中：记录链在 开头 处结束，其后的记录被删除了"),
+         {S("锚点 000001 不在抽取记录中：记录链中已没有任何记录，它们被删除了"),
           S("共核对 16 个锚点，不符 16 个。"), S("共核验 0 条抽取记录"), resealed.arg(16)},
          {});
     onFile("replaced by a file older than the records", "older", anchors, 1,
-           {S("锚点 000016 不在抽取记录中：记录链在 开头 处结束"), resealed.arg(16)}, {});
+           {S("锚点 000016 不在抽取记录中：记录链中已没有任何记录"), resealed.arg(16)}, {});
     onFile("an older file, left as it is", "older", {}, 0,
            {S("共核验 0 条抽取记录、0 个项目的专家名单，不一致 0 条。")}, {});
 

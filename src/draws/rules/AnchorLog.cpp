@@ -105,9 +105,10 @@ QStringList checkAnchors(const data::CachedTable& records, const std::vector<Anc
     for (const Anchor& a : anchors) {
         const auto found = hashes.constFind(a.id);
         if (found == hashes.constEnd())
-            problems << (a.id.toLongLong() > last
+            problems << (last == 0 ? QStringLiteral("锚点 %1 不在抽取记录中：记录链中已没有任何记录，它们被删除了").arg(a.id)
+                         : a.id.toLongLong() > last
                              ? QStringLiteral("锚点 %1 不在抽取记录中：记录链在 %2 处结束，其后的记录被删除了")
-                                   .arg(a.id, last == 0 ? QStringLiteral("开头") : QString::number(last).rightJustified(6, QLatin1Char('0')))
+                                   .arg(a.id, QString::number(last).rightJustified(6, QLatin1Char('0')))
                              : QStringLiteral("锚点 %1 不在抽取记录中：该记录被删除了").arg(a.id));
         else if (*found != a.hash)
             problems << QStringLiteral("锚点 %1 的散列值 %2 与抽取记录中的 %3 不符：记录被修改或重新封存过")
