@@ -33,8 +33,14 @@ int main(int argc, char** argv) {
         qputenv("PGCONNECT_TIMEOUT", "10");
 
     const data::AppPaths paths = data::AppPaths::ofExecutable();
-    data::DataStore store(paths, data::databaseKey(), shell::configuredServerUrl());
     shell::QtPrompter prompter;
+    // A connection string holding a password is refused before anything
+    // connects, wherever it comes from.
+    if (const QString refusal = shell::configuredServerRefusal(); !refusal.isEmpty()) {
+        prompter.critical(refusal);
+        return 1;
+    }
+    data::DataStore store(paths, data::databaseKey(), shell::configuredServerUrl());
     shell::Session session(store, prompter);
 
     // No database yet: created now, or (for the file) the program ends. A

@@ -46,6 +46,19 @@ QString serverUrlRefusal(const QString& url) {
     return {};
 }
 
+QString configuredServerRefusal() {
+    const QString fromEnvironment = environmentServerUrl();
+    const QString url = configuredServerUrl();
+    if (url.isEmpty())
+        return {};
+    const QString refusal = serverUrlRefusal(url);
+    if (refusal.isEmpty())
+        return {};
+    const QString where = fromEnvironment.isEmpty() ? QStringLiteral("数据库连接设置中保存的连接字符串")
+                                                    : QStringLiteral("环境变量 %1 中的连接字符串").arg(kServerUrlVariable);
+    return QStringLiteral("%1不能使用，程序没有连接服务器。\n%2").arg(where, refusal);
+}
+
 QString failureText(const data::DbError& error) {
     // The engine indents its hints with tabs: shown as plain lines.
     QStringList lines{rules::describe(error)};

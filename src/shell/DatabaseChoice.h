@@ -28,6 +28,11 @@ bool storeServerUrl(const QString& url);
 // Why `url` cannot be chosen as the server's connection string, as the user
 // is told; empty when it can.
 QString serverUrlRefusal(const QString& url);
+// Why the configured server (the environment's, else the stored choice)
+// cannot be used, as the user is told before anything connects: a
+// connection string holding a password, or one that cannot be read; empty
+// when it can (or the file is used). The string itself is never repeated.
+QString configuredServerRefusal();
 
 // What the user is told when the database cannot be used: the message and,
 // on the next line, the engine's own words.

@@ -130,6 +130,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void storedChoice();
+    void passwordInConfiguredServer_data();
+    void passwordInConfiguredServer();
     void connectionDialog_data();
     void connectionDialog();
     void testConnection_data();
@@ -179,6 +181,39 @@ void TestConnection::storedChoice() {
     QVERIFY(storeServerUrl(QString()));
     QVERIFY(!QSettings().contains(kUrlKey));
     QVERIFY(configuredServerUrl().isEmpty());
+}
+
+void TestConnection::passwordInConfiguredServer_data() {
+    QTest::addColumn<QString>("environment"); // QUORVA_DB_URL; empty: not set
+    QTest::addColumn<QString>("stored"); // written into the settings behind the program's back
+    QTest::addColumn<QString>("refusal"); // how the message begins; empty: it may be used
+    const QString env = QStringLiteral("环境变量 QUORVA_DB_URL 中的连接字符串不能使用");
+    const QString kept = QStringLiteral("数据库连接设置中保存的连接字符串不能使用");
+    QTest::newRow("the file") << "" << "" << "";
+    QTest::newRow("environment without a password") << "host=db.example dbname=quorva user=op" << "" << "";
+    QTest::newRow("environment, key and value") << "host=db.example dbname=quorva password=secret2" << "" << env;
+    QTest::newRow("environment, URI") << "postgresql://op:secret2@db.example/quorva" << "" << env;
+    QTest::newRow("environment, URI parameter") << "postgresql://db.example/quorva?password=secret2" << "" << env;
+    QTest::newRow("environment unreadable") << "host='db.example" << "" << env;
+    QTest::newRow("stored by hand") << "" << "service=quorva password=secret2" << kept;
+    QTest::newRow("environment wins over a stored one")
+        << "service=quorva" << "service=quorva password=secret2" << "";
+}
+
+// A connection string holding a password is refused before the program
+// connects, from the environment as from the settings; the message never
+// repeats the string.
+void TestConnection::passwordInConfiguredServer() {
+    QFETCH(QString, environment);
+    QFETCH(QString, stored);
+    QFETCH(QString, refusal);
+    if (!environment.isEmpty())
+        qputenv("QUORVA_DB_URL", environment.toUtf8());
+    if (!stored.isEmpty())
+        QSettings().setValue(kUrlKey, stored);
+    const QString got = configuredServerRefusal();
+    QVERIFY2(refusal.isEmpty() ? got.isEmpty() : got.startsWith(refusal), qPrintable(got));
+    QVERIFY(!got.contains(QStringLiteral("secret2")));
 }
 
 void TestConnection::connectionDialog_data() {

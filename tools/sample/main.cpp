@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorva-sample: --out DIR or --db-url URL, and --password P, are required\n");
         return 2;
     }
+    if (!url.isEmpty() && data::serverUrlHasPassword(url)) {
+        std::fprintf(stderr, "quorva-sample: the connection string holds a password; put it in ~/.pgpass instead\n");
+        return 2;
+    }
     sample::Options o;
     o.experts = parser.value(experts).toLongLong();
     o.projects = parser.value(projects).toLongLong();
