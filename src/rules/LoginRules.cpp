@@ -30,7 +30,11 @@ const QString& dummyHash() {
 
 Gate::Gate(Clock clock, Verifier verify)
     : m_clock(clock ? std::move(clock) : Clock(steadyMs)),
-      m_verify(verify ? std::move(verify) : Verifier(data::verifyPassword)) {}
+      m_verify(verify ? std::move(verify) : Verifier(data::verifyPassword)) {
+    // Made before the first try, so that try costs one check whatever the
+    // name: made during it, an unknown name would cost two.
+    dummyHash();
+}
 
 qint64 Gate::waitMs() const { return std::max<qint64>(0, m_blockedUntil - m_clock()); }
 
