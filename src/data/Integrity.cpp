@@ -108,4 +108,20 @@ std::vector<QStringList> readFields(Database& db, const TableDef& table, const Q
     return rows;
 }
 
+CachedTable readHeldTable(Database& db, const TableDef& table) {
+    const QStringList held = dialect::columnsOf(db, table.name);
+    const QStringList all = table.fieldNames();
+    QStringList present;
+    for (const QString& field : all)
+        if (held.contains(field))
+            present << field;
+    if (present.size() == all.size())
+        return readTable(db, table);
+    std::vector<QString> cells;
+    for (const QStringList& row : readFields(db, table, present))
+        for (const QString& field : all)
+            cells.push_back(row.value(present.indexOf(field)));
+    return CachedTable(table, std::move(cells));
+}
+
 } // namespace data

@@ -29,5 +29,9 @@ CachedTable readTable(Database& db, const TableDef& table);
 // a file of an older version, whose table lacks fields later versions added
 // but holds these. A name the table lacks throws UnknownField.
 std::vector<QStringList> readFields(Database& db, const TableDef& table, const QStringList& fields);
+// Every row of `table` as readTable() gives it, from a file of any version:
+// the fields the table does not hold yet (added by a later version) read as
+// empty.
+CachedTable readHeldTable(Database& db, const TableDef& table);
 
 } // namespace data

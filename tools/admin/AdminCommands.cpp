@@ -1,7 +1,6 @@
 #include "AdminCommands.h"
 
 #include "data/DataStore.h"
-#include "data/Dialect.h"
 #include "data/Integrity.h"
 #include "data/Migrations.h"
 #include "data/NewDatabase.h"
@@ -271,24 +270,6 @@ QString projectProblem(const QString& given) {
                : QString();
 }
 
-// The draw records as the file holds them: a file of version 3 lacks the
-// fields version 4 added, which read as empty.
-data::CachedTable recordsOf(data::Database& db) {
-    const data::TableDef& table = data::tables::drawRecord;
-    const QStringList held = data::dialect::columnsOf(db, table.name);
-    QStringList present;
-    for (const QString& field : table.fieldNames())
-        if (held.contains(field))
-            present << field;
-    if (present.size() == qsizetype(table.fields.size()))
-        return data::readTable(db, table);
-    std::vector<QString> cells;
-    for (const QStringList& row : data::readFields(db, table, present))
-        for (const QString& field : table.fieldNames())
-            cells.push_back(row.value(present.indexOf(field)));
-    return data::CachedTable(table, std::move(cells));
-}
-
 // What the check of draw records reads: the records, the projects and
 // their experts, as the database holds them.
 struct StoredDraws {
@@ -315,7 +296,7 @@ std::optional<StoredDraws> storedDraws(const Location& database) {
         out.projects = data::readTable(db, data::tables::projectMsg);
         out.links = data::readTable(db, data::tables::linkProAppraise);
         if (data::hasTable(db, table)) {
-            out.records = recordsOf(db);
+            out.records = data::readHeldTable(db, table);
             return out;
         }
         if (contents->version < 3)

@@ -22,9 +22,12 @@ class DataStore;
 
 namespace rules::draws {
 
+// A sealed record as the chain holds it: its Id and its hash (the chain's
+// head is its last one).
 struct ChainHead {
     QString id{};
     QString hash{};
+    bool operator==(const ChainHead&) const = default;
 };
 
 // The last record of the chain; nullopt when there is none.

@@ -28,6 +28,9 @@ enum class DrawKind {
     Temporary, // "临时专家": a temporary expert created for the project and seated at once
 };
 
+// How many kinds there are: DrawKind(0) to DrawKind(kKindCount - 1).
+inline constexpr int kKindCount = int(DrawKind::Temporary) + 1;
+
 QString kindText(DrawKind kind);
 std::optional<DrawKind> kindOf(const QString& text);
 

@@ -170,7 +170,6 @@ bool keyDraw(PendingDraw& d, const QString& witness, const QString& witnessName)
         return false;
     r.seed = seedHex(*key);
     d.stream = std::make_shared<DrawStream>(*key);
-    d.drawn = true;
     if (r.kind == DrawKind::Roll)
         return true;
     const auto n = qint64(d.pool.rows.size());
@@ -190,7 +189,7 @@ bool keyDraw(PendingDraw& d, const QString& witness, const QString& witnessName)
 }
 
 Outcome drawCommitted(data::DataStore& store, PendingDraw& d, const QString& witness, const QString& witnessName) {
-    if (!d.open || !committed(d) || d.commitId.isEmpty() || d.drawn)
+    if (!d.open || !committed(d) || d.commitId.isEmpty() || d.drawn())
         return Outcome::done();
     d.record.earlier = {d.commitId};
     if (!keyDraw(d, witness, witnessName))
@@ -199,7 +198,7 @@ Outcome drawCommitted(data::DataStore& store, PendingDraw& d, const QString& wit
 }
 
 Outcome recordShown(data::DataStore& store, PendingDraw& d) {
-    if (!d.open || !committed(d) || !d.drawn || !d.shownId.isEmpty())
+    if (!d.open || !committed(d) || !d.drawn() || !d.shownId.isEmpty())
         return Outcome::done();
     if (d.record.kind == DrawKind::Roll && d.record.stopped.isEmpty())
         return Outcome::done();
@@ -284,7 +283,7 @@ Outcome discardDraw(data::DataStore& store, PendingDraw& d, const QString& reaso
     }
     // A roll left running is stopped where it stands, and a stopped roll is
     // recorded as shown, before it is left.
-    if (d.record.kind == DrawKind::Roll && d.drawn && d.record.ticks > 0) {
+    if (d.record.kind == DrawKind::Roll && d.drawn() && d.record.ticks > 0) {
         if (d.record.stopped.isEmpty())
             rollStop(d);
         recordShown(store, d);

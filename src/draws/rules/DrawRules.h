@@ -39,7 +39,7 @@ struct PendingDraw {
     Pool pool{};
     QString commitId{}; // the commitment's record, once written
     QString shownId{}; // the draw's record, once written (when its result is shown)
-    bool drawn = false; // the witness's value is in and the stream keyed
+
     data::CachedTable experts{}; // the register the rows belong to
     std::vector<qsizetype> seatRows{}; // what the list shows: seats, or every candidate of a manual pick
     std::vector<qsizetype> alternateRows{};
@@ -47,6 +47,8 @@ struct PendingDraw {
     // A roll's own stream; the roll draws from it tick by tick.
     std::shared_ptr<DrawStream> stream{};
     qsizetype rollIndex = -1; // pool position shown last
+    // The witness's value is in and the stream keyed (a manual pick has none).
+    bool drawn() const { return stream != nullptr; }
 };
 
 // Builds the pool; for a random draw or roll also takes the program's fresh

@@ -280,7 +280,7 @@ void FrmNewProSelExpert::showCommitment() {
     QString text = QStringLiteral("抽取承诺 %1：候选名单散列值 %2，程序种子的散列值 %3")
                        .arg(m_pending.commitId, r.poolHash.left(16) + QStringLiteral("…"),
                             r.seedHash.left(16) + QStringLiteral("…"));
-    if (m_pending.drawn)
+    if (m_pending.drawn())
         text += QStringLiteral("；监督人 %1，公开数值“%2”").arg(r.witnessName.isEmpty() ? QStringLiteral("（未填）") : r.witnessName, r.witness);
     if (!m_pending.shownId.isEmpty())
         text += QStringLiteral("；抽取记录 %1").arg(m_pending.shownId);

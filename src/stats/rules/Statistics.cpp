@@ -315,16 +315,12 @@ void Counter::countRecords() {
     const int colTime = col("Time"), colOperator = col("Operator"), colKind = col("Kind"), colWanted = col("Wanted"),
               colResult = col("Result"), colStopped = col("Stopped"), colChosen = col("Chosen"),
               colOutcome = col("Outcome"), colEarlier = col("Earlier"), colNote = col("Note");
-    constexpr DrawKind kAllKinds[] = {DrawKind::Manual, DrawKind::Random,  DrawKind::Roll,
-                                      DrawKind::Fill,   DrawKind::Removal, DrawKind::Saved,
-                                      DrawKind::Commit, DrawKind::Confirm, DrawKind::Discard,
-                                      DrawKind::Temporary};
-    constexpr int kKinds = int(std::size(kAllKinds));
-    QString kinds[kKinds];
-    for (DrawKind k : kAllKinds)
-        kinds[int(k)] = draws::kindText(k);
+    // The kinds' texts once, compared row by row.
+    QString kinds[draws::kKindCount];
+    for (int k = 0; k < draws::kKindCount; ++k)
+        kinds[k] = draws::kindText(DrawKind(k));
     auto kindOf = [&](const QString& text) {
-        for (int k = 0; k < kKinds; ++k)
+        for (int k = 0; k < draws::kKindCount; ++k)
             if (text == kinds[k])
                 return DrawKind(k);
         return DrawKind::Manual; // as a record with an unknown kind is read everywhere

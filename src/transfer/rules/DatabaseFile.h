@@ -2,6 +2,7 @@
 // Backup and replacement of ProSys.mdb as a whole file. Nothing here shows a
 // window.
 
+#include "draws/rules/AnchorLog.h"
 #include "data/FileCopy.h"
 #include "data/RegisterCopy.h"
 
@@ -38,10 +39,7 @@ DatabaseContents inspectDatabaseFile(const QString& path, const QString& key);
 DatabaseContents inspectServer(const QString& url);
 
 // A sealed draw record as the chain holds it: its Id and its hash.
-struct SealedRecord {
-    QString id;
-    QString hash;
-};
+using SealedRecord = rules::draws::ChainHead;
 // The sealed draw records of the database file at `path`, in Id order, read
 // without changing the file after the checks of checkDatabaseFile: none for
 // a file older than version 3, which has no records yet (a file of version 3

@@ -162,11 +162,7 @@ std::vector<SealedRecord> recordsInUse(const data::DataStore& store) {
 std::optional<rules::draws::ChainHead> headOf(const std::vector<SealedRecord>& records) {
     if (records.empty())
         return std::nullopt;
-    return rules::draws::ChainHead{records.back().id, records.back().hash};
-}
-
-bool sameHead(const std::optional<rules::draws::ChainHead>& a, const std::optional<rules::draws::ChainHead>& b) {
-    return a.has_value() == b.has_value() && (!a || (a->id == b->id && a->hash == b->hash));
+    return records.back();
 }
 
 // What the done message of a replacement adds: why the records could not be
@@ -258,7 +254,7 @@ rules::Outcome replaceWith(data::DataStore& store, const QString& chosen, const 
     // unconfirmed.
     if (loss.unread.isEmpty()) {
         try {
-            if (!sameHead(headOf(recordsInUse(store)), loss.head))
+            if (headOf(recordsInUse(store)) != loss.head)
                 return rules::Outcome::refused(
                     QStringLiteral("在此期间当前专家库中又有了新的抽取记录，专家库没有更新。请重新更新专家库。"));
         } catch (const data::DbError&) {
