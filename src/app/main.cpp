@@ -43,15 +43,11 @@ int main(int argc, char** argv) {
     data::DataStore store(paths, data::databaseKey(), shell::configuredServerUrl());
     shell::Session session(store, prompter);
 
-    // No database yet: created now, or (for the file) the program ends. A
-    // server left empty or out of reach is told by the login window, whose
-    // connection dialog can choose another database.
-    try {
-        if (!shell::offerNewDatabase(prompter, shell::DatabaseLocation::of(store)) && !store.onServer())
-            return 0;
-    } catch (const data::DbError&) {
-        // out of reach: the login window says so
-    }
+    // No database file yet: created now, or the program ends. A server left
+    // empty or out of reach is told at the login, whose connection dialog
+    // can choose another database.
+    if (!shell::offerNewDatabase(prompter, shell::DatabaseLocation::of(store)))
+        return 0;
 
     shell::FrmLogin login(session);
     shell::MDIFrm* mainWindow = nullptr;

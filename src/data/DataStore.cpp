@@ -1,4 +1,5 @@
 #include "data/DataStore.h"
+#include "data/ServerRoles.h"
 
 #include "data/Dialect.h"
 #include "data/Engine.h"
@@ -304,8 +305,16 @@ void DataStore::emptyCaches() {
         cache(*t) = CachedTable(*t);
 }
 
+void DataStore::useAccount(const ServerAccount& account) {
+    m_account = account;
+    m_upToDate = false;
+    m_watch.reset();
+    m_listener.reset();
+}
+
 void DataStore::useServer(const QString& url) {
     m_serverUrl = url;
+    m_account = {};
     emptyCaches();
     m_upToDate = false;
     m_damaged = false;
@@ -323,11 +332,19 @@ QString DataStore::describeDatabase() const {
 
 Database DataStore::OpenProSys() const {
     if (onServer()) {
+        if (m_account.empty()) {
+            if (!m_upToDate)
+                migrateServer(m_serverUrl);
+            m_upToDate = true;
+            return connectServer();
+        }
+        Database db = connectServer();
         if (!m_upToDate) {
-            migrateServer(m_serverUrl);
+            if (const QString problem = server::setupProblem(db); !problem.isEmpty())
+                throw DbError(DbError::Reason::ServerSetupNeeded, {problem});
             m_upToDate = true;
         }
-        return Database::server(m_serverUrl);
+        return db;
     }
     if (!m_upToDate) {
         // The old version is kept as ProSys.mdb.v<N>.bak beside the file.
@@ -424,7 +441,7 @@ TableSet DataStore::startAfterLogin() {
 
 void DataStore::readTables(TableSet& set) const {
     try {
-        Database db = onServer() ? Database::server(m_serverUrl) : Database(m_paths.database(), m_key);
+        Database db = onServer() ? connectServer() : Database(m_paths.database(), m_key);
         for (auto& [def, table] : set.tables)
             table = readTable(db, *def);
     } catch (const DbError& e) {
@@ -504,7 +521,7 @@ void DataStore::startListening() {
     if (!onServer() || m_listener)
         return;
     try {
-        m_listener = openListener(m_serverUrl, changeChannel());
+        m_listener = openListener(m_serverUrl, m_account, changeChannel());
     } catch (const DbError&) {
         m_listener.reset(); // tried again at the next look
     }

@@ -166,6 +166,14 @@ public:
     // empty (before a login: the connection dialog). The caches are emptied,
     // and the next open connects, and brings the database up to date, anew.
     void useServer(const QString& url);
+    // On the server: the account this program logs in as (its name and
+    // password, kept in memory for the run), used by every connection from
+    // now on; an empty one connects as the connection string says (the
+    // owner's tools). An account works only on a register set up for it
+    // (see ServerRoles.h): OpenProSys refuses one that is not, and never
+    // migrates, which is the owner's work.
+    void useAccount(const ServerAccount& account);
+    const ServerAccount& account() const { return m_account; }
 
     // Opens ProSys.mdb of the application folder, or connects to the server;
     // throws DbError. The first open that succeeds brings the database to the
@@ -260,10 +268,12 @@ private:
     // moves whenever any other connection commits. -1 when unreadable.
     qint64 fileVersion() const;
     static QStringList allTableNames();
+    Database connectServer() const { return Database::server(m_serverUrl, m_account); }
 
     AppPaths m_paths;
     QString m_key;
     QString m_serverUrl;
+    ServerAccount m_account;
     bool m_damaged = false;
     std::unique_ptr<ChangeNotifier> m_notifier;
     mutable std::unique_ptr<Database> m_watch;

@@ -49,6 +49,20 @@ Database::Database(std::unique_ptr<Connection> connection) : m_conn(std::move(co
 
 Database Database::server(const QString& url) { return Database(openServer(url)); }
 
+Database Database::server(const QString& url, const ServerAccount& account) {
+    return Database(openServer(url, account));
+}
+
+bool Database::asAccount() const { return m_conn->asAccount(); }
+
+QString Database::passwordVerifier(const QString& user, const QString& password) {
+    return m_conn->passwordVerifier(user, password);
+}
+
+QString Connection::passwordVerifier(const QString&, const QString&) {
+    throw DbError(DbError::Reason::StatementFailed, {}, QStringLiteral("only the server keeps password verifiers"));
+}
+
 Database::~Database() {
     if (m_conn && m_inTx)
         m_conn->rollback();

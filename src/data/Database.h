@@ -50,6 +50,11 @@ public:
         ServerBusy,
         ServerReadOnly,
         ServerFull,
+        ServerLoginRefused, // the server refused the account's name and password, or its connection
+        NotPermitted, // the server does not let this account do it
+        RecordRefused, // the server refused a draw record that does not follow the chain: its reason
+        AccountRefused, // the server refused an account's name: its reason
+        ServerSetupNeeded, // the server's roles and rights are not in place, or the register is older than the program
         // The store.
         WritingStopped, // the file was found damaged: nothing more is written to it
         UnknownField,
@@ -96,6 +101,15 @@ private:
 class Cursor;
 class Connection;
 
+// The account a program logs in to the server with: a login role of the
+// server, its password held in memory for the run only. Empty: the
+// connection string's own user (the owner's tools, the tests' owner).
+struct ServerAccount {
+    QString user;
+    QString password;
+    bool empty() const { return user.isEmpty(); }
+};
+
 // Which engine a connection speaks to; the few statements that differ
 // between them are chosen by it (see Dialect.h).
 enum class Dialect { File, Server };
@@ -133,6 +147,8 @@ public:
     // service ("service=quorva", "postgresql://host/db", "host=... dbname=...").
     // Throws DbError (ServerUnreachable) when the server cannot be reached.
     static Database server(const QString& url);
+    // The same as `account` (its name and password override the string's).
+    static Database server(const QString& url, const ServerAccount& account);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -147,6 +163,12 @@ public:
     bool inTransaction() const { return m_inTx; }
     Dialect dialect() const;
     bool onServer() const;
+    // Connected as a program account, not as the database's owner: fields the
+    // server keeps from accounts (the file's password hashes) read as blank.
+    bool asAccount() const;
+    // The SCRAM verifier the server stores for `password` of `user`, made on
+    // this side (libpq), so the password itself never travels in a statement.
+    QString passwordVerifier(const QString& user, const QString& password);
 
 private:
     explicit Database(std::unique_ptr<Connection> connection);

@@ -37,6 +37,9 @@ public:
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0; // never throws
+    virtual bool asAccount() const { return false; }
+    // The server's password verifier (see Database::passwordVerifier).
+    virtual QString passwordVerifier(const QString& user, const QString& password);
 };
 
 // A connection that listens for the server's change announcements.
@@ -50,7 +53,7 @@ public:
 };
 
 std::unique_ptr<Connection> openFile(const QString& path, const QString& key, bool create);
-std::unique_ptr<Listener> openListener(const QString& url, const QString& channel);
-std::unique_ptr<Connection> openServer(const QString& url);
+std::unique_ptr<Listener> openListener(const QString& url, const ServerAccount& account, const QString& channel);
+std::unique_ptr<Connection> openServer(const QString& url, const ServerAccount& account = {});
 
 } // namespace data

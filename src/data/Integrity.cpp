@@ -41,7 +41,7 @@ CachedTable readTable(Database& db, const TableDef& table) {
     const auto width = size_t(table.fields.size());
     std::vector<QString> cells;
     cells.reserve(width * size_t(qMax<qsizetype>(dialect::rowEstimate(db, table.name), 16)));
-    Statement st = db.prepare(table.selectSql(db.dialect()));
+    Statement st = db.prepare(table.selectSql(db.dialect(), db.asAccount()));
     // Codes, flags, states and blanks repeat down a column: a short value
     // met before in its column shares that text instead of a new copy. Each
     // column remembers the last value of each of 64 hash slots, with its

@@ -56,8 +56,9 @@ std::vector<const TableDef*> tablesOf(Database& db) {
 
 // The whole table in read order; rows equal in their order fields follow
 // their values byte-wise, so both engines give the rows in one order.
-QString digestSql(const TableDef& table, Dialect d) {
-    QString sql = table.selectSql(d);
+QString digestSql(const TableDef& table, const Database& db) {
+    const Dialect d = db.dialect();
+    QString sql = table.selectSql(d, db.asAccount());
     for (const QString& field : table.fieldNames())
         sql += d == Dialect::Server ? QStringLiteral(", \"%1\" COLLATE \"C\"").arg(field)
                                     : QStringLiteral(", \"%1\"").arg(field);
@@ -87,7 +88,7 @@ private:
 
 TableDigest digestTable(Database& db, const TableDef& table) {
     Digester digester(table);
-    Statement st = db.prepare(digestSql(table, db.dialect()));
+    Statement st = db.prepare(digestSql(table, db));
     while (st.step())
         digester.add(st, int(table.fields.size()));
     return digester.result();
@@ -101,7 +102,7 @@ TableDigest copyRows(Database& from, Database& to, const TableDef& table) {
     for (int c = 0; c < width; ++c)
         marks << QStringLiteral("?");
     Statement write = to.prepare(QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(table.name, marks.join(',')));
-    Statement read = from.prepare(digestSql(table, from.dialect()));
+    Statement read = from.prepare(digestSql(table, from));
     Digester digester(table);
     while (read.step()) {
         for (int c = 0; c < width; ++c)

@@ -42,7 +42,7 @@ QString TableDef::createSql() const {
     return QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(name, cols.join(QStringLiteral(", ")));
 }
 
-QString TableDef::selectSql(Dialect dialect) const {
+QString TableDef::selectSql(Dialect dialect, bool blankSecrets) const {
     // Numeric order keeps identifiers in order past "9999"; the text itself
     // breaks ties so equal numbers of different width stay stable.
     QStringList order;
@@ -50,7 +50,7 @@ QString TableDef::selectSql(Dialect dialect) const {
         order << dialect::numericOrder(dialect, QStringLiteral("\"%1\"").arg(f));
     QStringList cols;
     for (const auto& f : fields)
-        cols << QStringLiteral("\"%1\"").arg(f.name);
+        cols << (blankSecrets && f.secret ? QStringLiteral("' ' AS \"%1\"") : QStringLiteral("\"%1\"")).arg(f.name);
     return QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY %3")
         .arg(cols.join(QStringLiteral(", ")), name, order.join(QStringLiteral(", ")));
 }
@@ -79,7 +79,7 @@ TableDef lookupTable(QString name) {
     FieldDef { QStringLiteral(n), 0, true }
 
 const TableDef loginPwd{QStringLiteral("login_pwd"),
-                        {FL("Id", 10), FL("User_name", 100), F("Password"), FL("Limits", 1)},
+                        {FL("Id", 10), FL("User_name", 100), FieldDef{QStringLiteral("Password"), 0, false, true}, FL("Limits", 1)},
                         {QStringLiteral("Id")},
                         {QStringLiteral("Id")},
                         4,

@@ -24,6 +24,9 @@ struct FieldDef {
     // A comma-joined list of six-digit Ids that the cache also keeps as their
     // values (see CachedTable::idValues).
     bool idList = false;
+    // Kept from the program's accounts on a server (the file's password
+    // hashes): read there as a blank, see selectSql.
+    bool secret = false;
 };
 
 struct TableDef {
@@ -40,7 +43,9 @@ struct TableDef {
     int byteLimitOf(const QString& field) const; // 0 when unlimited or unknown
     QStringList fieldNames() const;
     QString createSql() const;
-    QString selectSql(Dialect dialect = Dialect::File) const; // whole table in read order
+    // The whole table in read order; `blankSecrets` reads secret fields as a
+    // blank (an account's connection to the server may not read them).
+    QString selectSql(Dialect dialect = Dialect::File, bool blankSecrets = false) const;
 };
 
 namespace tables {

@@ -56,6 +56,15 @@ DbError::Kind kindOfState(const QByteArray& state) {
     default:
         break;
     }
+    if (state == "42501")
+        throw DbError(Reason::NotPermitted, {}, detail, kind);
+    if (state == "QV001" || state == "QV002") {
+        // The register's own guards (draw records, account names) say in
+        // their own words what they refused.
+        const QByteArray primary = res ? QByteArray(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY)) : QByteArray();
+        throw DbError(state == "QV001" ? Reason::RecordRefused : Reason::AccountRefused,
+                      {QString::fromUtf8(primary)}, detail, kind);
+    }
     if (state == "42P01") {
         // relation "x" does not exist
         const qsizetype a = detail.indexOf(QLatin1Char('"'));
@@ -145,13 +154,35 @@ private:
 
 class ServerConnection : public Connection {
 public:
-    explicit ServerConnection(const QString& url) {
-        m_conn = PQconnectdb(url.toUtf8().constData());
+    ServerConnection(const QString& url, const ServerAccount& account) : m_asAccount(!account.empty()) {
+        // The connection string comes first; the account's name and password
+        // override whatever it names, and never become part of it.
+        const QByteArray dbname = url.toUtf8(), user = account.user.toUtf8(), password = account.password.toUtf8();
+        std::vector<const char*> keys{"dbname"}, values{dbname.constData()};
+        if (m_asAccount) {
+            keys.insert(keys.end(), {"user", "password"});
+            values.insert(values.end(), {user.constData(), password.constData()});
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        m_conn = PQconnectdbParams(keys.data(), values.data(), 1);
         if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
             const QString detail = QString::fromUtf8(m_conn ? PQerrorMessage(m_conn) : "out of memory").trimmed();
+            // The server answered and refused the account (a wrong password,
+            // an unknown name, an account that may not connect): a login
+            // failure, not a server out of reach.
+            // Without an account, a server that asks for a password was
+            // reached all the same.
+            const bool refused =
+                m_conn
+                && (m_asAccount ? PQconnectionUsedPassword(m_conn) || detail.contains(QLatin1String("authentication"))
+                                      || detail.contains(QLatin1String("permission denied"))
+                                : bool(PQconnectionNeedsPassword(m_conn)));
             if (m_conn)
                 PQfinish(m_conn);
             m_conn = nullptr;
+            if (refused)
+                throw DbError(DbError::Reason::ServerLoginRefused, {}, detail);
             throw DbError(DbError::Reason::ServerUnreachable, {}, detail, DbError::Kind::Lost);
         }
         PQsetClientEncoding(m_conn, "UTF8");
@@ -182,6 +213,18 @@ public:
             PQclear(PQexec(m_conn, "ROLLBACK"));
     }
 
+    bool asAccount() const override { return m_asAccount; }
+    QString passwordVerifier(const QString& user, const QString& password) override {
+        settle();
+        char* made = PQencryptPasswordConn(m_conn, password.toUtf8().constData(), user.toUtf8().constData(),
+                                           "scram-sha-256");
+        if (!made)
+            failServer(m_conn, nullptr, DbError::Reason::StatementFailed);
+        const QString verifier = QString::fromUtf8(made);
+        PQfreemem(made);
+        return verifier;
+    }
+
     PGconn* handle() const { return m_conn; }
     void setChanges(qsizetype n) { m_changes = n; }
     // The cursor whose rows are still coming; another statement first reads them off.
@@ -208,6 +251,7 @@ public:
 private:
     PGconn* m_conn = nullptr;
     qsizetype m_changes = 0;
+    bool m_asAccount = false;
 };
 
 ServerCursor::ServerCursor(ServerConnection& conn, const QString& sql) : m_conn(conn) {
@@ -289,7 +333,8 @@ void ServerCursor::finish() {
 
 class ServerListener : public Listener {
 public:
-    ServerListener(const QString& url, const QString& channel) : m_conn(url) {
+    ServerListener(const QString& url, const ServerAccount& account, const QString& channel)
+        : m_conn(url, account) {
         m_conn.exec(QStringLiteral("LISTEN ") + channel);
     }
     int socket() const override { return PQsocket(m_conn.handle()); }
@@ -312,10 +357,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<Connection> openServer(const QString& url) { return std::make_unique<ServerConnection>(url); }
+std::unique_ptr<Connection> openServer(const QString& url, const ServerAccount& account) {
+    return std::make_unique<ServerConnection>(url, account);
+}
 
-std::unique_ptr<Listener> openListener(const QString& url, const QString& channel) {
-    return std::make_unique<ServerListener>(url, channel);
+std::unique_ptr<Listener> openListener(const QString& url, const ServerAccount& account, const QString& channel) {
+    return std::make_unique<ServerListener>(url, account, channel);
 }
 
 } // namespace data

@@ -53,6 +53,18 @@ QString describe(const data::DbError& error) {
         return QStringLiteral("数据库服务器只允许读取，无法保存。");
     case Reason::ServerFull:
         return QStringLiteral("数据库服务器的磁盘已满，无法写入。");
+    case Reason::ServerLoginRefused:
+        return QStringLiteral("用户名和密码不正确，请重新输入！");
+    case Reason::NotPermitted:
+        return QStringLiteral("您的账户在数据库服务器上没有进行此操作的权限。");
+    case Reason::RecordRefused:
+        return QStringLiteral("数据库服务器拒绝了这条抽取记录：%1").arg(fact(0));
+    case Reason::AccountRefused:
+        return fact(0);
+    case Reason::ServerSetupNeeded:
+        return QStringLiteral("数据库服务器上的专家数据库还没有设置好账户和权限（%1）。\n"
+                              "请数据库管理员运行：quorva-admin setup-server --db <连接串>")
+            .arg(fact(0));
     case Reason::WritingStopped:
         return data::DataStore::kDamagedText;
     case Reason::UnknownField:
@@ -76,7 +88,8 @@ QString describe(const data::DbError& error) {
     case Reason::ServerHasRegister:
         return QStringLiteral("数据库服务器上已经有专家数据库。");
     case Reason::NoRegisterOnServer:
-        return QStringLiteral("数据库服务器上还没有专家数据库。请点击“数据库连接…”，在那里建立它或选择其他数据库。");
+        return QStringLiteral("数据库服务器上还没有专家数据库。请数据库管理员用 quorva-admin setup-server "
+                              "建立它，或点击“数据库连接…”选择其他数据库。");
     case Reason::SnapshotBusy:
         return QStringLiteral("数据库正在处理另一项操作，无法读取。");
     case Reason::CopyMismatch:

@@ -128,17 +128,27 @@ QString FrmDbConnection::checkedUrl() {
     return {};
 }
 
-void FrmDbConnection::testConnection() {
-    const QString url = checkedUrl();
-    if (url.isEmpty())
-        return;
+bool FrmDbConnection::answers(const QString& url) {
     try {
         const BusyPointer busy;
         data::Database::server(url);
     } catch (const data::DbError& e) {
-        m_prompter.critical(failureText(e), kConnectionCaption);
-        return;
+        // A server that asks for a password answered: each user logs in
+        // there with his own.
+        if (e.reason() != data::DbError::Reason::ServerLoginRefused) {
+            m_prompter.critical(failureText(e), kConnectionCaption);
+            return false;
+        }
     }
+    return true;
+}
+
+void FrmDbConnection::testConnection() {
+    const QString url = checkedUrl();
+    if (url.isEmpty())
+        return;
+    if (!answers(url))
+        return;
     m_prompter.information(QStringLiteral("连接成功。\n%1").arg(data::serverLabel(url)), kConnectionCaption);
 }
 
@@ -151,13 +161,10 @@ bool FrmDbConnection::apply() {
         if (url.isEmpty())
             return false;
     }
-    try {
-        if (!offerNewDatabase(m_prompter, {m_store.paths().database(), m_store.key(), url}, this))
-            return false;
-    } catch (const data::DbError& e) {
-        m_prompter.critical(failureText(e), kConnectionCaption);
+    if (!url.isEmpty() && !answers(url))
         return false;
-    }
+    if (!offerNewDatabase(m_prompter, {m_store.paths().database(), m_store.key(), url}, this))
+        return false;
     const bool stored = storeServerUrl(url);
     m_store.useServer(url);
     if (!stored)

@@ -25,12 +25,16 @@ public:
     // Connects to the server of the typed connection string and says whether
     // that worked.
     void testConnection();
-    // Checks the choice, offers to create a database that is not there yet,
-    // then stores the choice and moves the data store to it; true when done.
+    // Checks the choice (a server must answer), offers to create a file that
+    // is not there yet, then stores the choice and moves the data store to
+    // it; true when done.
     bool apply();
 
 private:
     void showChoice();
+    // Whether the server of `url` answers (one that asks for a password
+    // does: each user logs in with his own); says why not when it does not.
+    bool answers(const QString& url);
     // The typed connection string, or the empty text with the refusal told.
     QString checkedUrl();
 

@@ -1,8 +1,8 @@
 #include "shell/FrmLogin.h"
 
-#include "data/NewDatabase.h"
 #include "lists/ElidedLabel.h"
 #include "rules/DbMessages.h"
+#include "rules/ServerLogin.h"
 #include "shell/Controls.h"
 #include "shell/DatabaseChoice.h"
 #include "shell/FrmDbConnection.h"
@@ -107,13 +107,11 @@ void FrmLogin::showDatabase() {
 
 void FrmLogin::readAccounts() {
     data::DataStore& store = m_session.store;
+    // The server is read once it knows who logs in (see login()).
+    if (store.onServer())
+        return;
     try {
         const BusyPointer busy;
-        if (store.onServer() && !m_serverChecked) {
-            if (data::serverIsEmpty(store.serverUrl()))
-                throw data::DbError(data::DbError::Reason::NoRegisterOnServer);
-            m_serverChecked = true;
-        }
         store.readForLogin();
     } catch (const data::DbError&) {
         m_readFailed = true;
@@ -163,9 +161,19 @@ bool FrmLogin::login() {
             return false;
         }
     }
+    data::DataStore& store = m_session.store;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto result = m_gate.login(m_session.store.loginPwd, user, password);
+    std::optional<rules::Result<rules::login::LoggedIn>> tried;
+    try {
+        tried = store.onServer() ? rules::login::logInToServer(store, user, password)
+                                 : m_gate.login(store.loginPwd, user, password);
+    } catch (const data::DbError& err) {
+        QApplication::restoreOverrideCursor();
+        m_session.prompter.critical(failureText(err), kLoginCaption);
+        return false;
+    }
     QApplication::restoreOverrideCursor();
+    const auto& result = *tried;
     if (result.ok()) {
         m_session.account = result.value().account;
         m_session.role = result.value().role;
@@ -188,7 +196,6 @@ void FrmLogin::chooseDatabase() {
     // The store now reads another database: its accounts are read anew.
     m_accountsRead = false;
     m_failureTold = false;
-    m_serverChecked = false;
     showDatabase();
     activate();
 }

@@ -37,9 +37,8 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    // Reads the accounts; throws DbError. On a server whose database holds
-    // none of the tables yet nothing is read (reading would start to
-    // bring a database that is not there up to date).
+    // Reads the accounts of the file; throws DbError. A server is read at
+    // the login, as the account that logs in.
     void readAccounts();
     void showDatabase();
 
@@ -50,7 +49,6 @@ private:
     bool m_accountsRead = false; // once, from the database now in use
     bool m_readFailed = false; // the last reading failed: a login tries again
     bool m_failureTold = false;
-    bool m_serverChecked = false; // the server's database is known to be there
     rules::login::Gate m_gate;
 };
 

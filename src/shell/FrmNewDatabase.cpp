@@ -27,10 +27,7 @@ FrmNewDatabase::FrmNewDatabase(Prompter& prompter, DatabaseLocation where, QWidg
     setObjectName(QStringLiteral("frmNewDatabase"));
     setWindowTitle(kNewDbCaption);
     auto* layout = new QVBoxLayout(this);
-    auto* intro = new QLabel(m_where.onServer() ? QStringLiteral("将在%1上建立专家数据库，并设置第一个管理员账户。")
-                                                      .arg(data::serverLabel(m_where.serverUrl))
-                                                : QStringLiteral("将建立一个新的数据库，并设置第一个管理员账户。"),
-                             this);
+    auto* intro = new QLabel(QStringLiteral("将建立一个新的数据库，并设置第一个管理员账户。"), this);
     intro->setWordWrap(true);
     intro->setObjectName(QStringLiteral("labIntro"));
     layout->addWidget(intro);
@@ -93,10 +90,7 @@ bool FrmNewDatabase::create() {
     const data::FirstAdministrator admin{m_department->text(), m_staff->text(), m_user->text(), m_password->text()};
     try {
         const BusyPointer busy;
-        if (m_where.onServer())
-            data::createServerDatabase(m_where.serverUrl, admin);
-        else
-            data::createDatabase(m_where.path, m_where.key, admin);
+        data::createDatabase(m_where.path, m_where.key, admin);
     } catch (const data::DbError& e) {
         m_prompter.critical(QStringLiteral("新数据库建立失败：") + rules::describe(e) + QStringLiteral("\n")
                                 + rules::describeDetail(e),
@@ -108,23 +102,15 @@ bool FrmNewDatabase::create() {
 }
 
 bool offerNewDatabase(Prompter& prompter, const DatabaseLocation& where, QWidget* parent) {
-    if (where.onServer()) {
-        bool empty = false;
-        {
-            const BusyPointer busy;
-            empty = data::serverIsEmpty(where.serverUrl);
-        }
-        if (!empty)
-            return true;
-        if (!prompter.ask(QStringLiteral("数据库服务器上还没有专家数据库。\n是否现在建立？")))
-            return false;
-    } else {
-        if (QFile::exists(where.path))
-            return true;
-        if (!prompter.ask(QStringLiteral("数据库文件“%1”不存在。\n是否现在建立一个新的数据库？")
-                              .arg(data::AppPaths::databaseName())))
-            return false;
-    }
+    // A register on a server is made by the database's owner, with its
+    // accounts and rights (quorva-admin setup-server); the login says so.
+    if (where.onServer())
+        return true;
+    if (QFile::exists(where.path))
+        return true;
+    if (!prompter.ask(QStringLiteral("数据库文件“%1”不存在。\n是否现在建立一个新的数据库？")
+                          .arg(data::AppPaths::databaseName())))
+        return false;
     FrmNewDatabase dialog(prompter, where, parent);
     return dialog.exec() == QDialog::Accepted;
 }

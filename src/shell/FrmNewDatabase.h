@@ -1,7 +1,7 @@
 #pragma once
-// Creating a new database when there is none yet (ProSys.mdb is missing, or
-// the server's database holds none of the tables): the first
-// administrator's department, name, user name and password (typed twice).
+// Creating a new database file when there is none yet (ProSys.mdb is
+// missing): the first administrator's department, name, user name and
+// password (typed twice). A register on a server is made by its owner.
 
 #include "shell/DatabaseChoice.h"
 #include "shell/Prompter.h"
@@ -31,11 +31,10 @@ private:
     QLineEdit* m_password2;
 };
 
-// Whether the database at `where` is there to use. When it is not (the file
-// is missing, or the server's database holds none of the tables) the user is
-// asked whether to create it now and, on yes, the dialog above runs: false
-// when the user declined or cancelled. Throws DbError when the server cannot
-// be reached.
+// Whether the database at `where` is there to use. When the file is missing
+// the user is asked whether to create it now and, on yes, the dialog above
+// runs: false when the user declined or cancelled. A server is taken as it
+// is: the login tells what is missing there.
 bool offerNewDatabase(Prompter& prompter, const DatabaseLocation& where, QWidget* parent = nullptr);
 
 } // namespace shell

@@ -11,6 +11,7 @@
 #include "data/Migrations.h"
 #include "data/NewDatabase.h"
 #include "data/RegisterCopy.h"
+#include "data/ServerRoles.h"
 #include "data/ServerUrl.h"
 #include "draws/rules/DrawCheck.h"
 #include "draws/rules/DrawRules.h"
@@ -44,7 +45,8 @@ struct Run {
 
 // Runs quorva-admin with `arguments`, with no display and with `settings`
 // added to the environment.
-Run admin(const QStringList& arguments, const QList<QPair<QString, QString>>& settings = {}) {
+Run admin(const QStringList& arguments, const QList<QPair<QString, QString>>& settings = {},
+          const QByteArray& input = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QLatin1String(display));
@@ -53,6 +55,8 @@ Run admin(const QStringList& arguments, const QList<QPair<QString, QString>>& se
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(ADMIN_PROGRAM), arguments);
+    process.write(input); // what is typed: no terminal, so read as lines
+    process.closeWriteChannel();
     Run run;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return run;
@@ -476,6 +480,9 @@ private Q_SLOTS:
     void transferRoundTrip();
     void transferRefused_data();
     void transferRefused();
+    void setupServer();
+    void setupServerRefused_data();
+    void setupServerRefused();
     void passwordNeverTaken_data();
     void passwordNeverTaken();
 };
@@ -1218,6 +1225,100 @@ void TestAdmin::transferRoundTrip() {
         QCOMPARE(data::readTable(b, *t).row(0), data::readTable(a, *t).row(0));
     QCOMPARE(data::readTable(b, data::tables::drawRecord).count(), 16);
     QCOMPARE(QDir(office.elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{S("回来.mdb")});
+}
+
+namespace {
+// The tables' digests but the accounts', whose password hashes the set-up
+// blanks (the server keeps the passwords), and the accounts without them.
+std::pair<std::vector<data::TableDigest>, QStringList> keptRows(const QString& url) {
+    data::Database db = data::Database::server(url);
+    std::vector<data::TableDigest> digests;
+    for (const data::TableDigest& d : data::digestOf(db))
+        if (d.table != data::tables::loginPwd.name)
+            digests.push_back(d);
+    QStringList accounts;
+    const data::CachedTable rows = data::readTable(db, data::tables::loginPwd);
+    for (qsizetype r = 0; r < rows.count(); ++r)
+        accounts << rows.value(r, QStringLiteral("Id")) + rows.value(r, QStringLiteral("User_name"))
+                        + rows.value(r, QStringLiteral("Limits"));
+    return {digests, accounts};
+}
+
+// A shared register as the previous version left it: moved to the server
+// with its accounts' password hashes and its sealed records, no roles.
+QString previousSharedRegister(PgCluster* cluster, Office& office) {
+    testing::useAnchorLog(office.app.paths.file(QStringLiteral("anchors.log")));
+    {
+        data::DataStore store(data::AppPaths::ofDatabase(office.database));
+        store.LoadAll();
+        recordDraws(store);
+    }
+    const QString url = cluster->freshDatabase();
+    expectRun(admin({"transfer", "--from", office.database, "--to", url}), 0, {});
+    return url;
+}
+} // namespace
+
+// The owner sets an existing shared register up: every row is kept, every
+// record verified, the accounts become login roles, the administrator named
+// logs in with the password typed; run again, it changes nothing.
+void TestAdmin::setupServer() {
+    QUORVA_NEED_SERVER(cluster);
+    Office office(QStringLiteral("ProSys.mdb"), 50, 3);
+    const QString url = previousSharedRegister(cluster, office);
+    if (QTest::currentTestFailed())
+        return;
+    const auto before = keptRows(url);
+    const QByteArray typed = "管理员的新密码\n管理员的新密码\n";
+    for (int run = 0; run < 2; ++run) {
+        const Run setUp = run == 0 ? admin({"setup-server", "--db", url, "--admin", "admin"}, {}, typed)
+                                   : admin({"setup-server", "--db", url});
+        expectRun(setUp, 0,
+                  {S("抽取记录共 16 条，核验不一致 0 条。"), S("只能追加"),
+                   S("账户（服务器上的登录角色）：admin（管理员）、pm（项目经理）、leader（公司领导）")});
+        QVERIFY(keptRows(url) == before);
+    }
+    data::Database asAdmin = data::Database::server(url, {S("admin"), S("管理员的新密码")});
+    QCOMPARE(data::server::whoAmI(asAdmin).role, 0);
+    QVERIFY_THROWS_EXCEPTION(data::DbError, data::Database::server(url, {S("admin"), TestApp::kPassword}));
+    expectRun(admin({"verify-draws", "--db", url}), 0, {S("不一致 0 条。")});
+}
+
+void TestAdmin::setupServerRefused_data() {
+    QTest::addColumn<QStringList>("arguments"); // {url} the server
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a file") << QStringList{"setup-server", "--db", "{file}"} << QByteArray()
+                            << S("setup-server 只用于数据库服务器");
+    QTest::newRow("not an administrator") << QStringList{"setup-server", "--db", "{url}", "--admin", "pm"}
+                                          << QByteArray("密码一\n密码一\n") << S("“pm”不是专家库中的管理员账户");
+    QTest::newRow("passwords differ") << QStringList{"setup-server", "--db", "{url}", "--admin", "admin"}
+                                      << QByteArray("密码一\n密码二\n") << S("两次输入的管理员 admin 的密码不一致");
+    QTest::newRow("no password") << QStringList{"setup-server", "--db", "{url}", "--admin", "admin"} << QByteArray()
+                                 << S("没有输入管理员 admin 的密码");
+    QTest::newRow("an empty database without --admin") << QStringList{"setup-server", "--db", "{empty}"}
+                                                       << QByteArray() << S("请用 --admin 指定第一个管理员");
+}
+
+// A refused set-up says why and leaves the register as it was.
+void TestAdmin::setupServerRefused() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, typed);
+    QFETCH(QString, said);
+    QUORVA_NEED_SERVER(cluster);
+    Office office(QStringLiteral("ProSys.mdb"), 20, 3);
+    const QString url = previousSharedRegister(cluster, office);
+    const QString empty = cluster->freshDatabase();
+    const auto before = keptRows(url);
+    for (QString& a : arguments)
+        a.replace(S("{url}"), url).replace(S("{empty}"), empty).replace(S("{file}"), office.database);
+    expectRun(admin(arguments, {}, typed), 1, {said});
+    QVERIFY(keptRows(url) == before);
+    QVERIFY(data::serverIsEmpty(empty));
+    data::Database owner = data::Database::server(url);
+    data::Statement setUp = owner.prepare(S("SELECT count(*) FROM information_schema.tables WHERE table_name = ?"));
+    QVERIFY(setUp.bind(1, S("server_setup")).step());
+    QCOMPARE(setUp.text(0), S("0"));
 }
 
 void TestAdmin::transferRefused_data() {

@@ -247,6 +247,10 @@ void TestEngines::expertNumbersNamedAnywhere() {
     Engine e(engine);
     {
         Work w(*e.store);
+        // The rows name Ids without being sealed records: the owner lets
+        // them past the server's guard of the chain.
+        if (w.database().onServer())
+            w.database().exec(QStringLiteral("ALTER TABLE draw_record DISABLE TRIGGER quorva_draw_record_guard"));
         int n = 0;
         for (const QString& item : named) {
             const QString table = item.section(QLatin1Char('.'), 0, 0);

@@ -138,8 +138,8 @@ private Q_SLOTS:
     void testConnection();
     void environmentWins_data();
     void environmentWins();
-    void firstStartOnEmptyServer_data();
-    void firstStartOnEmptyServer();
+    void emptyServerNamesTheSetUp_data();
+    void emptyServerNamesTheSetUp();
     void unreachableServerAtStart();
 
 private:
@@ -402,108 +402,71 @@ void TestConnection::environmentWins() {
     QVERIFY(child<QRadioButton>(&without, "optFile")->isEnabled());
 }
 
-void TestConnection::firstStartOnEmptyServer_data() {
+void TestConnection::emptyServerNamesTheSetUp_data() {
     QTest::addColumn<QString>("via"); // "start" or the connection "dialog"
-    QTest::addColumn<bool>("create");
-    QTest::newRow("at start") << "start" << true;
-    QTest::newRow("declined at start") << "start" << false;
-    QTest::newRow("from the connection dialog") << "dialog" << true;
-    QTest::newRow("declined in the connection dialog") << "dialog" << false;
+    QTest::newRow("at start") << "start";
+    QTest::newRow("from the connection dialog") << "dialog";
 }
 
-// A server database without the tables: the program offers to create it with
-// a first administrator, who then logs in. Declined, nothing is written to
-// the server (not even by the login window reading it) and nothing is stored.
-void TestConnection::firstStartOnEmptyServer() {
+// A server database without the tables: the program offers nothing (the
+// register on a server is made by its owner with its accounts and rights),
+// and a login names the set-up command; nothing is written to the server.
+void TestConnection::emptyServerNamesTheSetUp() {
     QFETCH(QString, via);
-    QFETCH(bool, create);
     const bool atStart = via == QLatin1String("start");
     QString url;
     {
         QUORVA_NEED_SERVER(cluster);
         url = cluster->freshDatabase();
+        // A login role of the cluster, as another register's account is.
+        data::Database owner = data::Database::server(url);
+        owner.exec(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'wang') THEN "
+                                  "CREATE ROLE wang LOGIN; END IF; END$$"));
+        owner.exec(QStringLiteral("ALTER ROLE wang PASSWORD '%1'").arg(TestApp::kPassword));
     }
-    // At start the offer comes before the login window opens.
     Rig rig(atStart ? url : QStringLiteral("file"), false, !atStart);
-    const QString question = QStringLiteral("数据库服务器上还没有专家数据库。\n是否现在建立？");
-    bool created = false;
-    bool seen = false;
-    auto answer = [&] { create ? rig.prompter.yes() : rig.prompter.no(); };
     if (atStart) {
-        answer();
-        whenShown(QStringLiteral("frmNewDatabase"), createAdministrator, &seen);
-        created = offerNewDatabase(rig.prompter, DatabaseLocation::of(*rig.store));
+        QVERIFY(offerNewDatabase(rig.prompter, DatabaseLocation::of(*rig.store)));
         rig.openLogin();
     } else {
-        bool dialogSeen = false;
+        bool seen = false;
         whenShown(
             QStringLiteral("frmDbConnection"),
             [&](QDialog* dialog) {
                 choose(dialog, QStringLiteral("server"), url);
-                answer();
-                whenShown(QStringLiteral("frmNewDatabase"), createAdministrator, &seen);
                 clickNamed(dialog, "cmdOK");
-                created = dialog->result() == QDialog::Accepted;
+                QCOMPARE(dialog->result(), int(QDialog::Accepted));
             },
-            &dialogSeen);
+            &seen);
         clickNamed(rig.login.get(), "cmdConnection");
-        QVERIFY(dialogSeen);
+        QVERIFY(seen);
     }
-    QCOMPARE(created, create);
-    QCOMPARE(seen, create);
-    QCOMPARE(rig.prompter.shown.at(0).text, question);
-    QVERIFY(!QApplication::overrideCursor());
-    if (!create) {
-        QVERIFY(QSettings().allKeys().isEmpty());
-        if (atStart) {
-            // The login window tells what is missing, and so does a login attempt.
-            const QString missing = QStringLiteral("数据库服务器上还没有专家数据库。请点击“数据库连接…”，"
-                                                   "在那里建立它或选择其他数据库。");
-            QCOMPARE(rig.prompter.shown.size(), 2);
-            QCOMPARE(rig.prompter.lastText(), missing);
-            QVERIFY(!rig.logsIn(QStringLiteral("admin")));
-            QCOMPARE(rig.prompter.lastText(), missing);
-        } else {
-            // The dialog stays with the database it had.
-            QCOMPARE(rig.prompter.shown.size(), 1);
-            QVERIFY(!rig.store->onServer());
-            QVERIFY(rig.logsIn(QStringLiteral("filer")));
-        }
-        // Still empty, and can be created later.
-        QVERIFY(data::serverIsEmpty(url));
-        data::createServerDatabase(
-            url, {QStringLiteral("办公室"), QStringLiteral("王五"), QStringLiteral("wang"), TestApp::kPassword});
-        return;
-    }
-    QCOMPARE(rig.prompter.lastText(), QStringLiteral("新数据库已建立。请用刚才设置的用户名和密码登录。"));
-    QCOMPARE(QSettings().value(kUrlKey).toString(), atStart ? QString() : url);
-    QVERIFY(rig.store->onServer());
-    QVERIFY(!data::serverIsEmpty(url));
-    QVERIFY(!rig.logsIn(QStringLiteral("filer")));
-    QCOMPARE(rig.prompter.lastText(), QStringLiteral("用户名和密码不正确，请重新输入！"));
-    QVERIFY(rig.logsIn(QStringLiteral("wang")));
-    QCOMPARE(rig.session->role, int(Administrator));
+    QVERIFY2(rig.prompter.shown.isEmpty(), qPrintable(rig.prompter.lastText()));
+    QVERIFY(!rig.logsIn(QStringLiteral("wang")));
+    QVERIFY2(rig.prompter.lastText().startsWith(QStringLiteral("数据库服务器上还没有专家数据库。请数据库管理员用 "
+                                                               "quorva-admin setup-server 建立它")),
+             qPrintable(rig.prompter.lastText()));
+    QVERIFY(rig.session->account.isEmpty());
+    QVERIFY(data::serverIsEmpty(url));
 }
 
-// A server out of reach when the program starts: the login window says so
-// with the engine's words and names the server; a login attempt says it
-// again instead of refusing the name; once another database is chosen, the
+// A server out of reach when the program starts: the login window names the
+// server, and a login attempt says it cannot connect, with the engine's
+// words, instead of refusing the name; once another database is chosen, the
 // login works.
 void TestConnection::unreachableServerAtStart() {
     Rig rig(kUnreachable);
-    QVERIFY_THROWS_EXCEPTION(data::DbError, offerNewDatabase(rig.prompter, DatabaseLocation::of(*rig.store)));
-    QCOMPARE(rig.prompter.shown.size(), 1);
+    QVERIFY(offerNewDatabase(rig.prompter, DatabaseLocation::of(*rig.store)));
+    QVERIFY(rig.prompter.shown.isEmpty());
+    QCOMPARE(rig.databaseLabel(), QStringLiteral("数据库：数据库服务器 127.0.0.1:1（quorva）"));
+
+    rig.login->activate(); // an activation does not connect
+    QVERIFY(rig.prompter.shown.isEmpty());
+    QVERIFY(!rig.logsIn(QStringLiteral("admin")));
     const QStringList lines = rig.prompter.lastText().split(QLatin1Char('\n'));
     QCOMPARE(lines.value(0), kCannotConnect);
     QVERIFY2(lines.size() > 1 && !lines.at(1).isEmpty(), qPrintable(rig.prompter.lastText()));
     QCOMPARE(rig.prompter.lastIcon(), Prompter::Icon::Critical);
-    QCOMPARE(rig.databaseLabel(), QStringLiteral("数据库：数据库服务器 127.0.0.1:1（quorva）"));
-    rig.prompter.clear();
-
-    rig.login->activate(); // another activation says nothing more
-    QVERIFY(rig.prompter.shown.isEmpty());
-    QVERIFY(!rig.logsIn(QStringLiteral("admin")));
-    QVERIFY(rig.prompter.lastText().startsWith(kCannotConnect + QStringLiteral("\n")));
     QCOMPARE(rig.prompter.last().caption, QStringLiteral("登录"));
     QVERIFY(!QApplication::overrideCursor());
     rig.prompter.clear();

@@ -91,6 +91,16 @@ bool PgCluster::start(QString* problem) {
         *problem = QStringLiteral("initdb failed: ") + out;
         return false;
     }
+    // The owner "quorva" connects on the socket without a password, as the
+    // owner's tools do on a server; every other role, as the program's
+    // accounts do, proves its password by SCRAM.
+    QFile hba(m_data + QStringLiteral("/pg_hba.conf"));
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || hba.write("local all quorva trust\nlocal all all scram-sha-256\n") < 0) {
+        *problem = QStringLiteral("pg_hba.conf could not be written");
+        return false;
+    }
+    hba.close();
     const QString options =
         QStringLiteral("-c listen_addresses='' -k %1 -c fsync=off -c max_connections=60").arg(m_dir.path());
     out = run({m_bin + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), m_data, QStringLiteral("-o"), options,

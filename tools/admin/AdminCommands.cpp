@@ -5,6 +5,7 @@
 #include "data/Migrations.h"
 #include "data/NewDatabase.h"
 #include "data/RegisterCopy.h"
+#include "data/ServerRoles.h"
 #include "data/ServerUrl.h"
 #include "draws/rules/AnchorLog.h"
 #include "draws/rules/DrawCheck.h"
@@ -451,6 +452,71 @@ int headCommand(const QCommandLineParser& args) {
     return kDone;
 }
 
+// ---- setup-server -----------------------------------------------------------
+
+const QString kAdmin = QStringLiteral("admin");
+
+// Run by the database's owner: the register on the server gets its group
+// roles, rights and guards, its accounts become login roles, and every draw
+// record is verified afterwards.
+int setupServer(const QCommandLineParser& args) {
+    const std::optional<Location> database = locationOption(args, kDatabase.name);
+    if (!database)
+        return kRefused;
+    if (!database->server) {
+        complain(QStringLiteral("setup-server 只用于数据库服务器：--db 应是连接字符串或服务名。专家数据库文件不需要设置。"));
+        return kRefused;
+    }
+    const QString admin = args.value(kAdmin).trimmed();
+    QString password;
+    try {
+        const bool empty = data::serverIsEmpty(database->value);
+        if (empty && admin.isEmpty()) {
+            complain(QStringLiteral("服务器上的数据库“%1”是空的：请用 --admin 指定第一个管理员的用户名，建立专家库。")
+                         .arg(database->shown()));
+            return kRefused;
+        }
+        if (!admin.isEmpty()) {
+            const std::optional<QString> typed = askNewSecret(QStringLiteral("管理员 %1 的密码").arg(admin));
+            if (!typed)
+                return kRefused;
+            password = *typed;
+        }
+        const data::server::SetupReport report = data::server::setUp(database->value, admin, password);
+        if (report.created)
+            say(QStringLiteral("已在服务器上建立专家库，第一个管理员：%1").arg(admin));
+        else if (report.fromVersion != report.toVersion)
+            say(QStringLiteral("专家库已从版本 %1 升级到 %2。").arg(report.fromVersion).arg(report.toVersion));
+        {
+            data::Database db = data::Database::server(database->value);
+            say(QStringLiteral("账户的角色组：%1").arg(data::server::groupRoles(db).join(QStringLiteral("、"))));
+        }
+        say(QStringLiteral("各角色组的数据表权限已设置；抽取记录在服务器上只能追加，每条新记录须接续记录链。"));
+        say(QStringLiteral("账户（服务器上的登录角色）：%1").arg(report.accounts.join(QStringLiteral("、"))));
+        if (!report.madeRoles.isEmpty())
+            say(QStringLiteral("以下账户刚成为服务器上的登录角色，还没有密码，暂时不能登录：%1。\n"
+                               "请管理员登录后在“用户权限设置”中删除并重新设置这些账户的权限和密码；"
+                               "管理员自己的密码用 quorva-admin setup-server --db <连接串> --admin <用户名> 设置。")
+                    .arg(report.madeRoles.join(QStringLiteral("、"))));
+    } catch (const data::DbError& e) {
+        complain(serverFailure(e));
+        return kRefused;
+    }
+    // The records were kept as they were: verify them all.
+    const std::optional<StoredDraws> stored = storedDraws(*database);
+    if (!stored)
+        return kRefused;
+    qsizetype bad = 0;
+    for (const rules::draws::RecordCheck& check : rules::draws::checkRecords(stored->records))
+        bad += check.ok() ? 0 : 1;
+    say(QStringLiteral("抽取记录共 %1 条，核验不一致 %2 条。").arg(stored->records.count()).arg(bad));
+    if (bad > 0) {
+        complain(QStringLiteral("有抽取记录与核验结果不一致，请用 quorva-admin verify-draws 查看。"));
+        return kRefused;
+    }
+    return kDone;
+}
+
 // ---- transfer ---------------------------------------------------------------
 
 // Copies the register to an empty target and prints what agreed: each
@@ -534,6 +600,14 @@ const std::vector<Command>& adminCommands() {
          QStringLiteral("显示抽取记录链的末端：最后一行为“记录编号 散列值”，请抄在纸上或保存在数据库以外"),
          {kDatabase},
          headCommand},
+        {QStringLiteral("setup-server"),
+         QStringLiteral("设置服务器上的专家库（由数据库所有者运行，可重复运行）：建立或升级专家库，"
+                        "建立三个角色组并授予各自的数据表权限，使每个账户成为服务器上的登录角色，"
+                        "抽取记录只能追加；最后核验全部抽取记录"),
+         {kDatabase,
+          {kAdmin, QStringLiteral("NAME"),
+           QStringLiteral("管理员账户的用户名：为它设置密码（从终端输入两次）；数据库为空时以它建立第一个管理员")}},
+         setupServer},
         {QStringLiteral("transfer"),
          QStringLiteral("转移专家数据库：把全部数据表复制到空的目标（不存在的文件，或服务器上空的数据库），"
                         "逐表比较行数和散列值，一致才保存；失败时目标不变"),

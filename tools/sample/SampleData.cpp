@@ -10,6 +10,7 @@
 #include "data/NewDatabase.h"
 #include "data/Passwords.h"
 #include "data/Schema.h"
+#include "data/ServerRoles.h"
 #include "data/ValueHelpers.h"
 
 #include <QDate>
@@ -28,7 +29,9 @@ Builder::Builder(const QString& dbPath, const QString& key, bool deliveredExpert
     : Builder((QFile::remove(dbPath), Database(dbPath, key, true)), deliveredExpertTypes) {}
 
 std::unique_ptr<Builder> Builder::onServer(const QString& url, bool deliveredExpertTypes) {
-    return std::unique_ptr<Builder>(new Builder(Database::server(url), deliveredExpertTypes));
+    auto made = std::unique_ptr<Builder>(new Builder(Database::server(url), deliveredExpertTypes));
+    made->m_serverUrl = url;
+    return made;
 }
 
 Builder::Builder(Database db, bool deliveredExpertTypes) {
@@ -88,6 +91,7 @@ void Builder::addAccount(const QString& staffId, const QString& userName, const 
             {QStringLiteral("Password"), hashPassword(password, m_cheapHashes)},
             {QStringLiteral("Limits"), limits}},
            {});
+    m_accounts.push_back({userName, password, limits.toInt()});
 }
 
 QString Builder::addUser(const QString& name, const QString& userName, const QString& password, const QString& limits,
@@ -153,6 +157,16 @@ void Builder::finish() {
         return;
     m_db->commit();
     m_db.reset();
+    if (m_serverUrl.isEmpty())
+        return;
+    // On a server the register is set up as its owner would, and each
+    // account becomes a login role with its password.
+    data::server::setUp(m_serverUrl, {}, {});
+    Database db = Database::server(m_serverUrl);
+    Transaction tx(db);
+    for (const Account& a : m_accounts)
+        data::server::putAccount(db, a.user, a.password, a.limits);
+    tx.commit();
 }
 
 // ---- demo data --------------------------------------------------------------

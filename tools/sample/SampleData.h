@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace sample {
 
@@ -37,7 +38,10 @@ public:
     void addLink(const QString& projectId, const QString& expertId, const Fields& f = {});
     QString addLog(const QString& expertId, const QString& time, const QString& selDel);
 
-    void finish(); // commit and close
+    // Commits and closes; on a server the register is then set up for
+    // accounts (see ServerRoles.h) and each account added becomes a login
+    // role with its password.
+    void finish();
 
     static Fields expertDefaults();
     // Test fixtures hash account passwords at the minimum cost to stay fast.
@@ -50,6 +54,12 @@ private:
     void insert(const QString& table, const Fields& f, const Fields& defaults);
 
     std::unique_ptr<data::Database> m_db;
+    QString m_serverUrl; // set on a server
+    struct Account {
+        QString user, password;
+        int limits = 0;
+    };
+    std::vector<Account> m_accounts;
     bool m_cheapHashes = false;
     qsizetype m_dept = 0, m_staff = 0, m_types = 0, m_experts = 0, m_projects = 0, m_logs = 0;
 };

@@ -1,6 +1,7 @@
 #include "org/rules/OrgAccountRules.h"
 
 #include "data/Passwords.h"
+#include "data/ServerRoles.h"
 #include "data/ValueHelpers.h"
 #include "org/rules/OrgRules.h"
 #include "rules/Attempt.h"
@@ -52,17 +53,32 @@ Outcome grantAccount(data::DataStore& store, const Grant& grant) {
         return nameInUse();
     return attempt([&] {
         data::Work work(store);
-        work.insert(data::tables::loginPwd, {grant.staff, user, data::hashPassword(grant.account.password.trimmed()),
-                                             QString::number(grant.role)});
+        const QString password = grant.account.password.trimmed();
+        if (store.onServer()) {
+            work.insert(data::tables::loginPwd, {grant.staff, user, QStringLiteral(" "), QString::number(grant.role)});
+            data::server::putAccount(work.database(), user, password, grant.role);
+        } else {
+            work.insert(data::tables::loginPwd,
+                        {grant.staff, user, data::hashPassword(password), QString::number(grant.role)});
+        }
         work.commit();
         return Outcome::done(staffName + QStringLiteral("的权限已成功被设置为：") + grant.roleName);
     });
 }
 
+bool removeAccount(data::Work& work, const data::DataStore& store, const QString& id) {
+    const QString user = store.loginPwd.lookup(kId, id, kUserName).trimmed();
+    if (work.remove(data::tables::loginPwd, {{kId, id}}) == 0)
+        return false;
+    if (store.onServer() && !user.isEmpty())
+        data::server::dropAccount(work.database(), user);
+    return true;
+}
+
 Outcome revokeAccount(data::DataStore& store, const QString& id) {
     return attempt([&] {
         data::Work work(store);
-        if (work.remove(data::tables::loginPwd, {{kId, id}}) == 0)
+        if (!removeAccount(work, store, id))
             return noMatchingRecord();
         work.commit();
         return Outcome::done();
@@ -77,10 +93,25 @@ Outcome changeOwnAccount(data::DataStore& store, const Actor& actor, const Accou
     for (qsizetype r = 0; r < accounts.count(); ++r)
         if (accounts.value(r, kUserName) == user && accounts.value(r, kId) != actor.account)
             return nameInUse();
+    const QString password = input.password.trimmed();
+    if (store.onServer()) {
+        if (user != accounts.lookup(kId, actor.account, kUserName).trimmed())
+            return Outcome::refused(
+                QStringLiteral("在数据库服务器上不能修改自己的用户名。需要新用户名时，请管理员删除此账户后重新设置。"),
+                QStringLiteral("user"));
+        return attempt([&] {
+            data::Work work(store);
+            data::server::changeOwnPassword(work.database(), password);
+            work.commit();
+            if (!store.account().empty())
+                store.useAccount({store.account().user, password});
+            return Outcome::done(QStringLiteral("修改成功。"));
+        });
+    }
     return attempt([&] {
         data::Work work(store);
         if (work.update(data::tables::loginPwd, {{kId, actor.account}},
-                        {{kUserName, user}, {QStringLiteral("Password"), data::hashPassword(input.password.trimmed())}})
+                        {{kUserName, user}, {QStringLiteral("Password"), data::hashPassword(password)}})
             == 0)
             return noMatchingRecord();
         work.commit();

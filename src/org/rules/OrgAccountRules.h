@@ -32,12 +32,20 @@ struct Grant {
 
 // Gives the staff member an account, once: his second is refused, and so is
 // a user name in use. Done with "<staff name>的权限已成功被设置为：<role name>".
+// On a server the account is a login role in the role's group, its
+// password kept by the server.
 Outcome grantAccount(data::DataStore& store, const Grant& grant);
 // Deletes the account `id`.
 Outcome revokeAccount(data::DataStore& store, const QString& id);
+// Inside a piece of work: removes the account `id`; on a server its login
+// role also leaves the register's groups, so it can no longer connect.
+// False when there was none.
+bool removeAccount(data::Work& work, const data::DataStore& store, const QString& id);
 
 // The actor's own account gets the user name and password typed; the name
-// may be his own but no other account's. Done with "修改成功。".
+// may be his own but no other account's. Done with "修改成功。". On a server
+// the server keeps the password (the store logs in with the new one from
+// now on), and a login role cannot rename itself: a new name is refused.
 Outcome changeOwnAccount(data::DataStore& store, const Actor& actor, const AccountInput& input);
 
 } // namespace rules::org

@@ -1,4 +1,5 @@
 #include "org/rules/OrgRules.h"
+#include "org/rules/OrgAccountRules.h"
 
 #include "data/ValueHelpers.h"
 #include "rules/Attempt.h"
@@ -145,7 +146,7 @@ Outcome deleteStaff(data::DataStore& store, const QString& id) {
         data::Work work(store);
         if (!removeRow(work, data::tables::orgUser, id))
             return noMatchingRecord();
-        removeRow(work, data::tables::loginPwd, id);
+        removeAccount(work, store, id);
         work.commit();
         return Outcome::done();
     });

@@ -154,8 +154,9 @@ std::vector<SealedRecord> sealedRecordsOfFile(const QString& path, const QString
     }
 }
 
-std::vector<SealedRecord> sealedRecordsInUse(const QString& path, const QString& key, const QString& url) {
-    data::Database db = url.isEmpty() ? data::Database(path, key) : data::Database::server(url);
+std::vector<SealedRecord> sealedRecordsInUse(const QString& path, const QString& key, const QString& url,
+                                             const data::ServerAccount& account) {
+    data::Database db = url.isEmpty() ? data::Database(path, key) : data::Database::server(url, account);
     return sealedRecordsOf(db, data::knownVersion(db));
 }
 
@@ -184,8 +185,8 @@ void backupDatabase(const QString& database, const QString& key, const QString& 
     QFile::remove(journalOf(target));
 }
 
-void backupServer(const QString& url, const QString& key, const QString& target) {
-    data::Database server = data::Database::server(url);
+void backupServer(const QString& url, const QString& key, const QString& target, const data::ServerAccount& account) {
+    data::Database server = data::Database::server(url, account);
     writeRegisterFile(server, key, target);
 }
 

@@ -50,7 +50,8 @@ std::vector<SealedRecord> sealedRecordsOfFile(const QString& path, const QString
 // without bringing the database up to date and without the integrity check,
 // so the records of a file damaged elsewhere are still read. Throws DbError
 // when they cannot be read.
-std::vector<SealedRecord> sealedRecordsInUse(const QString& path, const QString& key, const QString& url);
+std::vector<SealedRecord> sealedRecordsInUse(const QString& path, const QString& key, const QString& url,
+                                             const data::ServerAccount& account = {});
 
 // Copies the database at `database` to `target` as a consistent file: the
 // database is opened and closed first, so that a piece of work interrupted
@@ -81,7 +82,8 @@ Replacement replaceDatabase(const QString& database, const QString& key, const Q
 // Writes the register on the server, read in one snapshot, as an encrypted
 // file with `key` at `target`: written beside it under a temporary name,
 // compared row by row, checked as a replacement is, and renamed over it.
-void backupServer(const QString& url, const QString& key, const QString& target);
+void backupServer(const QString& url, const QString& key, const QString& target,
+                  const data::ServerAccount& account = {});
 
 // Replaces the register on the server by the file `chosen` after checking it:
 // an older file is brought to the newest version on a temporary copy (the

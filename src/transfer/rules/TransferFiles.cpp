@@ -86,7 +86,7 @@ rules::Outcome backupTo(const data::DataStore& store, const QString& target) {
     if (store.onServer())
         return serverWork(
             [&] {
-                backupServer(store.serverUrl(), store.key(), target);
+                backupServer(store.serverUrl(), store.key(), target, store.account());
                 return rules::Outcome::done(
                     QStringLiteral("专家数据库备份成功！\n已备份到：%1").arg(shownPath(target)));
             },
@@ -103,6 +103,12 @@ rules::Outcome backupTo(const data::DataStore& store, const QString& target) {
 }
 
 rules::Outcome checkReplacement(const data::DataStore& store) {
+    // On the server only its owner may rewrite the accounts and the sealed
+    // records a replacement changes.
+    if (store.onServer() && !store.account().empty())
+        return rules::Outcome::forbidden(
+            QStringLiteral("数据库服务器上的专家库只能由数据库所有者更新（它会改写账户和抽取记录）。\n"
+                           "请数据库管理员运行：quorva-admin restore --db <连接串> --from <备份文件>"));
     return store.onServer() ? rules::Outcome::done() : checkReplacement(store.paths());
 }
 
@@ -156,7 +162,7 @@ namespace {
 // The sealed records of the database in use, for the chain's head and the
 // count of what a replacement loses.
 std::vector<SealedRecord> recordsInUse(const data::DataStore& store) {
-    return sealedRecordsInUse(store.paths().database(), store.key(), store.serverUrl());
+    return sealedRecordsInUse(store.paths().database(), store.key(), store.serverUrl(), store.account());
 }
 
 std::optional<rules::draws::ChainHead> headOf(const std::vector<SealedRecord>& records) {
