@@ -46,7 +46,9 @@ QString AppPaths::file(const QString& name) const {
 
 QString databaseKey() {
     const QByteArray env = qgetenv("QUORVA_DB_KEY");
-    return env.isEmpty() ? QStringLiteral("142729") : QString::fromLocal8Bit(env);
+    return env.isEmpty() ? defaultDatabaseKey() : QString::fromLocal8Bit(env);
 }
+
+QString defaultDatabaseKey() { return QStringLiteral("142729"); }
 
 } // namespace data

@@ -46,5 +46,8 @@ private:
 // The database key: the setting QUORVA_DB_KEY, by default the six digits the
 // database has always been opened with.
 QString databaseKey();
+// Those six digits. They are published, so a file still under them is as
+// good as unencrypted to anyone who has read them.
+QString defaultDatabaseKey();
 
 } // namespace data

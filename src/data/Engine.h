@@ -53,6 +53,10 @@ public:
 };
 
 std::unique_ptr<Connection> openFile(const QString& path, const QString& key, bool create);
+// Encrypts the file at `path`, opened with `key`, under `newKey` instead (the
+// file's salt stays). Whether it took shows only when the file is opened
+// again. Throws DbError.
+void rekeyFile(const QString& path, const QString& key, const QString& newKey);
 std::unique_ptr<Listener> openListener(const QString& url, const ServerAccount& account, const QString& channel);
 std::unique_ptr<Connection> openServer(const QString& url, const ServerAccount& account = {});
 

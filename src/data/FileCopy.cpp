@@ -57,6 +57,13 @@ void writeCopy(const QString& from, const QString& to) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("无法读取文件“%1”：%2").arg(from, in.errorString()));
+    writeCopy(in, to);
+}
+
+void writeCopy(QFile& in, const QString& to) {
+    const QString from = in.fileName();
+    if (!in.seek(0))
+        throw FileError(QStringLiteral("无法读取文件“%1”：%2").arg(from, in.errorString()));
     QFile out(to);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw FileError(QStringLiteral("无法写入文件“%1”：%2").arg(to, out.errorString()));

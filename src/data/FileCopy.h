@@ -6,6 +6,8 @@
 #include <QString>
 #include <stdexcept>
 
+class QFile;
+
 namespace data {
 
 // A failure of a file operation, with the Chinese text to show.
@@ -32,6 +34,11 @@ QString temporaryBeside(const QString& target);
 
 // Writes a whole copy of `from` to `to` and flushes it to disk. Throws FileError.
 void writeCopy(const QString& from, const QString& to);
+// The same from a file already open for reading, from its start. A database
+// the program holds a lock on is read this way, through a handle kept open
+// until its connection is closed: closing any handle of a file gives up every
+// lock the process holds on it.
+void writeCopy(QFile& from, const QString& to);
 
 // Renames `from` over `to` in one step (an existing `to` is replaced) and
 // flushes the folder. Throws FileError.

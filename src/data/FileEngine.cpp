@@ -183,6 +183,13 @@ public:
     void begin() override { exec(QStringLiteral("BEGIN IMMEDIATE")); }
     void commit() override { exec(QStringLiteral("COMMIT")); }
     void rollback() override { sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr); }
+    // Encrypts every page under `key` in one transaction. SQLCipher answers
+    // SQLITE_OK also when a page failed and it rolled back, so only opening
+    // the file again tells whether the new key took.
+    void rekey(const QByteArray& key) {
+        if (sqlite3_rekey(m_db, key.constData(), int(key.size())) != SQLITE_OK)
+            fail(m_db, DbError::Reason::ReadWriteFailed);
+    }
 
 private:
     sqlite3* m_db = nullptr;
@@ -237,6 +244,10 @@ FileConnection::FileConnection(const QString& path, const QString& key, bool cre
 
 std::unique_ptr<Connection> openFile(const QString& path, const QString& key, bool create) {
     return std::make_unique<FileConnection>(path, key, create);
+}
+
+void rekeyFile(const QString& path, const QString& key, const QString& newKey) {
+    FileConnection(path, key, false).rekey(newKey.toUtf8());
 }
 
 } // namespace data

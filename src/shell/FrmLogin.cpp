@@ -2,6 +2,7 @@
 
 #include "lists/ElidedLabel.h"
 #include "rules/DbMessages.h"
+#include "rules/DefaultKey.h"
 #include "rules/ServerLogin.h"
 #include "shell/Controls.h"
 #include "shell/DatabaseChoice.h"
@@ -177,6 +178,9 @@ bool FrmLogin::login() {
     if (result.ok()) {
         m_session.account = result.value().account;
         m_session.role = result.value().role;
+        const QString reminder = rules::login::defaultKeyReminder(m_session.store, rules::Role(m_session.role));
+        if (!reminder.isEmpty())
+            m_session.prompter.information(reminder, kLoginCaption);
         Q_EMIT loggedIn();
         return true;
     }

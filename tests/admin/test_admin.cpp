@@ -11,6 +11,7 @@
 #include "data/Migrations.h"
 #include "data/NewDatabase.h"
 #include "data/RegisterCopy.h"
+#include "data/Rekey.h"
 #include "data/ServerRoles.h"
 #include "data/ServerUrl.h"
 #include "draws/rules/DrawCheck.h"
@@ -43,8 +44,9 @@ struct Run {
     QString err;
 };
 
-// Runs quorva-admin with `arguments`, with no display and with `settings`
-// added to the environment.
+// Runs quorva-admin with `arguments`, with no display, with `settings`
+// added to the environment and `input` on its standard input (a pipe, not a
+// terminal).
 Run admin(const QStringList& arguments, const QList<QPair<QString, QString>>& settings = {},
           const QByteArray& input = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -55,7 +57,7 @@ Run admin(const QStringList& arguments, const QList<QPair<QString, QString>>& se
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(ADMIN_PROGRAM), arguments);
-    process.write(input); // what is typed: no terminal, so read as lines
+    process.write(input);
     process.closeWriteChannel();
     Run run;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
@@ -485,6 +487,9 @@ private Q_SLOTS:
     void setupServerRefused();
     void passwordNeverTaken_data();
     void passwordNeverTaken();
+    void rekeyRoundTrip();
+    void rekeyRefused_data();
+    void rekeyRefused();
 };
 
 void TestAdmin::usage_data() {
@@ -499,7 +504,8 @@ void TestAdmin::usage_data() {
                        "quorva-admin backup --db FILE --to COPY",
                        "quorva-admin restore --db FILE --from COPY",
                        "quorva-admin import --db FILE --sheet BOOK [--yes] [--operator NAME]",
-                       "quorva-admin verify-draws --db FILE [--project ID]"};
+                       "quorva-admin verify-draws --db FILE [--project ID]",
+                       "quorva-admin rekey --db FILE"};
     QTest::newRow("a command's --help")
         << QStringList{"import", "--help"} << 0
         << QStringList{S("用法：quorva-admin import --db FILE --sheet BOOK [--yes] [--operator NAME]"),
@@ -1377,6 +1383,7 @@ void TestAdmin::passwordNeverTaken_data() {
     QTest::newRow("verify-draws") << QStringList{"verify-draws", "--db", "{pw}"};
     QTest::newRow("transfer to") << QStringList{"transfer", "--from", "{db}", "--to", "{pw}"};
     QTest::newRow("transfer from, as a URI") << QStringList{"transfer", "--from", "{uri}", "--to", "{copy}"};
+    QTest::newRow("rekey") << QStringList{"rekey", "--db", "{pw}"};
 }
 
 // A connection string holding a password is refused before anything is
@@ -1397,6 +1404,137 @@ void TestAdmin::passwordNeverTaken() {
     QCOMPARE(fileBytes(office.database), before);
     QVERIFY(data::serverIsEmpty(url));
     QCOMPARE(QDir(office.elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// ---- rekey --------------------------------------------------------------------
+
+namespace {
+
+// The new key typed twice, as the terminal would pass the lines on.
+QByteArray typedTwice(const QString& key) { return (key + QLatin1Char('\n') + key + QLatin1Char('\n')).toLocal8Bit(); }
+
+// Whether the file opens with `key`.
+bool opensWith(const QString& path, const QString& key) {
+    try {
+        data::Database db(path, key);
+        return true;
+    } catch (const data::DbError& e) {
+        if (e.reason() != data::DbError::Reason::FileUnusable)
+            throw;
+    }
+    return false;
+}
+
+std::vector<data::TableDigest> digestsUnder(const QString& path, const QString& key) {
+    data::Database db(path, key);
+    return data::digestOf(db);
+}
+
+} // namespace
+
+// The file goes under the new key with every row kept, the old file stays
+// beside it under the old key, and the next run takes its key from the
+// setting again; no key is ever printed.
+void TestAdmin::rekeyRoundTrip() {
+    Office office(QStringLiteral("ProSys.mdb"), 300, 2);
+    const QString oldKey = data::databaseKey();
+    const auto original = digestsUnder(office.database, oldKey);
+    const QString newKey = S("新的 密钥-0915");
+
+    const Run run = admin({"rekey", "--db", office.database}, {}, typedTwice(newKey));
+    expectRun(run, 0,
+              {S("更换密钥完成：专家数据库 %1 已换成新的密钥").arg(transfer::shownPath(office.database)),
+               S("请在每一台工作站上把设置 QUORVA_DB_KEY 改为新的密钥")});
+    QVERIFY(!(run.out + run.err).contains(newKey));
+    QVERIFY(!(run.out + run.err).contains(oldKey));
+
+    QVERIFY(!opensWith(office.database, oldKey));
+    QVERIFY(digestsUnder(office.database, newKey) == original);
+    // The file as it was, named in the output, under the old key.
+    const QRegularExpressionMatch kept = QRegularExpression(S("原来的文件保存为：(.+)（仍用原来的密钥")).match(run.out);
+    QVERIFY2(kept.hasMatch(), qPrintable(run.out));
+    const QString keptAs = QDir::fromNativeSeparators(kept.captured(1));
+    QCOMPARE(QFileInfo(keptAs).absolutePath(), QFileInfo(office.database).absolutePath());
+    QVERIFY(QFileInfo(keptAs).fileName().startsWith(S("ProSys_旧密钥_")));
+    QVERIFY(!opensWith(keptAs, newKey));
+    QVERIFY(digestsUnder(keptAs, oldKey) == original);
+    QCOMPARE(office.filesBeside(), (QStringList{QStringLiteral("ProSys.mdb"), QFileInfo(keptAs).fileName()}));
+
+    const QList<QPair<QString, QString>> underNewKey{{QStringLiteral("QUORVA_DB_KEY"), newKey}};
+    expectRun(admin({"check", "--db", office.database}, underNewKey), 0,
+              {S("expert_msg 300 行"), S("检查完毕：专家数据库完好。")});
+    expectRun(admin({"check", "--db", office.database}), 1, {S("密码不正确")});
+
+    // Once more, from the key in the setting to a third one.
+    const Run again = admin({"rekey", "--db", office.database}, underNewKey, typedTwice(S("third")));
+    expectRun(again, 0, {S("更换密钥完成")});
+    QVERIFY(!opensWith(office.database, newKey));
+    QVERIFY(digestsUnder(office.database, S("third")) == original);
+    QCOMPARE(office.filesBeside().size(), 3);
+}
+
+void TestAdmin::rekeyRefused_data() {
+    QTest::addColumn<QString>("state"); // as Office::spoil names it
+    QTest::addColumn<QString>("key"); // QUORVA_DB_KEY, the file's key; empty for the default
+    QTest::addColumn<QString>("db"); // {db}, or a server
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("said");
+    const QString unchanged = S("：专家库没有改变。");
+    QTest::newRow("an empty key") << "sound" << QString() << "{db}" << "\n\n"
+                                  << S("没有输入新的密钥") + unchanged;
+    QTest::newRow("nothing typed") << "sound" << QString() << "{db}" << QString()
+                                   << S("没有输入新的密钥") + unchanged;
+    QTest::newRow("two different keys") << "sound" << QString() << "{db}" << "geheim-1\ngeheim-2\n"
+                                        << S("两次输入的新的密钥不一致") + unchanged;
+    QTest::newRow("typed once") << "sound" << QString() << "{db}" << "geheim-1\n"
+                                << S("两次输入的新的密钥不一致") + unchanged;
+    QTest::newRow("the default key again") << "sound" << QString() << "{db}" << "142729\n142729\n"
+                                           << S("新的密钥与现在的密钥相同") + unchanged;
+    QTest::newRow("its own key again") << "sound"
+                                       << "k-now"
+                                       << "{db}"
+                                       << "k-now\nk-now\n" << S("新的密钥与现在的密钥相同") + unchanged;
+    QTest::newRow("back to the default key") << "sound"
+                                             << "k-now"
+                                             << "{db}"
+                                             << "142729\n142729\n" << S("新的密钥不能是公开的默认密钥") + unchanged;
+    QTest::newRow("the setting's key does not open it")
+        << "sound"
+        << "654321"
+        << "{db}"
+        << "geheim-1\ngeheim-1\n" << S("数据库文件“ProSys.mdb”无法打开：密码不正确，或者它不是本系统的数据库。");
+    QTest::newRow("a damaged file") << "damaged" << QString() << "{db}" << "geheim-1\ngeheim-1\n"
+                                    << S("文件“ProSys.mdb”已损坏（");
+    QTest::newRow("a server") << "sound" << QString() << "service=quorva" << "geheim-1\ngeheim-1\n"
+                              << S("服务器上的专家数据库没有密钥，由 PostgreSQL 的用户和密码保护：rekey 只用于数据库文件。");
+}
+
+// A refused rekey leaves the file byte for byte as it was, with nothing
+// beside it, and never repeats a key.
+void TestAdmin::rekeyRefused() {
+    QFETCH(QString, state);
+    QFETCH(QString, key);
+    QFETCH(QString, db);
+    QFETCH(QString, typed);
+    QFETCH(QString, said);
+    Office office(QStringLiteral("ProSys.mdb"), 300);
+    office.spoil(state);
+    QList<QPair<QString, QString>> settings;
+    if (!key.isEmpty()) {
+        settings.append({QStringLiteral("QUORVA_DB_KEY"), key});
+        if (key != QLatin1String("654321")) { // a file under a key of its own
+            QFile::remove(data::rekeyDatabaseFile(office.database, data::databaseKey(), key).keptAs);
+            QVERIFY(opensWith(office.database, key));
+        }
+    }
+    const QByteArray before = fileBytes(office.database);
+    const Run run = admin(office.arguments({"rekey", "--db", db}), settings, typed.toLocal8Bit());
+    expectRun(run, 1, {said});
+    QCOMPARE(run.out, QString());
+    QCOMPARE(fileBytes(office.database), before);
+    QCOMPARE(office.filesBeside(), QStringList{"ProSys.mdb"});
+    for (const QString& line : typed.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        QVERIFY(!run.err.contains(line));
 }
 
 QTEST_MAIN(TestAdmin)

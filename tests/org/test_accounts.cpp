@@ -45,11 +45,15 @@ QString lineText(QObject* root, const QString& name) {
     return e ? e->text() : QString();
 }
 
+// Whether the user logs in. An administrator is also reminded that the
+// test's file is still under the published key (the login window's own
+// tests look at that message).
 bool logsIn(TestApp& app, const QString& user, const QString& password) {
     shell::FrmLogin login(app.session());
     typeInto(&login, QStringLiteral("Text1"), user);
     typeInto(&login, QStringLiteral("Text2"), password);
-    return login.login();
+    return login.login()
+           && (app.session().role != 0 || app.prompter.lastText().contains(QStringLiteral("quorva-admin rekey")));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Login, main window, navigation panel, screen switching and the exit routine.
 #include "TestApp.h"
 #include "data/Passwords.h"
+#include "data/Rekey.h"
 #include "rules/DbMessages.h"
 #include "shell/AppLook.h"
 #include "shell/Controls.h"
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void login_data();
     void login();
     void loginEnterOnlyInPassword();
+    void loginRemindsOfTheDefaultKey_data();
+    void loginRemindsOfTheDefaultKey();
     void loginFocusFollowsTheClick();
     void navigationGreysByRole_data();
     void navigationGreysByRole();
@@ -194,6 +197,51 @@ void TestShell::loginEnterOnlyInPassword() {
     QTest::keyClick(child<QLineEdit>(&login, "Text2"), Qt::Key_Return);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(app.session().role, 2);
+}
+
+void TestShell::loginRemindsOfTheDefaultKey_data() {
+    QTest::addColumn<QString>("key"); // the file's key, as QUORVA_DB_KEY gives it
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("reminded");
+    const QString published = data::defaultDatabaseKey();
+    QTest::newRow("administrator, the published key") << published << "admin" << true;
+    QTest::newRow("administrator, a key of its own") << "eigener-Schluessel" << "admin" << false;
+    QTest::newRow("project manager, the published key") << published << "pm" << false;
+    QTest::newRow("company leader, the published key") << published << "leader" << false;
+}
+
+// After an administrator's login to a file still under the published key,
+// one information message names the command that changes it; the login
+// goes on either way.
+void TestShell::loginRemindsOfTheDefaultKey() {
+    QFETCH(QString, key);
+    QFETCH(QString, user);
+    QFETCH(bool, reminded);
+    TestApp app;
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    b->finish();
+    if (key != data::databaseKey())
+        QFile::remove(data::rekeyDatabaseFile(app.paths.database(), data::databaseKey(), key).keptAs);
+    data::DataStore store(app.paths, key);
+    Session session(store, app.prompter);
+    FrmLogin login(session);
+    QSignalSpy spy(&login, &FrmLogin::loggedIn);
+    login.activate();
+    typeInto(&login, "Text1", user);
+    typeInto(&login, "Text2", TestApp::kPassword);
+    clickNamed(&login, "cmdOK");
+    QCOMPARE(spy.count(), 1);
+    if (!reminded) {
+        QVERIFY(app.prompter.shown.isEmpty());
+        return;
+    }
+    QCOMPARE(app.prompter.shown.size(), 1);
+    QCOMPARE(app.prompter.lastIcon(), Prompter::Icon::Information);
+    QCOMPARE(app.prompter.last().caption, QStringLiteral("登录"));
+    QCOMPARE(app.prompter.lastText(),
+             QStringLiteral("专家库文件仍在使用公开的默认密钥，请尽快用 quorva-admin rekey 更换密钥，"
+                            "并把新密钥设置到各工作站的 QUORVA_DB_KEY。"));
 }
 
 void TestShell::navigationGreysByRole_data() {

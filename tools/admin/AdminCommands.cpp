@@ -1,9 +1,12 @@
 #include "AdminCommands.h"
 
+#include "SecretInput.h"
+
 #include "data/DataStore.h"
 #include "data/Integrity.h"
 #include "data/Migrations.h"
 #include "data/NewDatabase.h"
+#include "data/Rekey.h"
 #include "data/RegisterCopy.h"
 #include "data/ServerRoles.h"
 #include "data/ServerUrl.h"
@@ -477,7 +480,8 @@ int setupServer(const QCommandLineParser& args) {
             return kRefused;
         }
         if (!admin.isEmpty()) {
-            const std::optional<QString> typed = askNewSecret(QStringLiteral("管理员 %1 的密码").arg(admin));
+            const std::optional<QString> typed =
+                askNewSecret(QStringLiteral("管理员 %1 的密码").arg(admin), QStringLiteral("。"));
             if (!typed)
                 return kRefused;
             password = *typed;
@@ -555,6 +559,60 @@ int transferCommand(const QCommandLineParser& args) {
     return kDone;
 }
 
+// ---- rekey ------------------------------------------------------------------
+
+// The new key, typed twice; nothing, after saying why, when it will not do.
+// No text here ever holds a key.
+std::optional<QString> typedNewKey(const QString& current) {
+    return askNewSecret(QStringLiteral("新的密钥"), QStringLiteral("：专家库没有改变。"), [&](const QString& key) {
+        if (key == current)
+            return QStringLiteral("新的密钥与现在的密钥相同");
+        if (key == data::defaultDatabaseKey())
+            return QStringLiteral("新的密钥不能是公开的默认密钥");
+        return QString();
+    });
+}
+
+// Puts the database file under a new key, typed on the terminal; the file
+// as it was stays beside it.
+int rekey(const QCommandLineParser& args) {
+    const std::optional<Location> database = locationOption(args, kDatabase.name);
+    if (!database)
+        return kRefused;
+    if (database->server) {
+        complain(QStringLiteral("服务器上的专家数据库没有密钥，由 PostgreSQL 的用户和密码保护：rekey 只用于数据库文件。"));
+        return kRefused;
+    }
+    // The current key must open a sound file before a new one is asked for.
+    if (!inspected(*database))
+        return kRefused;
+    const QString current = data::databaseKey();
+    const std::optional<QString> newKey = typedNewKey(current);
+    if (!newKey)
+        return kRefused;
+    data::Rekeyed done;
+    try {
+        done = data::rekeyDatabaseFile(database->value, current, *newKey);
+    } catch (const transfer::FileError& e) {
+        complain(e.message() + QStringLiteral("\n专家库没有改变。"));
+        return kRefused;
+    } catch (const data::DbError& e) {
+        complain(serverFailure(e) + QStringLiteral("\n专家库没有改变。"));
+        return kRefused;
+    }
+    qsizetype rows = 0;
+    for (const data::TableDigest& d : done.digests)
+        rows += d.rows;
+    say(QStringLiteral("更换密钥完成：专家数据库 %1 已换成新的密钥，%2 张数据表共 %3 行，与原来一致。")
+            .arg(database->shown())
+            .arg(done.digests.size())
+            .arg(rows));
+    say(QStringLiteral("原来的文件保存为：%1（仍用原来的密钥加密；各工作站都能用新的密钥打开专家库后，请把它删除）。")
+            .arg(transfer::shownPath(done.keptAs)));
+    say(QStringLiteral("请在每一台工作站上把设置 QUORVA_DB_KEY 改为新的密钥，否则程序打不开专家库。"));
+    return kDone;
+}
+
 } // namespace
 
 const std::vector<Command>& adminCommands() {
@@ -615,6 +673,12 @@ const std::vector<Command>& adminCommands() {
            true},
           {QStringLiteral("to"), QStringLiteral("TARGET"), QStringLiteral("目标：新文件，或连接字符串、服务名"), true}},
          transferCommand},
+        {QStringLiteral("rekey"),
+         QStringLiteral("更换数据库文件的密钥：现在的密钥取自 QUORVA_DB_KEY，新的密钥在终端上输入两次（不显示；"
+                        "标准输入不是终端时读它的前两行）；换成新密钥的副本检查无误后才代替原文件，原文件保存在它旁边。"
+                        "请在各工作站都退出程序时运行"),
+         {kDatabase},
+         rekey},
     };
     return commands;
 }

@@ -4,13 +4,6 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
-#include <string>
-
-#ifdef Q_OS_UNIX
-#include <termios.h>
-#include <unistd.h>
-#endif
 
 namespace admin {
 
@@ -23,33 +16,6 @@ void write(std::FILE* stream, const QString& text) {
 
 const QString kIndent = QStringLiteral("  ");
 
-// One line of standard input; on a terminal the typing is not shown.
-std::optional<QString> readSecretLine(const QString& prompt) {
-#ifdef Q_OS_UNIX
-    const bool terminal = ::isatty(STDIN_FILENO);
-    termios saved{};
-    if (terminal) {
-        write(stderr, prompt);
-        ::tcgetattr(STDIN_FILENO, &saved);
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-#endif
-    std::string line;
-    const bool read = bool(std::getline(std::cin, line));
-#ifdef Q_OS_UNIX
-    if (terminal) {
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-        std::fputs("\n", stderr);
-    }
-#endif
-    if (!read)
-        return std::nullopt;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QString::fromLocal8Bit(line.c_str());
-}
 
 // "--db FILE", or "[--yes]" for an option that may be left out.
 QString synopsisOf(const Option& option) {
@@ -133,20 +99,6 @@ int usageError(const QString& problem, const QString& usage) {
 
 void say(const QString& text) { write(stdout, text); }
 void complain(const QString& text) { write(stderr, text); }
-
-std::optional<QString> askNewSecret(const QString& what) {
-    const std::optional<QString> first = readSecretLine(QStringLiteral("请输入%1：").arg(what));
-    const std::optional<QString> second = first ? readSecretLine(QStringLiteral("请再输入一次%1：").arg(what)) : first;
-    if (!first || !second || first->isEmpty()) {
-        complain(QStringLiteral("没有输入%1。").arg(what));
-        return std::nullopt;
-    }
-    if (*first != *second) {
-        complain(QStringLiteral("两次输入的%1不一致。").arg(what));
-        return std::nullopt;
-    }
-    return first;
-}
 
 int report(const rules::Outcome& outcome, const QString& doneText) {
     if (!outcome.ok()) {

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace admin {
@@ -41,13 +40,6 @@ int runCommandLine(const QString& program, const std::vector<Command>& commands,
 // In the system's local encoding, a line each.
 void say(const QString& text);
 void complain(const QString& text);
-
-// A new secret (a password, a key) typed twice: asked on the terminal
-// without echo, or read as two lines from standard input when that is not a
-// terminal. Nothing, after saying why, when it is empty or the two differ.
-// Never taken from the command line, so it stays out of the shell's history
-// and the process list.
-std::optional<QString> askNewSecret(const QString& what);
 
 // Prints an outcome where it belongs (a done outcome's message, or
 // `doneText` when it has none) and gives the exit code.
