@@ -43,6 +43,7 @@ public:
         FileBusy,
         FileReadOnly,
         DiskFull,
+        RecordsAppendOnly, // a sealed draw record was to be changed or deleted
         // The server engine.
         ServerUnreachable,
         ServerLost,

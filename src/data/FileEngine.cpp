@@ -1,5 +1,6 @@
 #include "data/Database.h"
 #include "data/Engine.h"
+#include "data/Schema.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -50,6 +51,8 @@ DbError::Kind kindOf(int code) {
     case DbError::Kind::Lost:
         break;
     }
+    if (code == SQLITE_CONSTRAINT_TRIGGER && detail == kAppendOnlyRefusal)
+        throw DbError(Reason::RecordsAppendOnly, {}, detail, kind);
     if (detail.startsWith(kNoTable))
         throw DbError(Reason::TableMissing, {detail.mid(kNoTable.size())}, detail, kind);
     throw DbError(step, {}, detail, kind);

@@ -53,6 +53,14 @@ const std::vector<Migration>& migrations() {
          [](Database& db) {
              addColumns(db, "draw_record", {"Format", "Own_seed", "Seed_hash", "Witness", "Witness_name"});
          }},
+        // The file only: the server keeps its logins and guards its records itself.
+        {5, QStringLiteral("登录失败记录与只能追加的抽取记录"),
+         [](Database& db) {
+             if (db.onServer())
+                 return;
+             db.exec(frozenTable("login_try", {"User_name", "Failures", "Wait_until"}, "User_name"));
+             guardRecords(db);
+         }},
     };
     return list;
 }

@@ -64,6 +64,7 @@ void createSchema(Database& db) {
         db.exec(t->createSql());
     for (const TableDef* t : tables::added())
         db.exec(t->createSql());
+    createFileGuards(db);
     // A new file is written at the newest version; no migration runs on it.
     db.exec(tables::schemaVersion.createSql());
     writeVersion(db, newestVersion());

@@ -23,7 +23,7 @@ const QStringList& deliveredLookupNames(const QString& table);
 const QStringList& deliveredExpertTypes();
 
 // Creates every table and the delivered rows in an open, empty database, and
-// records the newest version.
+// records the newest version; a file also gets its guards (createFileGuards).
 void createSchema(Database& db);
 // Writes the file at `path` (which must not exist yet) with the first
 // administrator, as one piece of work; a failure leaves no file behind.

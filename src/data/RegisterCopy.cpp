@@ -168,6 +168,10 @@ std::vector<TableDigest> copyRegister(Database& from, Database& to) {
         writeVersion(to, version);
     }
     std::vector<TableDigest> digests = copyAndCompare(from, to, list);
+    // A new file holds what every file holds beside the register: the failed
+    // logins' table, empty (the counts guarded the database copied from),
+    // and the records' triggers.
+    createFileGuards(to);
     tx.commit();
     return digests;
 }
@@ -184,11 +188,15 @@ void replaceRegister(Database& from, Database& to) {
     if (fromVersion != toVersion)
         throw DbError(DbError::Reason::VersionsDiffer, {QString::number(fromVersion), QString::number(toVersion)});
     QStringList names;
+    // A file's sealed records are refused to every piece of work but this
+    // one, which replaces them all and puts the guard back before it commits.
+    unguardRecords(to);
     for (const TableDef* t : list) {
         to.exec(QStringLiteral("DELETE FROM \"%1\"").arg(t->name));
         names << t->name;
     }
     copyAndCompare(from, to, list);
+    guardRecords(to);
     // Other programs on the server reload every table, as after their own
     // start; the announcement is part of the transaction.
     if (to.onServer())

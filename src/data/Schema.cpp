@@ -164,6 +164,13 @@ const TableDef projectBidder{QStringLiteral("project_bidder"),
                              0,
                              false};
 
+const TableDef loginTry{QStringLiteral("login_try"),
+                        {FL("User_name", 100), F("Failures"), F("Wait_until")},
+                        {QStringLiteral("User_name")},
+                        {},
+                        0,
+                        false};
+
 #undef F
 #undef FL
 #undef IDS
@@ -189,4 +196,36 @@ const TableDef* byName(const QString& name) {
 }
 
 } // namespace tables
+
+namespace {
+const char* const kGuardedEvents[] = {"UPDATE", "DELETE"};
+QString triggerName(const char* event) {
+    return QStringLiteral("draw_record_no_%1").arg(QString::fromLatin1(event).toLower());
+}
+} // namespace
+
+void guardRecords(Database& db) {
+    if (db.onServer() || !dialect::tableExists(db, tables::drawRecord.name))
+        return;
+    for (const char* event : kGuardedEvents)
+        db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"%1\" BEFORE %2 ON \"%3\" "
+                               "BEGIN SELECT RAISE(ABORT, '%4'); END")
+                    .arg(triggerName(event), QLatin1String(event), tables::drawRecord.name, kAppendOnlyRefusal));
+}
+
+void unguardRecords(Database& db) {
+    if (db.onServer())
+        return;
+    for (const char* event : kGuardedEvents)
+        db.exec(QStringLiteral("DROP TRIGGER IF EXISTS \"%1\"").arg(triggerName(event)));
+}
+
+void createFileGuards(Database& db) {
+    if (db.onServer())
+        return;
+    if (!dialect::tableExists(db, tables::loginTry.name))
+        db.exec(tables::loginTry.createSql());
+    guardRecords(db);
+}
+
 } // namespace data

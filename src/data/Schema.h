@@ -79,6 +79,29 @@ extern const TableDef schemaVersion;
 extern const TableDef drawRecord; // the sealed record of every draw (version 3, the witness's fields 4)
 extern const TableDef projectBidder; // the bidding companies typed on a project (version 3)
 const std::vector<const TableDef*>& added();
+
+// The failed logins of the file (version 5): per user name as typed, the
+// failures in a row and until when (UTC, "yyyy-MM-ddTHH:mm:ss.zzzZ") the
+// next try must wait (see LoginTries.h). It guards this file, it is no part
+// of the register: not one of all() or added(), no cache, and a copy of the
+// register into another database does not carry it (a backup, a copy of
+// the whole file, does). The server keeps its logins itself.
+extern const TableDef loginTry;
 } // namespace tables
+
+// What the file answers a change or deletion of a sealed draw record with
+// (the engine reports it as DbError RecordsAppendOnly).
+inline const QString kAppendOnlyRefusal = QStringLiteral("draw_record is append-only");
+// The file's triggers that refuse UPDATE and DELETE of draw_record (version
+// 5), created when missing; nothing on the server, or on a file without the
+// table. They guard against faults of the program only: whoever holds the
+// file and its key can drop them, and the anchors prove the records.
+void guardRecords(Database& db);
+// Drops them, inside a transaction that puts them back (a replacement of the
+// whole register).
+void unguardRecords(Database& db);
+// What a file of the newest version holds beyond the register's tables: the
+// failed logins' table and the records' triggers (nothing on the server).
+void createFileGuards(Database& db);
 
 } // namespace data

@@ -41,6 +41,8 @@ QString describe(const data::DbError& error) {
         return QStringLiteral("专家数据库文件是只读的，无法保存。请检查文件和文件夹的写权限。");
     case Reason::DiskFull:
         return QStringLiteral("磁盘已满，无法写入专家数据库。");
+    case Reason::RecordsAppendOnly:
+        return QStringLiteral("抽取记录只能追加，不能修改或删除。");
     case Reason::ServerUnreachable:
         return QStringLiteral("无法连接数据库服务器，请检查数据库连接设置和网络。");
     case Reason::ServerLost:

@@ -27,6 +27,7 @@ FrmLogin::FrmLogin(Session& session, QWidget* parent) : QWidget(parent), m_sessi
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(kLoginCaption);
     setFixedSize(440, 300);
+    m_gate.keepTriesIn(&m_session.store); // failed logins counted in the file, past a restart
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 16);

@@ -347,6 +347,7 @@ QHash<QString, QString> tamperWith(const DrawOffice& at, const QString& how) {
         return named;
     }
     data::Database db = at.open();
+    dropRecordGuards(db);
     StoredChain chain(db);
     auto swapFirstTwo = [&](const QString& id) {
         QStringList ids = draws::splitIds(chain.field(id, "Result"));

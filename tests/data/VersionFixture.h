@@ -16,10 +16,16 @@ namespace version_fixture {
 // removes the version table, which makes it a version-1 file as every file
 // was before versions were recorded. A version below 3 also loses the tables
 // version 3 added, as such files never had them; a version-3 file lacks the
-// record fields version 4 added.
+// record fields version 4 added; a file below version 5 lacks the failed
+// logins' table and the records' triggers.
 inline void setFileVersion(const QString& path, const QString& version) {
     data::Database db(path, data::databaseKey());
     db.exec(QStringLiteral("DROP TABLE IF EXISTS schema_version"));
+    if (version.isEmpty() || version.toInt() < 5) {
+        // Version 5 added the failed logins and the records' triggers.
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(data::tables::loginTry.name));
+        data::unguardRecords(db);
+    }
     if (version.isEmpty() || version.toInt() < 3)
         for (const data::TableDef* t : data::tables::added())
             db.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(t->name));

@@ -50,6 +50,22 @@ void writeVersionOne(const TestApp& app) {
     setFileVersion(app.paths.database(), {});
 }
 
+// The tables a file holds beside the register.
+const std::vector<const TableDef*>& fileOnly() {
+    static const std::vector<const TableDef*> list{&tables::loginTry};
+    return list;
+}
+
+// The names of the file's triggers on the draw records, sorted.
+QStringList recordTriggers(Database& db) {
+    Statement st = db.prepare(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'draw_record' ORDER BY name"));
+    QStringList out;
+    while (st.step())
+        out << st.text(0);
+    return out;
+}
+
 // A migration that has changed the file before it fails.
 Migration failingAfterChanges(int to) {
     return {to, QStringLiteral("测试用的失败步骤"), [](Database& db) {
@@ -75,13 +91,15 @@ private Q_SLOTS:
     void refusedFilesStayByteIdentical();
     void failedMigrationChangesNothing_data();
     void failedMigrationChangesNothing();
+    void sealedRecordsAreAppendOnly_data();
+    void sealedRecordsAreAppendOnly();
 };
 
 void TestMigrations::migratedTablesMatchTheSchema_data() {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("table");
-    for (const char* from : {"", "2", "3"})
-        for (const auto* list : {&tables::all(), &tables::added()})
+    for (const char* from : {"", "2", "3", "4"})
+        for (const auto* list : {&tables::all(), &tables::added(), &fileOnly()})
             for (const TableDef* t : *list)
                 QTest::addRow("from %s: %s", *from ? from : "1", qPrintable(t->name)) << from << t->name;
 }
@@ -109,7 +127,7 @@ void TestMigrations::migratedTablesMatchTheSchema() {
             key << st.text(1);
     }
     const TableDef* def = nullptr;
-    for (const auto* list : {&tables::all(), &tables::added()})
+    for (const auto* list : {&tables::all(), &tables::added(), &fileOnly()})
         for (const TableDef* t : *list)
             if (t->name == table)
                 def = t;
@@ -137,8 +155,11 @@ void TestMigrations::versionOneMigratesKeepingEveryRow() {
     Database db(app.paths.database(), databaseKey());
     QVERIFY(hasSchema(db));
     // The migration to 2 adds the version table, the one to 3 the draw
-    // records and the bidders, empty; nothing else.
-    QStringList expected;
+    // records and the bidders, empty, the one to 5 the failed logins, empty,
+    // and the records' triggers; nothing else.
+    QCOMPARE(rowCount(db, tables::loginTry), 0);
+    QCOMPARE(recordTriggers(db).size(), 2);
+    QStringList expected{tables::loginTry.name};
     for (const TableDef* t : tables::all())
         expected << t->name;
     for (const TableDef* t : tables::added()) {
@@ -337,6 +358,76 @@ void TestMigrations::failedMigrationChangesNothing() {
     store.LoadAll();
     QCOMPARE(versionOf(app.paths.database()), newestVersion());
     QCOMPARE(rowsOf(app.paths.database()), rows);
+}
+
+void TestMigrations::sealedRecordsAreAppendOnly_data() {
+    QTest::addColumn<QString>("from"); // the file's version before this run; empty: a new file
+    QTest::newRow("new file") << "";
+    QTest::newRow("from version 4") << "4";
+    QTest::newRow("from version 3") << "3";
+}
+
+// A file of the newest version, new or migrated, takes new draw records and
+// refuses every change and deletion of one, in one clear message, leaving
+// the records as they were; the trigger comes off only by dropping it.
+void TestMigrations::sealedRecordsAreAppendOnly() {
+    QFETCH(QString, from);
+    TestApp app;
+    app.builder()->finish();
+    if (!from.isEmpty())
+        setFileVersion(app.paths.database(), from);
+    DataStore store(app.paths);
+    store.LoadAll();
+    {
+        Database db(app.paths.database(), databaseKey());
+        QCOMPARE(recordTriggers(db), (QStringList{"draw_record_no_delete", "draw_record_no_update"}));
+    }
+    QStringList first{QStringLiteral("000001")}, second{QStringLiteral("000002")};
+    for (qsizetype i = 1; i < qsizetype(tables::drawRecord.fields.size()); ++i) {
+        first << QStringLiteral("a%1").arg(i);
+        second << QStringLiteral("b%1").arg(i);
+    }
+    {
+        Work work(store);
+        work.insert(tables::drawRecord, first);
+        work.insert(tables::drawRecord, second);
+        work.commit();
+    }
+    const auto records = [&app] {
+        Database db(app.paths.database(), databaseKey());
+        const CachedTable t = readTable(db, tables::drawRecord);
+        QList<QStringList> rows;
+        for (qsizetype r = 0; r < t.count(); ++r)
+            rows << t.row(r);
+        return rows;
+    };
+    QCOMPARE(records(), (QList<QStringList>{first, second}));
+    const auto refused = [&](const std::function<void(Work&)>& change) {
+        try {
+            Work work(store);
+            change(work);
+            work.commit();
+            QFAIL("the change of a sealed record should be refused");
+        } catch (const DbError& e) {
+            QCOMPARE(e.reason(), DbError::Reason::RecordsAppendOnly);
+            QCOMPARE(rules::describe(e), QStringLiteral("抽取记录只能追加，不能修改或删除。"));
+        }
+    };
+    const Criteria firstOne{{QStringLiteral("Id"), QStringLiteral("000001")}};
+    refused([&](Work& w) { w.update(tables::drawRecord, firstOne, {{QStringLiteral("Hash"), QStringLiteral("x")}}); });
+    refused([&](Work& w) { w.remove(tables::drawRecord, firstOne); });
+    refused([&](Work& w) { w.removeAll(tables::drawRecord); });
+    QCOMPARE(records(), (QList<QStringList>{first, second}));
+    // The next record is appended as ever.
+    QStringList third = second;
+    third[0] = QStringLiteral("000003");
+    {
+        Work work(store);
+        work.insert(tables::drawRecord, third);
+        work.commit();
+    }
+    QCOMPARE(records(), (QList<QStringList>{first, second, third}));
+    QCOMPARE(store.drawRecord.count(), 3);
 }
 
 QTEST_MAIN(TestMigrations)

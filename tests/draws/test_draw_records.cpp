@@ -115,11 +115,13 @@ struct Records {
     }
 
     // Changes one value of a stored record in the file (or deletes the
-    // record), as someone with the file and its key could; `reseal` also
-    // puts the hash of the changed values in its place.
+    // record), as someone with the file and its key could, dropping the
+    // triggers first; `reseal` also puts the hash of the changed values in
+    // its place.
     void tamper(const QString& id, const QString& field, const QString& value, bool reseal) {
         {
             data::Database db(app.paths.database(), data::databaseKey());
+            dropRecordGuards(db);
             if (field == QStringLiteral("DELETE")) {
                 db.prepare(QStringLiteral("DELETE FROM draw_record WHERE Id = ?1")).bind(1, id).run();
                 return;

@@ -122,9 +122,11 @@ QStringList matched(QStringList got, const QStringList& expected) {
     return got;
 }
 
-// Changes a record in the file behind the program's back.
+// Changes a record in the file behind the program's back, its triggers
+// dropped first.
 void editStored(const RuleRig& rig, const QString& id, const QString& field, const QString& value) {
     data::Database db(rig.app.paths.database(), data::databaseKey());
+    dropRecordGuards(db);
     db.prepare(QStringLiteral("UPDATE draw_record SET \"%1\" = ? WHERE \"Id\" = ?").arg(field))
         .bind(1, value)
         .bind(2, id)
@@ -133,6 +135,7 @@ void editStored(const RuleRig& rig, const QString& id, const QString& field, con
 }
 void deleteStored(const RuleRig& rig, const QString& id) {
     data::Database db(rig.app.paths.database(), data::databaseKey());
+    dropRecordGuards(db);
     db.prepare(QStringLiteral("DELETE FROM draw_record WHERE \"Id\" = ?")).bind(1, id).run();
     QCOMPARE(db.changes(), qsizetype(1));
 }
@@ -1314,7 +1317,7 @@ void TestDrawRules::versionTwoGainsTheDrawTables() {
     store.LoadAll();
     data::Database db(app.paths.database(), data::databaseKey());
     QCOMPARE(data::storedVersion(db), data::newestVersion());
-    QCOMPARE(data::newestVersion(), 4);
+    QCOMPARE(data::newestVersion(), 5);
     QCOMPARE(rowsOf(), before);
     for (const data::TableDef* t : data::tables::added()) {
         QVERIFY(version_fixture::tableNames(db).contains(t->name));
@@ -1377,6 +1380,7 @@ void TestDrawRules::versionThreeKeepsItsRecords() {
     const QStringList panel{random.seats().at(1), manual.chosen.first()};
     {
         data::Database db(app.paths.database(), data::databaseKey());
+        dropRecordGuards(db);
         db.exec(QStringLiteral("DELETE FROM draw_record"));
         db.exec(QStringLiteral("DELETE FROM link_pro_appraise WHERE \"pro_Id\" = '0001'"));
         for (const DrawRecord& r : chain) {
@@ -1400,7 +1404,7 @@ void TestDrawRules::versionThreeKeepsItsRecords() {
     data::DataStore store(app.paths);
     store.LoadAll();
     data::Database db(app.paths.database(), data::databaseKey());
-    QCOMPARE(data::storedVersion(db), 4);
+    QCOMPARE(data::storedVersion(db), data::newestVersion());
     // Every record kept, field by field; the fields added since are empty.
     const std::vector<DrawRecord> kept = allRecords(store);
     QCOMPARE(kept.size(), chain.size());

@@ -1,5 +1,6 @@
 // Login, main window, navigation panel, screen switching and the exit routine.
 #include "TestApp.h"
+#include "data/LoginTries.h"
 #include "data/Passwords.h"
 #include "data/Rekey.h"
 #include "rules/DbMessages.h"
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void loginRemindsOfTheDefaultKey_data();
     void loginRemindsOfTheDefaultKey();
     void loginFocusFollowsTheClick();
+    void loginWaitOutlastsARestart();
     void navigationGreysByRole_data();
     void navigationGreysByRole();
     void greyEntryOpensNothing();
@@ -179,6 +181,46 @@ void TestShell::loginFocusFollowsTheClick() {
     QEvent activation(QEvent::WindowActivate);
     QCoreApplication::sendEvent(&login, &activation);
     QVERIFY(child<QLineEdit>(&login, "Text2")->hasFocus());
+}
+
+// Six wrong passwords for one name, then the program starts again: the
+// login window of the new run still makes that name wait (the count is in
+// the file), shown as a message, while another name logs in.
+void TestShell::loginWaitOutlastsARestart() {
+    TestApp app;
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    b->finish();
+    const auto tryLogin = [&app](data::DataStore& store, const QString& user, const QString& password) {
+        Session session(store, app.prompter);
+        FrmLogin login(session);
+        login.activate();
+        typeInto(&login, "Text1", user);
+        typeInto(&login, "Text2", password);
+        QSignalSpy spy(&login, &FrmLogin::loggedIn);
+        clickNamed(&login, "cmdOK");
+        return spy.count() == 1;
+    };
+    const QString wrong = QStringLiteral("用户名和密码不正确，请重新输入！");
+    {
+        data::DataStore firstRun(app.paths);
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(!tryLogin(firstRun, QStringLiteral("pm"), QStringLiteral("guess")));
+            QCOMPARE(app.prompter.lastText(), wrong);
+        }
+        QCOMPARE(data::readLoginTry(firstRun, QStringLiteral("pm")).failures, 5);
+        // The sixth failure after the first wait: the next wait is two
+        // seconds, time enough for the restart below.
+        QTest::qWait(1100);
+        QVERIFY(!tryLogin(firstRun, QStringLiteral("pm"), QStringLiteral("guess")));
+        QCOMPARE(app.prompter.lastText(), wrong);
+    }
+    data::DataStore nextRun(app.paths);
+    QVERIFY(!tryLogin(nextRun, QStringLiteral("pm"), TestApp::kPassword));
+    QVERIFY2(app.prompter.lastText().startsWith(QStringLiteral("登录失败次数过多，请在")),
+             qPrintable(app.prompter.lastText()));
+    QCOMPARE(app.prompter.lastIcon(), Prompter::Icon::Information);
+    QVERIFY(tryLogin(nextRun, QStringLiteral("leader"), TestApp::kPassword));
 }
 
 void TestShell::loginEnterOnlyInPassword() {

@@ -25,6 +25,18 @@ void failWritesTo(const data::AppPaths& paths, const QString& table) {
                     .arg(QLatin1String(op), table));
 }
 
+void dropRecordGuards(data::Database& db) {
+    if (db.onServer())
+        return;
+    QStringList triggers;
+    data::Statement st =
+        db.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'draw_record'"));
+    while (st.step())
+        triggers << st.text(0);
+    for (const QString& name : triggers)
+        db.exec(QStringLiteral("DROP TRIGGER \"%1\"").arg(name));
+}
+
 void damageMiddlePage(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite))

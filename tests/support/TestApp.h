@@ -61,6 +61,13 @@ private:
 // would: a piece of work that meets it rolls back.
 void failWritesTo(const data::AppPaths& paths, const QString& table);
 
+// Drops the file's triggers that keep the draw records append-only, as
+// anyone holding the file and its key can (found by name in the file's own
+// catalogue, nothing of the program needed): a test that changes or deletes
+// records on purpose, to show that the checks find it, does this first.
+// Nothing on a server.
+void dropRecordGuards(data::Database& db);
+
 // Damages one byte in the middle of the file, inside a page well after the
 // first: the file still opens and its tables are all there, but that page no
 // longer reads back. Give the database some pages first (a few hundred

@@ -687,8 +687,10 @@ void doctor(const QString& path, const QString& kind) {
     data::Database db(path, data::databaseKey());
     if (kind == QLatin1String("version 3 without records"))
         db.exec(QStringLiteral("UPDATE schema_version SET \"Version\" = '3'"));
-    if (kind == QLatin1String("resealed"))
+    if (kind == QLatin1String("resealed")) {
+        dropRecordGuards(db);
         db.exec(QStringLiteral("UPDATE draw_record SET \"Hash\" = '%1' WHERE \"Id\" = '000002'").arg(QString(64, u'a')));
+    }
     if (kind == QLatin1String("version 1"))
         db.exec(QStringLiteral("DROP TABLE schema_version"));
     if (kind.startsWith(QLatin1String("version")))

@@ -5,6 +5,7 @@
 #include "draws/rules/DrawRules.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <QCryptographicHash>
 #include <cstring>
@@ -34,33 +35,18 @@ QString scratchLog() { return anchorLog() + QStringLiteral(".scratch"); }
 // Recent-days avoidance of every demo draw.
 const int kRecentDays = 30;
 
-// The rules stamp removals, fills, savings and log rows with the clock; the
-// demo's history is dated. What a step wrote after `logs` log rows and
-// `records` draw records takes the time `when`, and each of those records is
-// sealed again behind the one before it, so the chain stays whole.
+// The rules stamp log rows with the clock, and the demo's history is dated:
+// the log rows a step wrote after the first `logs` take the time `when`, and
+// when the step wrote draw records (stamped `when` already, see dated()),
+// the chain's head is anchored at that time.
 void dateSince(data::DataStore& store, qsizetype logs, qsizetype records, const QDateTime& when) {
     const QString time = data::storedTime(when);
-    const data::TableDef& table = data::tables::drawRecord;
-    const int hashAt = table.fieldIndex(QStringLiteral("Hash"));
-    {
+    const data::CachedTable& log = store.linkExpertSeldel;
+    if (log.count() > logs) {
         data::Work work(store);
-        const data::CachedTable& log = store.linkExpertSeldel;
         for (qsizetype r = logs; r < log.count(); ++r)
             work.update(data::tables::linkExpertSeldel, {{QStringLiteral("Id"), log.value(r, QStringLiteral("Id"))}},
                         {{QStringLiteral("Time"), time}});
-        const data::CachedTable& stored = store.drawRecord;
-        QString previous = records > 0 ? stored.at(records - 1, hashAt) : chainStart();
-        for (qsizetype r = records; r < stored.count(); ++r) {
-            DrawRecord record = DrawRecord::fromValues(stored.row(r));
-            record.time = time;
-            record.prevHash = previous;
-            record.hash = record.computeHash();
-            work.update(table, {{QStringLiteral("Id"), record.id}},
-                        {{QStringLiteral("Time"), record.time},
-                         {QStringLiteral("Prev_hash"), record.prevHash},
-                         {QStringLiteral("Hash"), record.hash}});
-            previous = record.hash;
-        }
         work.commit();
     }
     if (store.drawRecord.count() > records && !anchorLog().isEmpty())
@@ -85,7 +71,13 @@ void forgetAnchors() {
 void dated(data::DataStore& store, const QDateTime& when, const std::function<rules::Outcome()>& run) {
     const qsizetype logs = store.linkExpertSeldel.count();
     const qsizetype records = store.drawRecord.count();
-    const rules::Outcome done = run();
+    // Each record is sealed once, with its time: the records' table takes no
+    // change afterwards.
+    setRecordClock([when] { return when; });
+    const rules::Outcome done = [&] {
+        auto systemClock = qScopeGuard([] { setRecordClock({}); });
+        return run();
+    }();
     if (!done.ok())
         throw std::runtime_error(done.text().toStdString());
     dateSince(store, logs, records, when);

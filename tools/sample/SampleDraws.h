@@ -42,21 +42,21 @@ struct ProjectDraws {
 };
 
 // Where the sample keeps its anchor log: the rules anchor each record as
-// they write it, but the sample dates and reseals what they wrote, so their
-// anchors go to a scratch file and the sample anchors the resealed head to
-// `path` itself. forgetAnchors() removes the scratch file.
+// they write it, at the time of the run, so their anchors go to a scratch
+// file and the sample anchors the head at the history's own time to `path`
+// itself. forgetAnchors() removes the scratch file.
 void keepAnchorsIn(const QString& path);
 void forgetAnchors();
 
-// Runs one step of the rules, then dates what it wrote (log rows and draw
-// records) to `when`. Throws std::runtime_error with the rule's text when the
+// Runs one step of the rules with their records stamped `when`, then dates
+// the log rows it wrote to `when` as well. Throws std::runtime_error with the rule's text when the
 // step fails.
 void dated(data::DataStore& store, const QDateTime& when, const std::function<rules::Outcome()>& run);
 
 // Draws the project's experts into `store` (log rows and draw records) and
 // gives them in the order drawn; the caller writes them as its link rows.
 // Throws std::runtime_error with the rule's text when a step fails, and
-// data::DbError when what it wrote cannot be dated.
+// data::DbError when the log rows it wrote cannot be dated.
 rules::DrawnList drawProject(data::DataStore& store, const rules::Actor& actor, const ProjectDraws& project,
                              quint32 seed);
 

@@ -15,6 +15,13 @@ namespace rules::draws {
 namespace {
 const data::TableDef& kTable = data::tables::drawRecord;
 
+std::function<QDateTime()>& recordClock() {
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+// The time a record written now is stamped with.
+QDateTime recordNow() { return recordClock() ? recordClock()() : QDateTime::currentDateTime(); }
+
 // Numbers the record, links it to the last one the file holds and seals it.
 void appendRecord(data::Work& work, DrawRecord& record) {
     record.id = work.nextId(kTable);
@@ -82,7 +89,7 @@ DrawRecord followUp(const PendingDraw& d, DrawKind kind, const QString& named) {
     DrawRecord r;
     r.projectId = d.record.projectId;
     r.draft = d.record.draft;
-    r.time = data::storedTime(QDateTime::currentDateTime());
+    r.time = data::storedTime(recordNow());
     r.operatorId = d.record.operatorId;
     r.kind = kind;
     r.earlier = {named};
@@ -91,6 +98,8 @@ DrawRecord followUp(const PendingDraw& d, DrawKind kind, const QString& named) {
 
 bool committed(const PendingDraw& d) { return d.record.kind == DrawKind::Random || d.record.kind == DrawKind::Roll; }
 } // namespace
+
+void setRecordClock(std::function<QDateTime()> clock) { recordClock() = std::move(clock); }
 
 QString anchorHead(const data::DataStore& store) {
     const std::optional<ChainHead> head = chainHead(store.drawRecord);
@@ -308,7 +317,7 @@ Outcome removeDrawn(data::DataStore& store, const Actor& actor, const DrawTarget
         return Outcome::done();
     if (reason.trimmed().isEmpty())
         return Outcome::refused(QStringLiteral("请选择或填写删除的原因。"));
-    DrawRecord record = recordFor(actor, target, DrawKind::Removal, QDateTime::currentDateTime());
+    DrawRecord record = recordFor(actor, target, DrawKind::Removal, recordNow());
     record.chosen = {drawn[size_t(row)].id};
     record.note = reason.trimmed();
     record.outcome = kConfirmed;
@@ -359,7 +368,7 @@ Result<DrawnExpert> fillFromAlternate(data::DataStore& store, const Actor& actor
     const std::optional<NextAlternate> next = nextAlternate(store, target, drawn);
     if (!next)
         return Outcome::refused(QStringLiteral("没有可以递补的备选专家。"));
-    DrawRecord record = recordFor(actor, target, DrawKind::Fill, QDateTime::currentDateTime());
+    DrawRecord record = recordFor(actor, target, DrawKind::Fill, recordNow());
     record.wanted = next->place;
     record.result = {next->expertId};
     record.chosen = {next->expertId};
@@ -379,7 +388,7 @@ Result<DrawnExpert> fillFromAlternate(data::DataStore& store, const Actor& actor
 void recordSaved(data::Work& work, const data::DataStore& store, const QString& operatorId, const QString& draft,
                  const QString& projectId, const QStringList& seated) {
     DrawRecord record = recordFor(Actor{operatorId, Role::ProjectManager}, {projectId, {}, {}, {}}, DrawKind::Saved,
-                                  QDateTime::currentDateTime());
+                                  recordNow());
     for (const DrawRecord& r : allRecords(store))
         if (!draft.isEmpty() && r.projectId.isEmpty() && r.draft == draft)
             record.earlier << r.id;
@@ -390,7 +399,7 @@ void recordSaved(data::Work& work, const data::DataStore& store, const QString& 
 }
 
 void recordTemporary(data::Work& work, const Actor& actor, const DrawTarget& target, const QString& expertId) {
-    DrawRecord record = recordFor(actor, target, DrawKind::Temporary, QDateTime::currentDateTime());
+    DrawRecord record = recordFor(actor, target, DrawKind::Temporary, recordNow());
     record.result = {expertId};
     record.chosen = {expertId};
     record.outcome = kConfirmed;

@@ -158,6 +158,11 @@ void recordTemporary(data::Work& work, const Actor& actor, const DrawTarget& tar
 // experts::addTemporaryExpert), then anchored.
 Outcome seatTemporaryExpert(data::DataStore& store, const Actor& actor, const DrawTarget& target,
                             const experts::ExpertEntry& entry, DrawnList& drawn);
+// The clock the records written from now on are stamped with: the system's
+// (an empty clock), unless a tool that writes a dated history sets its own
+// (quorva-sample), so that each record is sealed with its time once.
+void setRecordClock(std::function<QDateTime()> clock);
+
 // Appends the chain's head to the anchor log; the warning to show when it
 // could not be written, else empty.
 QString anchorHead(const data::DataStore& store);
