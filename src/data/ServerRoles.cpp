@@ -220,16 +220,6 @@ $own$;
         .arg(array);
 }
 
-// Blank password hashes: the server itself checks passwords.
-const char* kBlankPasswordSql = R"SQL(
-CREATE OR REPLACE FUNCTION quorva_blank_password() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $b$
-BEGIN
-    NEW."Password" := ' ';
-    RETURN NEW;
-END
-$b$)SQL";
-
 void grantTable(Database& db, const QString& table, const QString& rights, const QString& group) {
     if (!rights.isEmpty())
         db.exec(QStringLiteral("GRANT %1 ON TABLE %2 TO %3").arg(rights, quoteIdent(table), quoteIdent(group)));
@@ -285,11 +275,6 @@ void putGuards(Database& db) {
     db.exec(QStringLiteral("CREATE TRIGGER quorva_draw_record_guard BEFORE INSERT ON draw_record "
                            "FOR EACH ROW EXECUTE FUNCTION quorva_draw_record_guard()"));
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS draw_record_chain_order ON draw_record (length(\"Id\"), \"Id\")"));
-    db.exec(QString::fromUtf8(kBlankPasswordSql));
-    db.exec(QStringLiteral("DROP TRIGGER IF EXISTS quorva_blank_password ON login_pwd"));
-    db.exec(QStringLiteral("CREATE TRIGGER quorva_blank_password BEFORE INSERT OR UPDATE ON login_pwd "
-                           "FOR EACH ROW EXECUTE FUNCTION quorva_blank_password()"));
-    db.exec(QStringLiteral("UPDATE login_pwd SET \"Password\" = ' ' WHERE \"Password\" IS DISTINCT FROM ' '"));
 }
 
 bool roleExists(Database& db, const QString& name) {

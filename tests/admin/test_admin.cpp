@@ -1235,20 +1235,10 @@ void TestAdmin::transferRoundTrip() {
 }
 
 namespace {
-// The tables' digests but the accounts', whose password hashes the set-up
-// blanks (the server keeps the passwords), and the accounts without them.
-std::pair<std::vector<data::TableDigest>, QStringList> keptRows(const QString& url) {
+// Every table's rows and digest on the server.
+std::vector<data::TableDigest> keptRows(const QString& url) {
     data::Database db = data::Database::server(url);
-    std::vector<data::TableDigest> digests;
-    for (const data::TableDigest& d : data::digestOf(db))
-        if (d.table != data::tables::loginPwd.name)
-            digests.push_back(d);
-    QStringList accounts;
-    const data::CachedTable rows = data::readTable(db, data::tables::loginPwd);
-    for (qsizetype r = 0; r < rows.count(); ++r)
-        accounts << rows.value(r, QStringLiteral("Id")) + rows.value(r, QStringLiteral("User_name"))
-                        + rows.value(r, QStringLiteral("Limits"));
-    return {digests, accounts};
+    return data::digestOf(db);
 }
 
 // A shared register as the previous version left it: moved to the server
