@@ -306,7 +306,12 @@ void DataStore::emptyCaches() {
 }
 
 void DataStore::useAccount(const ServerAccount& account) {
+    const bool sameUser = account.user == m_account.user && !account.empty();
     m_account = account;
+    // A new password of the same account: the open connections stay as
+    // they are, new ones use it.
+    if (sameUser)
+        return;
     m_upToDate = false;
     m_watch.reset();
     m_listener.reset();

@@ -171,7 +171,8 @@ public:
     // now on; an empty one connects as the connection string says (the
     // owner's tools). An account works only on a register set up for it
     // (see ServerRoles.h): OpenProSys refuses one that is not, and never
-    // migrates, which is the owner's work.
+    // migrates, which is the owner's work. The same account with a new
+    // password keeps the connections it has.
     void useAccount(const ServerAccount& account);
     const ServerAccount& account() const { return m_account; }
 

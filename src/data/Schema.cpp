@@ -77,9 +77,11 @@ TableDef lookupTable(QString name) {
     FieldDef { QStringLiteral(n), l }
 #define IDS(n)                                                                                                         \
     FieldDef { QStringLiteral(n), 0, true }
+#define SECRET(n)                                                                                                      \
+    FieldDef { QStringLiteral(n), 0, false, true }
 
 const TableDef loginPwd{QStringLiteral("login_pwd"),
-                        {FL("Id", 10), FL("User_name", 100), FieldDef{QStringLiteral("Password"), 0, false, true}, FL("Limits", 1)},
+                        {FL("Id", 10), FL("User_name", 100), SECRET("Password"), FL("Limits", 1)},
                         {QStringLiteral("Id")},
                         {QStringLiteral("Id")},
                         4,
@@ -174,6 +176,7 @@ const TableDef loginTry{QStringLiteral("login_try"),
 #undef F
 #undef FL
 #undef IDS
+#undef SECRET
 
 const std::vector<const TableDef*>& all() {
     static const std::vector<const TableDef*> list{

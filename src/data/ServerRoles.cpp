@@ -260,13 +260,16 @@ void putRights(Database& db, const QStringList& groups) {
                 .arg(quoteIdent(groups[0])));
 }
 
+bool roleExists(Database& db, const QString& name) {
+    Statement st = db.prepare(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = ?"));
+    st.bind(1, name);
+    return st.step() && st.text(0) != QLatin1String("0");
+}
+
 void putGroups(Database& db, const QStringList& groups) {
-    for (const QString& g : groups) {
-        Statement st = db.prepare(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = ?"));
-        st.bind(1, g);
-        if (st.step() && st.text(0) == QLatin1String("0"))
+    for (const QString& g : groups)
+        if (!roleExists(db, g))
             db.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(quoteIdent(g)));
-    }
 }
 
 void putGuards(Database& db) {
@@ -277,11 +280,6 @@ void putGuards(Database& db) {
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS draw_record_chain_order ON draw_record (length(\"Id\"), \"Id\")"));
 }
 
-bool roleExists(Database& db, const QString& name) {
-    Statement st = db.prepare(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = ?"));
-    st.bind(1, name);
-    return st.step() && st.text(0) != QLatin1String("0");
-}
 
 QString roleName(int limits) {
     static const QStringList names{QStringLiteral("管理员"), QStringLiteral("项目经理"), QStringLiteral("公司领导")};
@@ -359,6 +357,7 @@ SetupReport setUp(const QString& url, const QString& adminUser, const QString& a
     Transaction tx(db);
     dialect::lockForNumbering(db, tables::schemaVersion.name);
     const QStringList groups = groupRoles(db);
+    report.groups = groups;
     putGroups(db, groups);
     db.exec(accountFunctionsSql(groups));
     putGuards(db);

@@ -36,6 +36,7 @@ const std::vector<TableRights>& rightsTable();
 struct SetupReport {
     bool created = false; // the database was empty: the register was made with its first administrator
     int fromVersion = 0, toVersion = 0; // the register's version before and after
+    QStringList groups; // the register's group roles (see groupRoles)
     QStringList madeRoles; // accounts that became login roles now, without a password
     QStringList accounts; // every account, as "<user name>（<role>）"
 };

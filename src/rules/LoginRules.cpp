@@ -93,15 +93,23 @@ void Gate::succeeded(const QString& user, const data::LoginTry& before) {
     }
 }
 
+Outcome noUserName() { return Outcome::refused(QStringLiteral("请输入用户名！"), QStringLiteral("user")); }
+
+Outcome noPassword() { return Outcome::refused(QStringLiteral("请输入密码！"), QStringLiteral("password")); }
+
+Outcome wrongNameOrPassword() {
+    return Outcome::forbidden(QStringLiteral("用户名和密码不正确，请重新输入！"), QStringLiteral("user"));
+}
+
 Result<LoggedIn> Gate::login(const data::CachedTable& accounts, const QString& user, const QString& password) {
     if (user.isEmpty())
-        return Outcome::refused(QStringLiteral("请输入用户名！"), QStringLiteral("user"));
+        return noUserName();
     const data::LoginTry before = triesOf(user);
     if (const qint64 wait = waitFrom(before); wait > 0)
         return Outcome::refused(QStringLiteral("登录失败次数过多，请在%1秒后再试。").arg((wait + 999) / 1000),
                                 QStringLiteral("password"));
     if (password.isEmpty())
-        return Outcome::refused(QStringLiteral("请输入密码！"), QStringLiteral("password"));
+        return noPassword();
 
     const int colUser = accounts.column(kUserName);
     const int colHash = accounts.column(kPassword);
@@ -123,7 +131,7 @@ Result<LoggedIn> Gate::login(const data::CachedTable& accounts, const QString& u
     if (!known)
         m_verify(password, dummyHash()); // the same cost as a wrong password
     failed(user, before);
-    return Outcome::forbidden(QStringLiteral("用户名和密码不正确，请重新输入！"), QStringLiteral("user"));
+    return wrongNameOrPassword();
 }
 
 } // namespace rules::login

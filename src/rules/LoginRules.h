@@ -24,6 +24,12 @@ struct LoggedIn {
     int role = -1; // -1: an unknown role, which opens only what everyone may open
 };
 
+// The refusals the file's login and the server's share: a user name or a
+// password not typed, and a name and password that do not match.
+Outcome noUserName();
+Outcome noPassword();
+Outcome wrongNameOrPassword();
+
 class Gate {
 public:
     // Wall-clock milliseconds since the epoch (UTC): a wait kept in the file

@@ -6,9 +6,9 @@ namespace rules::login {
 
 Result<LoggedIn> logInToServer(data::DataStore& store, const QString& user, const QString& password) {
     if (user.isEmpty())
-        return Outcome::refused(QStringLiteral("请输入用户名！"), QStringLiteral("user"));
+        return noUserName();
     if (password.isEmpty())
-        return Outcome::refused(QStringLiteral("请输入密码！"), QStringLiteral("password"));
+        return noPassword();
     store.useAccount({user, password});
     data::server::Me me;
     try {
@@ -20,7 +20,7 @@ Result<LoggedIn> logInToServer(data::DataStore& store, const QString& user, cons
         store.useAccount({});
         if (e.reason() != data::DbError::Reason::ServerLoginRefused)
             throw;
-        return Outcome::forbidden(QStringLiteral("用户名和密码不正确，请重新输入！"), QStringLiteral("user"));
+        return wrongNameOrPassword();
     }
     const qsizetype row = me.role < 0 ? -1 : store.loginPwd.find(QStringLiteral("User_name"), me.user);
     if (row < 0) {

@@ -2,7 +2,6 @@
 
 #include "data/AppPaths.h"
 #include "data/NewDatabase.h"
-#include "data/ServerUrl.h"
 #include "rules/DbMessages.h"
 #include "shell/Controls.h"
 

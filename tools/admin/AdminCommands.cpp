@@ -491,10 +491,7 @@ int setupServer(const QCommandLineParser& args) {
             say(QStringLiteral("已在服务器上建立专家库，第一个管理员：%1").arg(admin));
         else if (report.fromVersion != report.toVersion)
             say(QStringLiteral("专家库已从版本 %1 升级到 %2。").arg(report.fromVersion).arg(report.toVersion));
-        {
-            data::Database db = data::Database::server(database->value);
-            say(QStringLiteral("账户的角色组：%1").arg(data::server::groupRoles(db).join(QStringLiteral("、"))));
-        }
+        say(QStringLiteral("账户的角色组：%1").arg(report.groups.join(QStringLiteral("、"))));
         say(QStringLiteral("各角色组的数据表权限已设置；抽取记录在服务器上只能追加，每条新记录须接续记录链。"));
         say(QStringLiteral("账户（服务器上的登录角色）：%1").arg(report.accounts.join(QStringLiteral("、"))));
         if (!report.madeRoles.isEmpty())
