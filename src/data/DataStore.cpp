@@ -44,7 +44,7 @@ void RowInserter::add(const QStringList& values) {
     QStringList stored;
     for (size_t i = 0; i < m_table.fields.size(); ++i) {
         const QString value = qsizetype(i) < values.size() ? values.at(qsizetype(i)) : QStringLiteral(" ");
-        stored << fitToLimit(storableText(value), m_table.fields[i].byteLimit);
+        stored << fitToLimit(keptText(value, m_table.fields[i].text), m_table.fields[i].byteLimit);
         m_statement.bind(int(i) + 1, stored.last());
     }
     m_statement.run();
@@ -102,7 +102,8 @@ QString Work::assignments(const TableDef& table, const Criteria& set, QStringLis
     QStringList assigns;
     for (const auto& [field, value] : set) {
         assigns << checkedField(table, field) + QStringLiteral(" = ?");
-        binds << fitToLimit(storableText(value), table.fields[size_t(table.fieldIndex(field))].byteLimit);
+        const FieldDef& def = table.fields[size_t(table.fieldIndex(field))];
+        binds << fitToLimit(keptText(value, def.text), def.byteLimit);
     }
     return assigns.join(QStringLiteral(", "));
 }
@@ -249,6 +250,29 @@ ExpertNumbers Work::expertNumbers() {
 
 QString Work::nextExpertId() {
     return QString::number(highestExpertNumber() + 1).rightJustified(tables::expertMsg.idWidth, QLatin1Char('0'));
+}
+
+void Work::lockRegister() { dialect::lockForNumbering(m_db, tables::expertMsg.name); }
+
+std::vector<QStringList> Work::registerRows(const QStringList& ids) {
+    lockRegister();
+    std::vector<QStringList> rows;
+    if (ids.isEmpty())
+        return rows;
+    QStringList marks;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        marks << QStringLiteral("?");
+    const TableDef& t = tables::expertMsg;
+    QString sql = QStringLiteral("SELECT %1, %2, %3 FROM \"%4\" WHERE %1 IN (%5) ORDER BY %1")
+                      .arg(checkedField(t, QStringLiteral("Id")), checkedField(t, QStringLiteral("Name")),
+                           checkedField(t, QStringLiteral("Status")), t.name, marks.join(QStringLiteral(", ")));
+    if (m_db.dialect() == Dialect::Server)
+        sql += QStringLiteral(" FOR SHARE");
+    Statement st = m_db.prepare(sql);
+    st.bindAll(ids);
+    while (st.step())
+        rows.push_back({st.text(0), st.text(1), st.text(2)});
+    return rows;
 }
 
 QStringList Work::lastRow(const TableDef& table) {

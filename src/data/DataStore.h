@@ -123,6 +123,18 @@ public:
     // The Id for a new expert: highestExpertNumber() plus one, as wide as
     // the register's Ids.
     QString nextExpertId();
+    // Takes the register's lock until this piece of work ends: a replacement
+    // of the register (an upload) takes it before it reads anything, and so
+    // does a piece of work that links experts to a project, so the two take
+    // turns. The file's write lock does this already; on the server it is
+    // the numbering lock of expert_msg.
+    void lockRegister();
+    // The register's rows of `ids` as they stand inside this piece of work,
+    // each as Id, Name and Status, in the register's order; an Id the
+    // register no longer holds has none. Takes lockRegister() first; on the
+    // server the rows read are held besides (FOR SHARE) until the work ends,
+    // so another program's deletion or change of them waits for it.
+    std::vector<QStringList> registerRows(const QStringList& ids);
     void commit();
     Database& database() { return m_db; }
 

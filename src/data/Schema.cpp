@@ -63,7 +63,7 @@ TableDef numbered(QString name, std::vector<FieldDef> fields, int width) {
 }
 TableDef lookupTable(QString name) {
     return TableDef{std::move(name),
-                    {{QStringLiteral("Id")}, {QStringLiteral("Name")}},
+                    {{QStringLiteral("Id"), 10}, {QStringLiteral("Name"), 255}},
                     {QStringLiteral("Id")},
                     {QStringLiteral("Id")},
                     0,
@@ -71,77 +71,83 @@ TableDef lookupTable(QString name) {
 }
 } // namespace
 
-#define F(n)                                                                                                           \
-    FieldDef { QStringLiteral(n) }
+// One line of at most `l` bytes; several lines; as made (the draw records).
 #define FL(n, l)                                                                                                       \
     FieldDef { QStringLiteral(n), l }
+#define ML(n, l)                                                                                                       \
+    FieldDef { QStringLiteral(n), l, false, false, TextKind::Lines }
+#define EXACT(n)                                                                                                       \
+    FieldDef { QStringLiteral(n), 0, false, false, TextKind::Exact }
 #define IDS(n)                                                                                                         \
-    FieldDef { QStringLiteral(n), 0, true }
-#define SECRET(n)                                                                                                      \
-    FieldDef { QStringLiteral(n), 0, false, true }
+    FieldDef { QStringLiteral(n), 0, true, false, TextKind::Exact }
+#define SECRET(n, l)                                                                                                   \
+    FieldDef { QStringLiteral(n), l, false, true, TextKind::Exact }
+// A stored date or time, a code or an identifier.
+#define SHORT(n) FL(n, 50)
 
 const TableDef loginPwd{QStringLiteral("login_pwd"),
-                        {FL("Id", 10), FL("User_name", 100), SECRET("Password"), FL("Limits", 1)},
+                        {FL("Id", 10), FL("User_name", 100), SECRET("Password", 255), FL("Limits", 1)},
                         {QStringLiteral("Id")},
                         {QStringLiteral("Id")},
                         4,
                         false};
-const TableDef orgDepartment =
-    numbered(QStringLiteral("org_department"), {F("Id"), FL("Name", 100), FL("Manage", 100), FL("Memo", 255)}, 4);
+const TableDef orgDepartment = numbered(QStringLiteral("org_department"),
+                                        {FL("Id", 10), FL("Name", 100), FL("Manage", 100), ML("Memo", 255)}, 4);
 const TableDef orgUser =
     numbered(QStringLiteral("org_user"),
-             {F("Id"), FL("Name", 100), FL("Sex", 50), FL("Age", 50), FL("depart_id", 10), FL("Zhicheng_id", 50),
+             {FL("Id", 10), FL("Name", 100), FL("Sex", 50), FL("Age", 50), FL("depart_id", 10), FL("Zhicheng_id", 50),
               FL("Telephone", 20), FL("Email", 50), FL("Mobile", 20), FL("Address", 255)},
              4);
 const TableDef expertType =
-    numbered(QStringLiteral("resource_expert_type"), {F("Id"), FL("Name", 100), FL("Memo", 255)}, 4);
+    numbered(QStringLiteral("resource_expert_type"), {FL("Id", 10), FL("Name", 100), ML("Memo", 255)}, 4);
 const TableDef expertMsg = numbered(QStringLiteral("expert_msg"),
-                                    {F("Id"),
-                                     F("Name"),
-                                     F("Status"),
-                                     F("Is_temp"),
-                                     F("star_number"),
-                                     F("Sex"),
-                                     F("birth_date"),
-                                     F("area_id"),
-                                     F("province_id"),
-                                     F("degree_type_id"),
-                                     F("school_name"),
-                                     F("graduate_date"),
-                                     F("Profession"),
-                                     F("Company_name"),
-                                     F("Position"),
-                                     F("zhicheng_id"),
-                                     F("cong_shi_zhuanye"),
-                                     F("type_Id"),
-                                     F("resource_type_Id"),
-                                     F("resource_industry_Id"),
-                                     F("Telephone"),
-                                     F("Telefax"),
-                                     F("Mobile"),
+                                    {FL("Id", 10),
+                                     FL("Name", 50),
+                                     FL("Status", 10),
+                                     FL("Is_temp", 10),
+                                     FL("star_number", 20),
+                                     FL("Sex", 10),
+                                     SHORT("birth_date"),
+                                     FL("area_id", 10),
+                                     FL("province_id", 10),
+                                     FL("degree_type_id", 10),
+                                     FL("school_name", 100),
+                                     SHORT("graduate_date"),
+                                     FL("Profession", 100),
+                                     FL("Company_name", 200),
+                                     FL("Position", 100),
+                                     FL("zhicheng_id", 10),
+                                     FL("cong_shi_zhuanye", 100),
+                                     FL("type_Id", 10),
+                                     FL("resource_type_Id", 10),
+                                     FL("resource_industry_Id", 10),
+                                     FL("Telephone", 50),
+                                     FL("Telefax", 50),
+                                     FL("Mobile", 50),
                                      FL("email", 50),
                                      FL("Address", 255),
                                      FL("Zip_code", 10),
-                                     FL("Resume", 255),
-                                     FL("Main_project", 255),
-                                     FL("Zhu_zuo", 255),
+                                     ML("Resume", 255),
+                                     ML("Main_project", 255),
+                                     ML("Zhu_zuo", 255),
                                      FL("creator", 255),
                                      FL("Reg_date", 50)},
                                     6);
-const TableDef projectMsg =
-    numbered(QStringLiteral("project_msg"),
-             {F("Id"), F("Project_name"), F("biaoduan_name"), F("create_time"), F("finish_time"), F("creator"),
-              F("Manager"), F("department_id"), F("client_name"), F("Description"), F("Status"), F("NewStatus")},
-             4);
-const TableDef linkProAppraise{
-    QStringLiteral("link_pro_appraise"),
-    {F("pro_Id"), F("User_Id"), F("Sel_F_S"), FL("appraise_Id", 10), FL("Appraise_Msg", 255)},
-    {},
-    {QStringLiteral("pro_Id"), QStringLiteral("User_Id")},
-    0,
-    false};
-const TableDef linkExpertSeldel =
-    numbered(QStringLiteral("link_expert_seldel"), {F("Id"), F("User_Id"), F("Time"), F("SelDel")}, 6);
+const TableDef projectMsg = numbered(QStringLiteral("project_msg"),
+                                     {FL("Id", 10), FL("Project_name", 255), FL("biaoduan_name", 255),
+                                      SHORT("create_time"), SHORT("finish_time"), FL("creator", 100),
+                                      FL("Manager", 100), FL("department_id", 10), FL("client_name", 255),
+                                      ML("Description", 2000), FL("Status", 20), FL("NewStatus", 20)},
+                                     4);
+const TableDef linkProAppraise{QStringLiteral("link_pro_appraise"),
+                               {FL("pro_Id", 10), FL("User_Id", 10), FL("Sel_F_S", 20), FL("appraise_Id", 10),
+                                ML("Appraise_Msg", 255)},
+                               {},
+                               {QStringLiteral("pro_Id"), QStringLiteral("User_Id")},
+                               0,
+                               false};
+const TableDef linkExpertSeldel = numbered(QStringLiteral("link_expert_seldel"),
+                                           {FL("Id", 10), FL("User_Id", 10), SHORT("Time"), FL("SelDel", 20)}, 6);
 const TableDef resourceType = lookupTable(QStringLiteral("resource_type"));
 const TableDef resourceIndustry = lookupTable(QStringLiteral("resource_industry"));
 const TableDef resourceZhicheng = lookupTable(QStringLiteral("resource_zhicheng"));
@@ -149,32 +155,38 @@ const TableDef resourceDegree = lookupTable(QStringLiteral("resource_degree"));
 const TableDef resourceAssess = lookupTable(QStringLiteral("resource_assessbiaoxian"));
 const TableDef resourceArea = lookupTable(QStringLiteral("resource_area"));
 const TableDef resourceProvince = lookupTable(QStringLiteral("resource_province"));
-const TableDef schemaVersion{QStringLiteral("schema_version"), {F("Version")}, {}, {}, 0, false};
-// Lists of identifiers are comma-separated; hashes and the seed are lower-case hex.
+const TableDef schemaVersion{QStringLiteral("schema_version"), {FL("Version", 10)}, {}, {}, 0, false};
+// Lists of identifiers are comma-separated; hashes and the seed are lower-case
+// hex. Written as sealed: the texts typed into them (the witness, a removal's
+// reason) are fitted by the draw rules before the record is sealed.
 const TableDef drawRecord =
     numbered(QStringLiteral("draw_record"),
-             {F("Id"),         F("pro_Id"),    F("Draft"),     F("Time"),       F("Operator"), F("Kind"),
-              F("Conditions"), F("Avoidance"), F("Wanted"),    F("Alternates"), IDS("Pool"),   F("Pool_hash"),
-              F("Seed"),       F("Result"),    F("Ticks"),     F("Stopped"),    F("Chosen"),   F("Outcome"),
-              F("Earlier"),    F("Note"),      F("Prev_hash"), F("Hash"),       F("Format"),   F("Own_seed"),
-              F("Seed_hash"),  F("Witness"),   F("Witness_name")},
+             {EXACT("Id"),         EXACT("pro_Id"),    EXACT("Draft"),     EXACT("Time"),       EXACT("Operator"),
+              EXACT("Kind"),       EXACT("Conditions"), EXACT("Avoidance"), EXACT("Wanted"),    EXACT("Alternates"),
+              IDS("Pool"),         EXACT("Pool_hash"), EXACT("Seed"),      EXACT("Result"),     EXACT("Ticks"),
+              EXACT("Stopped"),    EXACT("Chosen"),    EXACT("Outcome"),   EXACT("Earlier"),    EXACT("Note"),
+              EXACT("Prev_hash"),  EXACT("Hash"),      EXACT("Format"),    EXACT("Own_seed"),   EXACT("Seed_hash"),
+              EXACT("Witness"),    EXACT("Witness_name")},
              6);
+// The bidding companies of a project, one per line.
 const TableDef projectBidder{QStringLiteral("project_bidder"),
-                             {F("pro_Id"), F("Bidders")},
+                             {FL("pro_Id", 10), ML("Bidders", 4000)},
                              {QStringLiteral("pro_Id")},
                              {QStringLiteral("pro_Id")},
                              0,
                              false};
 
 const TableDef loginTry{QStringLiteral("login_try"),
-                        {FL("User_name", 100), F("Failures"), F("Wait_until")},
+                        {FL("User_name", 100), FL("Failures", 10), SHORT("Wait_until")},
                         {QStringLiteral("User_name")},
                         {},
                         0,
                         false};
 
-#undef F
+#undef SHORT
 #undef FL
+#undef ML
+#undef EXACT
 #undef IDS
 #undef SECRET
 

@@ -18,15 +18,26 @@ public:
     UnknownField(const QString& table, const QString& field);
 };
 
+// How a field keeps the text written to it (see keptText in ValueHelpers.h).
+enum class TextKind {
+    Line, // one line: a name, a code, a phone number, a date
+    Lines, // several lines: remarks, resumes, lists typed one per line
+    Exact, // written as made: the sealed draw records, whose hash covers every character
+};
+
 struct FieldDef {
     QString name;
-    int byteLimit = 0; // every write is fitted to it; 0 = written as entered
+    // Every write is fitted to it. Every field the program writes typed or
+    // imported text to has one; 0 only for the draw records' fields, made
+    // by the program and sealed as made.
+    int byteLimit = 0;
     // A comma-joined list of six-digit Ids that the cache also keeps as their
     // values (see CachedTable::idValues).
     bool idList = false;
     // Kept from the program's accounts on a server (the file's password
     // hashes): read there as a blank, see selectSql.
     bool secret = false;
+    TextKind text = TextKind::Line;
 };
 
 struct TableDef {

@@ -80,6 +80,52 @@ QString storableText(const QString& text) {
     return out;
 }
 
+namespace {
+// What keptText() does with a character: keep it, drop it, or make it a blank.
+enum class Keep { Keep, Drop, Blank };
+
+Keep keepOf(char32_t c, TextKind kind) {
+    const bool lineBreak = c == u'\t' || c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029;
+    if (lineBreak)
+        return kind == TextKind::Line ? Keep::Blank : Keep::Keep;
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+        return Keep::Drop;
+    if (c < 0xA0)
+        return Keep::Keep;
+    // Every format character (category Cf): the bidirectional controls
+    // U+061C, U+200E/F, U+202A..U+202E and U+2066..U+2069, the zero-width
+    // characters U+200B..U+200D and U+2060..U+2064, U+FEFF, the soft hyphen,
+    // the tags U+E0000.. among them.
+    return QChar::category(c) == QChar::Other_Format ? Keep::Drop : Keep::Keep;
+}
+} // namespace
+
+QString keptText(const QString& text, TextKind kind) {
+    const QString storable = storableText(text);
+    if (kind == TextKind::Exact)
+        return storable;
+    // The usual case: nothing to change, nothing copied. A character beyond
+    // the BMP (a surrogate pair) is looked at whole below.
+    const auto changes = [kind](QChar c) { return c.isSurrogate() || keepOf(c.unicode(), kind) != Keep::Keep; };
+    if (std::none_of(storable.cbegin(), storable.cend(), changes))
+        return storable;
+    QString out;
+    out.reserve(storable.size());
+    for (const uint c : storable.toUcs4()) {
+        switch (keepOf(c, kind)) {
+        case Keep::Keep:
+            out.append(QChar::fromUcs4(c));
+            break;
+        case Keep::Blank:
+            out.append(QLatin1Char(' '));
+            break;
+        case Keep::Drop:
+            break;
+        }
+    }
+    return out;
+}
+
 QString NextId(const CachedTable& table, int width) {
     if (table.count() == 0)
         return QStringLiteral("1").rightJustified(width, QLatin1Char('0'));

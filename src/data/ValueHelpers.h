@@ -31,6 +31,16 @@ QString orBlank(const QString& text);
 // U+FFFF. Applied to every value written, whether typed or imported.
 QString storableText(const QString& text);
 
+// Text as a field of `kind` (see FieldDef::text) keeps it. Exact: storableText(). Lines: besides,
+// without the characters that change how text looks without being seen
+// themselves, which can make one name look like another on screen and in
+// reports: the other control characters (DEL, U+0080..U+009F, U+0085 among
+// them), the bidirectional controls (U+202E right-to-left override and its
+// kin) and the invisible format characters (zero-width space and joiners,
+// U+FEFF, soft hyphen, tags). Line: besides, tabs and line breaks (U+2028 and
+// U+2029 too) become a blank.
+QString keptText(const QString& text, TextKind kind);
+
 // Identifier for a new row: the last cached identifier plus one, `width`
 // digits with leading zeros (wider once past the width), "1" padded for an
 // empty table.

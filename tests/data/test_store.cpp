@@ -640,12 +640,19 @@ void TestStore::controlCharactersAreNeverStored_data() {
     QTest::addColumn<QString>("stored");
     QTest::newRow("plain") << QStringLiteral("张三") << QStringLiteral("张三");
     QTest::newRow("C0 controls dropped") << QStringLiteral("张\x01三\x1f") << QStringLiteral("张三");
-    QTest::newRow("tab and line breaks kept") << QStringLiteral("a\tb\r\nc") << QStringLiteral("a\tb\r\nc");
     QTest::newRow("only controls") << QStringLiteral("\x02\x03") << QString();
+    QTest::newRow("right-to-left override and zero-width space dropped")
+        << QStringLiteral("张\u202E三\u200B") << QStringLiteral("张三");
+    QTest::newRow("DEL and next line dropped") << QStringLiteral("张\x7F三\u0085") << QStringLiteral("张三");
+    QTest::newRow("a name is one line: tab and line breaks become blanks")
+        << QStringLiteral("a\tb\r\nc") << QStringLiteral("a b  c");
+    QTest::newRow("10,000 characters fitted to the name's 50 bytes")
+        << QString(10000, QChar(0x5F20)) << QString(25, QChar(0x5F20));
 }
 
 // Whatever writes (a screen, an import), the file never holds a character
-// that no workbook can hold, so every later export works.
+// that no workbook can hold, so every later export works, nor one that hides
+// itself or turns a name around, nor more than the field's limit.
 void TestStore::controlCharactersAreNeverStored() {
     QFETCH(QString, typed);
     QFETCH(QString, stored);

@@ -15,6 +15,8 @@ private Q_SLOTS:
     void clipText();
     void storableText_data();
     void storableText();
+    void keptText_data();
+    void keptText();
     void nextId_data();
     void nextId();
     void provinceCascade_data();
@@ -80,6 +82,43 @@ void TestValues::storableText_data() {
 void TestValues::storableText() {
     QFETCH(QString, text);
     QTEST(data::storableText(text), "expected");
+}
+
+// What a field keeps of a text: the characters that hide themselves or turn
+// the text around go from names and remarks alike, line breaks only from
+// one-line fields; the sealed records keep what storableText() keeps.
+void TestValues::keptText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("expected");
+    const int line = int(data::TextKind::Line), lines = int(data::TextKind::Lines), exact = int(data::TextKind::Exact);
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString tag = QString::fromUcs4(U"\U000E0041");
+    QTest::newRow("plain Chinese name") << "张三" << line << "张三";
+    QTest::newRow("right-to-left override") << QStringLiteral("张\u202E三") << line << "张三";
+    QTest::newRow("every bidirectional control")
+        << QStringLiteral("a\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069\u061Cb") << line
+        << "ab";
+    QTest::newRow("zero-width characters") << QStringLiteral("李\u200B\u200C\u200D\u2060\uFEFF四") << line << "李四";
+    QTest::newRow("soft hyphen") << QStringLiteral("王\u00AD五") << line << "王五";
+    QTest::newRow("tag character beyond the BMP") << (QStringLiteral("赵") + tag + QStringLiteral("六")) << line
+                                                  << "赵六";
+    QTest::newRow("DEL") << QStringLiteral("a\x7F" "b") << line << "ab";
+    QTest::newRow("next line U+0085 and C1") << QStringLiteral("a\u0085\u0080\u009Fb") << line << "ab";
+    QTest::newRow("line breaks in one line") << "甲\r\n乙\t丙\u2028丁" << line << "甲  乙 丙 丁";
+    QTest::newRow("line breaks in several lines") << "甲\r\n乙\t丙" << lines << "甲\r\n乙\t丙";
+    QTest::newRow("override in several lines") << QStringLiteral("简历\u202E\n第二行") << lines << "简历\n第二行";
+    QTest::newRow("emoji kept") << (QStringLiteral("a") + emoji) << line << (QStringLiteral("a") + emoji);
+    QTest::newRow("full-width and CJK punctuation kept") << "（ＡＢ）、。" << line << "（ＡＢ）、。";
+    QTest::newRow("exact keeps format characters") << QStringLiteral("a\u202E\u200Bb\n") << exact
+                                                   << QStringLiteral("a\u202E\u200Bb\n");
+    QTest::newRow("exact still drops controls") << QStringLiteral("a\x01" "b") << exact << "ab";
+}
+
+void TestValues::keptText() {
+    QFETCH(QString, text);
+    QFETCH(int, kind);
+    QTEST(data::keptText(text, data::TextKind(kind)), "expected");
 }
 
 void TestValues::nextId_data() {

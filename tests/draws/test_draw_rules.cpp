@@ -1449,6 +1449,7 @@ void TestDrawRules::panelHeldToRecords() {
     data::DataStore& store = s.store();
     rules::experts::ExpertEntry temp;
     temp.text[0] = QStringLiteral("临时专家甲");
+    temp.chosen[1] = 0; // "启用", as the form shows first
     const rules::Outcome seated = seatTemporaryExpert(store, kPm, s.target, temp, s.drawn);
     QVERIFY2(seated.ok(), qPrintable(seated.text()));
     const QString temporary = s.drawn.back().id;

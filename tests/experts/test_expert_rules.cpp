@@ -48,6 +48,8 @@ const QString kNoRight = QStringLiteral("forbidden: 您没有此操作的权限�
 const QString kNoName = QStringLiteral("refused(name): 请输入专家姓名！");
 const QString kNoRecord = QStringLiteral("forbidden: 没有匹配的记录！");
 const QString kWriteFailed = QStringLiteral("failed: 数据库读写失败。");
+const QString kNameTooLong =
+    QStringLiteral("refused(name): “专家姓名”最多 50 个字节（一个汉字算 2 个字节），现在是 52 个字节，请缩短。");
 } // namespace
 
 class TestExpertRules : public QObject {
@@ -134,6 +136,7 @@ void TestExpertRules::add_data() {
         row("no right comes before no name") << "leader"
                                              << ""
                                              << "" << kNoRight;
+        row("a name longer than its field") << "admin" << QString(26, QChar(0x5F20)) << "" << kNameTooLong;
         row("the register refuses the write") << "pm"
                                               << "张伟"
                                               << "expert_msg" << kWriteFailed;

@@ -50,9 +50,11 @@ struct Register {
     }
 };
 
+// An expert "启用", as a candidate of draws.
 rules::experts::ExpertEntry expertNamed(const QString& name) {
     rules::experts::ExpertEntry e;
     e.text[0] = name;
+    e.chosen[1] = 0;
     return e;
 }
 
@@ -101,6 +103,11 @@ private Q_SLOTS:
     void idsNamedByDrawsNeverGivenAgain_data() { addEngines(); }
     void idsNamedByDrawsNeverGivenAgain();
     void connectionCutInMiddleOfSave();
+    void takenExpertsCheckedWhenWritten_data();
+    void takenExpertsCheckedWhenWritten();
+    void drawsDuringImportsLinkOnlyRegisteredExperts_data() { addEngines(); }
+    void drawsDuringImportsLinkOnlyRegisteredExperts();
+    void confirmationAfterTheServerWentAway();
 };
 
 void TestSharedRegister::initTestCase() { QUORVA_NEED_SERVER(cluster); }
@@ -261,6 +268,199 @@ void TestSharedRegister::connectionCutInMiddleOfSave() {
     const rules::Outcome again = rules::experts::addExpert(*store, kAdmin, expertNamed(QStringLiteral("重连后")));
     QVERIFY2(again.ok(), qPrintable(again.text()));
     QCOMPARE(reg.program()->expertMsg.count(), 2);
+}
+
+namespace {
+// Another program changes the register under a draw: "deleted" deletes the
+// expert, "stopped" sets him "停用", "import" uploads a sheet without him.
+void changeRegister(DataStore& other, const QString& change, const QString& id) {
+    if (change == QLatin1String("deleted")) {
+        QVERIFY(rules::experts::deleteExperts(other, kAdmin, {id}).ok());
+    } else if (change == QLatin1String("stopped")) {
+        rules::experts::ExpertEntry stopped = expertNamed(other.expertMsg.lookup(QStringLiteral("Id"), id,
+                                                                                 QStringLiteral("Name")));
+        stopped.chosen[1] = 1; // "停用"
+        const qsizetype row = other.expertMsg.find(QStringLiteral("Id"), id);
+        QVERIFY(rules::experts::modifyExpert(other, kAdmin, id, stopped, other.expertMsg.row(row)).ok());
+    } else {
+        const QList<QStringList> sheet{rules::transfer::importHeadings(), QStringList{QStringLiteral("新来的")}};
+        const rules::transfer::ImportRows rows =
+            rules::transfer::importRows(sheet, rules::transfer::importStamp(QStringLiteral("管理员")));
+        const rules::Outcome uploaded = rules::transfer::uploadRegister(other, rows.records);
+        QVERIFY2(uploaded.ok(), qPrintable(uploaded.text()));
+    }
+}
+
+rules::draws::PendingDraw randomDraw(DataStore& store, const QString& draft, quint64 seed) {
+    rules::draws::DrawRequest request;
+    request.kind = rules::draws::DrawKind::Random;
+    request.wanted = 2;
+    return rules::draws::makeDraw(store, kManager, {{}, draft, {}, {}}, {}, request, testing::seedsFrom(seed));
+}
+} // namespace
+
+// A draw is shown in one program while another deletes, stops or imports
+// the register without an expert the draw took: the confirmation, and a
+// project saved with experts confirmed earlier, check the register inside
+// their own piece of work and refuse naming him; nothing is linked or
+// logged, and the refused draw's record says why.
+void TestSharedRegister::takenExpertsCheckedWhenWritten_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("why");
+    for (const char* engine : {"file", "server"})
+        for (const auto& [change, why] : {std::pair{"deleted", "已不在专家库中"}, std::pair{"stopped", "已停用"},
+                                          std::pair{"import", ""}})
+            for (const char* step : {"confirm", "save"})
+                QTest::addRow("%s %s before %s", engine, change, step)
+                    << engine << change << step << QString::fromUtf8(why);
+}
+
+void TestSharedRegister::takenExpertsCheckedWhenWritten() {
+    QFETCH(QString, engine);
+    QFETCH(QString, change);
+    QFETCH(QString, step);
+    QFETCH(QString, why);
+    Register reg(engine);
+    qputenv("QUORVA_ANCHOR_LOG", reg.dir.filePath(QStringLiteral("anchors.log")).toUtf8());
+    auto a = reg.program();
+    for (const QString& name : {QStringLiteral("乙"), QStringLiteral("丙")})
+        QVERIFY(rules::experts::addExpert(*a, kAdmin, expertNamed(name)).ok());
+    auto b = reg.program();
+
+    rules::draws::PendingDraw d = randomDraw(*a, QStringLiteral("draft"), 7);
+    QVERIFY(d.drawn());
+    const rules::DrawnList picked{rules::DrawnExpert::of(*a, d.experts.row(0)),
+                                  rules::DrawnExpert::of(*a, d.experts.row(1))};
+    const QString takenId = picked.front().id;
+    const QString takenName = picked.front().name;
+    const qsizetype logBefore = reg.program()->linkExpertSeldel.count();
+    if (step == QLatin1String("save"))
+        QVERIFY(rules::draws::confirmDraw(*a, d, picked).ok());
+    const qsizetype logAtChange = reg.program()->linkExpertSeldel.count();
+    changeRegister(*b, change, takenId);
+    if (QTest::currentTestFailed())
+        return;
+
+    // An upload keeps him "停用" when history names him, else he is gone.
+    const QString named = why.isEmpty() ? QStringLiteral("%1（%2，").arg(takenName, takenId)
+                                        : QStringLiteral("%1（%2，%3）").arg(takenName, takenId, why);
+    if (step == QLatin1String("confirm")) {
+        const rules::Outcome confirmed = rules::draws::confirmDraw(*a, d, picked);
+        QCOMPARE(kindOf(confirmed), QStringLiteral("refused"));
+        QVERIFY2(confirmed.message().contains(named), qPrintable(confirmed.message()));
+        QVERIFY(!d.open);
+        QCOMPARE(reg.program()->linkExpertSeldel.count(), logBefore);
+        const auto records = rules::draws::allRecords(*reg.program());
+        QCOMPARE(records.back().outcome, rules::draws::kDiscarded);
+        QVERIFY2(records.back().note.contains(named), qPrintable(records.back().note));
+    } else {
+        rules::projects::ProjectEntry entry;
+        entry.name = QStringLiteral("评标项目");
+        entry.creator = kManager.account;
+        entry.draft = QStringLiteral("draft");
+        const auto saved = rules::projects::saveNewProject(*a, entry, picked);
+        QCOMPARE(kindOf(saved.outcome()), QStringLiteral("refused"));
+        QVERIFY2(saved.outcome().message().contains(named), qPrintable(saved.outcome().message()));
+        const auto check = reg.program();
+        QCOMPARE(check->projectMsg.count(), 0);
+        QCOMPARE(check->linkProAppraise.count(), 0);
+        QCOMPARE(check->linkExpertSeldel.count(), logAtChange);
+    }
+    qunsetenv("QUORVA_ANCHOR_LOG");
+}
+
+// One program draws, confirms and saves projects while another uploads the
+// register again and again: every project link and every draw logged names
+// an expert the register still holds.
+void TestSharedRegister::drawsDuringImportsLinkOnlyRegisteredExperts() {
+    QFETCH(QString, engine);
+    Register reg(engine);
+    qputenv("QUORVA_ANCHOR_LOG", reg.dir.filePath(QStringLiteral("anchors.log")).toUtf8());
+    {
+        auto setup = reg.program();
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(rules::experts::addExpert(*setup, kAdmin, expertNamed(QStringLiteral("专家%1").arg(i))).ok());
+    }
+    std::atomic<bool> drawing{true};
+    const QStringList problems = runTogether(2, [&](int p) -> QString {
+        auto store = reg.program();
+        if (p == 1) {
+            // Sheets of four experts each, every upload another four.
+            for (int round = 0; drawing && round < 40; ++round) {
+                QList<QStringList> sheet{rules::transfer::importHeadings()};
+                for (int i = 0; i < 4; ++i)
+                    sheet << QStringList{QStringLiteral("第%1轮专家%2").arg(round).arg(i)};
+                const auto rows = rules::transfer::importRows(sheet, rules::transfer::importStamp(QStringLiteral("管理员")));
+                const rules::Outcome o = rules::transfer::uploadRegister(*store, rows.records);
+                if (o.failed())
+                    return o.text();
+                QThread::msleep(40); // an office uploads now and then, not without a pause
+            }
+            return QString();
+        }
+        for (int i = 0; i < 25; ++i) {
+            store->catchUp({tables::expertMsg.name, tables::linkExpertSeldel.name, tables::drawRecord.name});
+            const QString draft = QStringLiteral("draft%1").arg(i);
+            rules::draws::PendingDraw d = randomDraw(*store, draft, quint64(100 + i));
+            if (!d.drawn())
+                continue;
+            const rules::DrawnList picked{rules::DrawnExpert::of(*store, d.experts.row(0)),
+                                          rules::DrawnExpert::of(*store, d.experts.row(1))};
+            if (!rules::draws::confirmDraw(*store, d, picked).ok())
+                continue; // refused: the register changed under the draw
+            rules::projects::ProjectEntry entry;
+            entry.name = QStringLiteral("项目%1").arg(i);
+            entry.creator = kManager.account;
+            entry.draft = draft;
+            const auto saved = rules::projects::saveNewProject(*store, entry, picked);
+            if (saved.outcome().failed())
+                return saved.outcome().text();
+        }
+        drawing = false;
+        return QString();
+    });
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    const auto check = reg.program();
+    QSet<QString> registered;
+    for (qsizetype r = 0; r < check->expertMsg.count(); ++r)
+        registered.insert(check->expertMsg.value(r, QStringLiteral("Id")));
+    for (const CachedTable* history : {&check->linkProAppraise, &check->linkExpertSeldel})
+        for (qsizetype r = 0; r < history->count(); ++r)
+            QVERIFY2(registered.contains(history->value(r, QStringLiteral("User_Id"))),
+                     qPrintable(history->value(r, QStringLiteral("User_Id"))));
+    QVERIFY(check->linkProAppraise.count() > 0);
+    qunsetenv("QUORVA_ANCHOR_LOG");
+}
+
+// The connection to the server ends between the draw and its confirmation:
+// the operator is told so, not that the log is too full.
+void TestSharedRegister::confirmationAfterTheServerWentAway() {
+    QUORVA_NEED_SERVER(cluster);
+    Register reg(QStringLiteral("server"));
+    qputenv("QUORVA_ANCHOR_LOG", reg.dir.filePath(QStringLiteral("anchors.log")).toUtf8());
+    auto a = reg.program();
+    QVERIFY(rules::experts::addExpert(*a, kAdmin, expertNamed(QStringLiteral("乙"))).ok());
+    rules::draws::PendingDraw d = randomDraw(*a, QStringLiteral("draft"), 3);
+    QVERIFY(d.drawn());
+    // The database takes no connection any more, and the program's go.
+    const QString name = reg.url.section(QStringLiteral("dbname="), 1).section(QLatin1Char(' '), 0, 0);
+    {
+        Database admin = Database::server(cluster->adminUrl());
+        admin.exec(QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS false").arg(name));
+        admin.prepare(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = ?"))
+            .bind(1, name)
+            .run();
+    }
+    const rules::Outcome confirmed = rules::draws::confirmDraw(*a, d, {rules::DrawnExpert::of(*a, d.experts.row(0))});
+    Database::server(cluster->adminUrl()).exec(QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS true").arg(name));
+    QCOMPARE(kindOf(confirmed), QStringLiteral("failed"));
+    const QStringList serverGone{QStringLiteral("与数据库服务器的连接已断开，本次操作没有完成。下一次操作会重新连接。"),
+                                 QStringLiteral("无法连接数据库服务器，请检查数据库连接设置和网络。")};
+    QVERIFY2(serverGone.contains(confirmed.message()), qPrintable(confirmed.message()));
+    QCOMPARE(reg.program()->linkExpertSeldel.count(), 0);
+    qunsetenv("QUORVA_ANCHOR_LOG");
 }
 
 QTEST_MAIN(TestSharedRegister)

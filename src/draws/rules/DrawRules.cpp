@@ -96,7 +96,36 @@ DrawRecord followUp(const PendingDraw& d, DrawKind kind, const QString& named) {
     return r;
 }
 
+// Text typed into a record (a witness, a reason) as the record keeps it: one
+// line of at most 255 bytes, without the characters that hide themselves. It
+// is cleaned before the record is sealed, so the hash covers what is stored.
+QString typedText(const QString& typed) {
+    return data::fitToLimit(data::keptText(typed, data::TextKind::Line).trimmed(), 255);
+}
+
 bool committed(const PendingDraw& d) { return d.record.kind == DrawKind::Random || d.record.kind == DrawKind::Roll; }
+
+// A confirmation refused because chosen experts left the register or were
+// stopped since the draw was shown (another program replaced the register,
+// deleted or stopped them): the draw ends, and its record says why, so a
+// new draw from the register as it now stands is the only way on.
+Outcome refusedTaking(data::DataStore& store, PendingDraw& d, const std::vector<experts::Unavailable>& gone,
+                      const Outcome& refusal) {
+    const QString note = QStringLiteral("确认时专家已不在专家库中或已不是启用状态：%1").arg(experts::unavailableList(gone));
+    d.open = false;
+    QString recorded;
+    if (committed(d) && !d.commitId.isEmpty()) {
+        DrawRecord record = followUp(d, DrawKind::Discard, d.shownId.isEmpty() ? d.commitId : d.shownId);
+        record.outcome = kDiscarded;
+        record.note = data::fitToLimit(note, 2000);
+        const Outcome written = writeRecord(store, record, QStringLiteral("未能记录被放弃的抽取。"));
+        recorded = written.ok() ? QStringLiteral("本次抽取已作废，抽取记录 %1 记下了原因。").arg(record.id)
+                                : written.message();
+    } else {
+        recorded = QStringLiteral("本次抽取已作废。");
+    }
+    return Outcome::refused(refusal.message() + QStringLiteral("\n") + recorded + QStringLiteral("请重新抽取。"));
+}
 } // namespace
 
 void setRecordClock(std::function<QDateTime()> clock) { recordClock() = std::move(clock); }
@@ -171,8 +200,8 @@ QString commitmentText(const PendingDraw& d) {
 
 bool keyDraw(PendingDraw& d, const QString& witness, const QString& witnessName) {
     DrawRecord& r = d.record;
-    r.witness = data::storableText(witness.trimmed());
-    r.witnessName = data::storableText(witnessName.trimmed());
+    r.witness = typedText(witness);
+    r.witnessName = typedText(witnessName);
     const std::optional<Seed> own = seedFromHex(r.ownSeed);
     const std::optional<Seed> key = own ? streamKey(*own, r.poolHash, r.witness) : std::nullopt;
     if (!key)
@@ -276,12 +305,17 @@ Outcome confirmDraw(data::DataStore& store, PendingDraw& d, const DrawnList& pic
         record.earlier = earlierDraws(store, {record.projectId, record.draft, {}, {}});
         record.result = record.chosen;
     }
-    const Outcome written = writeWithLog(store, record.chosen, QStringLiteral("被抽取"), record);
+    std::vector<experts::Unavailable> gone;
+    const Outcome written = anchored(store, experts::writeTakenLog(
+                                                store, record.chosen, QStringLiteral("被抽取"),
+                                                [&](data::Work& work) { appendRecord(work, record); }, &gone));
     if (written.ok()) {
         if (!committed(d))
             d.record = record;
         d.open = false;
     }
+    if (!gone.empty())
+        return refusedTaking(store, d, gone, written);
     return written;
 }
 
@@ -315,11 +349,11 @@ Outcome removeDrawn(data::DataStore& store, const Actor& actor, const DrawTarget
                     qsizetype row, const QString& reason) {
     if (row < 0 || row >= qsizetype(drawn.size()))
         return Outcome::done();
-    if (reason.trimmed().isEmpty())
+    if (typedText(reason).isEmpty())
         return Outcome::refused(QStringLiteral("请选择或填写删除的原因。"));
     DrawRecord record = recordFor(actor, target, DrawKind::Removal, recordNow());
     record.chosen = {drawn[size_t(row)].id};
-    record.note = reason.trimmed();
+    record.note = typedText(reason);
     record.outcome = kConfirmed;
     const Outcome written = writeWithLog(store, record.chosen, QStringLiteral("被删除"), record);
     if (written.ok())
@@ -375,7 +409,9 @@ Result<DrawnExpert> fillFromAlternate(data::DataStore& store, const Actor& actor
     record.earlier = {next->recordId};
     record.outcome = kConfirmed;
     record.note = QStringLiteral("抽取记录 %1 的第 %2 名备选").arg(next->recordId).arg(next->place);
-    const Outcome written = writeWithLog(store, record.chosen, QStringLiteral("被抽取"), record);
+    const Outcome written =
+        anchored(store, experts::writeTakenLog(store, record.chosen, QStringLiteral("被抽取"),
+                                               [&](data::Work& work) { appendRecord(work, record); }));
     if (!written.ok())
         return written;
     const qsizetype r = store.expertMsg.find(QStringLiteral("Id"), next->expertId);

@@ -3,6 +3,7 @@
 #include "experts/rules/ExpertLog.h"
 #include "data/ValueHelpers.h"
 #include "rules/Attempt.h"
+#include "rules/FieldLimits.h"
 
 namespace rules::experts {
 
@@ -10,6 +11,7 @@ using data::tables::expertMsg;
 
 namespace {
 const QString kNoRecord = QStringLiteral("没有匹配的记录！");
+constexpr int kFirstClippedPosition = 22;
 
 // The checks every save of an entry makes: the right first, then the name.
 Outcome checkEntry(bool allowed, const ExpertEntry& entry) {
@@ -17,6 +19,17 @@ Outcome checkEntry(bool allowed, const ExpertEntry& entry) {
         return Outcome::forbidden(noRightText());
     if (entry.name().isEmpty())
         return Outcome::refused(QStringLiteral("请输入专家姓名！"), kNameInput);
+    // The texts from position 22 on are clipped to their fields as they
+    // always were; the ones before are stored as typed, so one longer than its
+    // field is refused rather than cut.
+    for (const ExpertField& f : expertFields()) {
+        if (f.pos >= kFirstClippedPosition || (f.input != Input::Text && f.input != Input::LongText))
+            continue;
+        const QString input = f.pos == kNamePosition ? kNameInput : f.control;
+        const QString caption = QString(f.caption).remove(QLatin1Char(' ')).remove(QChar(0xFF1A));
+        if (Outcome fits = checkLength(expertMsg, f.field, entry.text[size_t(f.pos)], caption, input); !fits.ok())
+            return fits;
+    }
     return Outcome::done();
 }
 

@@ -1,6 +1,7 @@
 #include "experts/screens/ExpertForm.h"
 
 #include "data/ValueHelpers.h"
+#include "experts/rules/ExpertRules.h"
 #include "lists/PagedList.h"
 #include "shell/Controls.h"
 
@@ -197,5 +198,15 @@ ExpertEntry ExpertForm::entry() const {
 QString ExpertForm::name() const { return inputText(input(kNamePosition)); }
 
 void ExpertForm::focusName() { input(kNamePosition)->setFocus(); }
+
+void ExpertForm::focusInput(const QString& name) {
+    if (name == rules::experts::kNameInput) {
+        focusName();
+        return;
+    }
+    for (QWidget* box : m_inputs)
+        if (box && !name.isEmpty() && box->objectName() == name)
+            box->setFocus();
+}
 
 } // namespace experts

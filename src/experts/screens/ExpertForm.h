@@ -42,6 +42,9 @@ public:
 
     QString name() const;
     void focusName();
+    // Puts the focus on the input a refusal is about (the name, or the box of
+    // that object name); nothing for any other.
+    void focusInput(const QString& input);
     QWidget* input(int pos) const { return m_inputs.at(size_t(pos)); }
     QComboBox* combo(int pos) const { return qobject_cast<QComboBox*>(input(pos)); }
 

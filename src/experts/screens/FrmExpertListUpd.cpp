@@ -57,8 +57,7 @@ void FrmExpertListUpd::Save() {
         activate();
         return;
     }
-    if (outcome.input() == rules::experts::kNameInput)
-        m_form->focusName();
+    m_form->focusInput(outcome.input());
     if (outcome.ok())
         Back();
 }

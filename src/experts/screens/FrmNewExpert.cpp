@@ -62,8 +62,7 @@ void FrmNewExpert::Save() {
                                                         session.drawnFor(project))
                     : addExpert(store(), session.actor(), entry);
     show(outcome);
-    if (outcome.input() == kNameInput)
-        m_form->focusName();
+    m_form->focusInput(outcome.input());
     if (outcome.ok() && temporary())
         Back();
 }

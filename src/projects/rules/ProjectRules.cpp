@@ -4,6 +4,7 @@
 #include "data/ValueHelpers.h"
 #include "draws/rules/DrawRules.h"
 #include "rules/Attempt.h"
+#include "rules/FieldLimits.h"
 
 #include <algorithm>
 
@@ -54,13 +55,47 @@ QString withAnchorWarning(const data::DataStore& store, const QString& done) {
 }
 } // namespace
 
+namespace {
+const QString kRemoveThem = QStringLiteral("\n请从抽取的专家中删除他们，再抽取或递补其他专家后保存。");
+
+Outcome checkBidders(const QStringList& bidders) {
+    return checkLength(data::tables::projectBidder, QStringLiteral("Bidders"), bidders.join(QLatin1Char('\n')),
+                       QStringLiteral("投标单位"));
+}
+
+// The typed texts of a new project against their fields: one too long is
+// refused, naming it, rather than cut when it is written.
+Outcome checkLengths(const ProjectEntry& e) {
+    using data::tables::projectMsg;
+    const struct {
+        const QString& typed;
+        const char* field;
+        const char16_t* caption;
+        QString input;
+    } texts[] = {{e.name, "Project_name", u"项目名称", kNameInput},
+                 {e.section, "biaoduan_name", u"标段名称", QStringLiteral("txtDis(1)")},
+                 {e.client, "client_name", u"业主名称", QStringLiteral("txtDis(2)")},
+                 {e.description, "Description", u"描述", QStringLiteral("txtDis(9)")}};
+    for (const auto& t : texts)
+        if (Outcome fits = checkLength(projectMsg, QString::fromLatin1(t.field), t.typed,
+                                       QString::fromUtf16(t.caption), t.input);
+            !fits.ok())
+            return fits;
+    return checkBidders(e.bidders);
+}
+} // namespace
+
 Result<QString> saveNewProject(data::DataStore& store, const ProjectEntry& entry, const DrawnList& drawn) {
     if (entry.name.isEmpty())
         return Outcome::refused(kNoName, kNameInput);
+    if (Outcome fits = checkLengths(entry); !fits.ok())
+        return fits;
     return attemptValue<QString>([&]() -> Result<QString> {
         QString id;
         {
             data::Work work(store);
+            if (const auto gone = experts::unavailableExperts(work, store, idsOf(drawn)); !gone.empty())
+                return Outcome::refused(experts::unavailableText(gone) + kRemoveThem);
             id = work.nextId(data::tables::projectMsg);
             work.insert(data::tables::projectMsg, QStringList{id} + projectRecord(entry, !drawn.empty()));
             addLinks(work, id, drawn);
@@ -80,6 +115,8 @@ Outcome completeProject(data::DataStore& store, const Actor& actor, const QStrin
         return Outcome::refused(kNoName, kNameInput);
     if (drawn.empty())
         return Outcome::refused(QStringLiteral("请进行专家抽取。"));
+    if (Outcome fits = checkBidders(bidders); !fits.ok())
+        return fits;
     return attempt([&] {
         {
             data::Work work(store);
@@ -92,6 +129,8 @@ Outcome completeProject(data::DataStore& store, const Actor& actor, const QStrin
                 return Outcome::forbidden(kNoRecord);
             if (edit == data::EditResult::Changed)
                 return Outcome::forbidden(kChangedByOthers);
+            if (const auto gone = experts::unavailableExperts(work, store, idsOf(drawn)); !gone.empty())
+                return Outcome::refused(experts::unavailableText(gone) + kRemoveThem);
             addLinks(work, projectId, drawn);
             storeBidders(work, projectId, bidders);
             draws::recordSaved(work, store, actor.account, {}, projectId, idsOf(drawn));
@@ -104,7 +143,7 @@ Outcome completeProject(data::DataStore& store, const Actor& actor, const QStrin
 Outcome logDrawn(data::DataStore& store, const DrawnList& picked) {
     if (picked.empty())
         return Outcome::refused(kPickOne);
-    return experts::writeLog(store, idsOf(picked), QStringLiteral("被抽取"));
+    return experts::writeTakenLog(store, idsOf(picked), QStringLiteral("被抽取"));
 }
 
 Outcome removeDrawn(data::DataStore& store, DrawnList& drawn, qsizetype row) {

@@ -190,8 +190,14 @@ rules::projects::ProjectEntry ProjectEditor::entry() const {
 QStringList ProjectEditor::SetProTemp() const { return rules::projects::projectRecord(entry(), !drawn().empty()); }
 
 void ProjectEditor::focusOnRefusal(const rules::Outcome& outcome) {
-    if (outcome.input() == rules::projects::kNameInput)
+    if (outcome.input() == rules::projects::kNameInput) {
         m_fields.txtDis[0]->setFocus();
+        return;
+    }
+    if (outcome.input().isEmpty())
+        return;
+    if (QWidget* box = findChild<QWidget*>(outcome.input()))
+        box->setFocus();
 }
 
 bool ProjectEditor::checkName() {

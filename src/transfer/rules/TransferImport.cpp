@@ -289,6 +289,10 @@ QString keyOf(std::initializer_list<QString> values) {
 } // namespace
 
 RegisterPlan planRegister(data::Work& work, const std::vector<QStringList>& records) {
+    // Before anything is read: a confirmation taking experts onto a panel
+    // holds the same lock while it checks them, so it either went first (and
+    // its links are read here) or waits and finds the new register.
+    work.lockRegister();
     const data::CachedTable old = work.read(expertMsg);
     const int width = expertMsg.idWidth;
 
