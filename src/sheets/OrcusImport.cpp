@@ -41,6 +41,10 @@ QString damagedFileError(const QString& path) {
     return QStringLiteral("文件“%1”已损坏，或不是有效的电子表格文件。").arg(displayName(path));
 }
 
+QString tooLargeError(const QString& path) {
+    return QStringLiteral("文件“%1”太大，读取时内存不足。请把数据分成几个较小的文件。").arg(displayName(path));
+}
+
 rules::Result<QByteArray> readWholeFile(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
@@ -72,6 +76,58 @@ std::vector<bool> emptySharedStrings(const QByteArray& bytes, FileKind kind) {
     } catch (...) {
         return {}; // a damaged archive: orcus says so when it reads it
     }
+}
+
+QString decodeEscapes(const QString& text) {
+    qsizetype at = text.indexOf(u"_x");
+    if (at < 0)
+        return text;
+    auto hex = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= u'0' && u <= u'9' ? u - u'0'
+               : u >= u'a' && u <= u'f' ? u - u'a' + 10
+               : u >= u'A' && u <= u'F' ? u - u'A' + 10
+                                        : -1;
+    };
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    while (at >= 0 && at + 7 <= text.size()) {
+        char16_t code = 0;
+        bool escape = text[at + 6] == u'_';
+        for (qsizetype i = at + 2; escape && i < at + 6; ++i) {
+            const int digit = hex(text[i]);
+            escape = digit >= 0;
+            code = char16_t(code * 16 + digit);
+        }
+        if (!escape) {
+            at = text.indexOf(u"_x", at + 1);
+            continue;
+        }
+        out += QStringView(text).mid(from, at - from);
+        out += QChar(code);
+        from = at + 7;
+        at = text.indexOf(u"_x", from);
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+std::vector<InlineString> firstSheetInlineStrings(const QByteArray& bytes, FileKind kind) {
+    if (kind != FileKind::Xlsx)
+        return {};
+    std::vector<InlineString> cells;
+    try {
+        const XlsxPackage package(bytes);
+        const QString sheet = package.firstSheetPart();
+        if (!sheet.isEmpty())
+            cells = inlineStrings(package.part(sheet));
+    } catch (...) {
+        return {}; // a damaged archive: orcus says so when it reads it
+    }
+    for (InlineString& cell : cells)
+        cell.text = decodeEscapes(cell.text);
+    return cells;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // orcus cells into the text a user sees. Not for use outside src/sheets.
 
 #include "rules/Outcome.h"
+#include "sheets/XlsxPackage.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,6 +33,16 @@ rules::Result<QByteArray> readWholeFile(const QString& path);
 // take the empty text instead.
 std::vector<bool> emptySharedStrings(const QByteArray& bytes, FileKind kind);
 
+// An xlsx string with Excel's escapes decoded: "_xHHHH_" (four hex digits)
+// is the character U+HHHH, how Excel writes characters XML cannot hold, and
+// "_x005F_" an underscore, so that "_x005F_x0001_" is the text "_x0001_".
+QString decodeEscapes(const QString& text);
+
+// The cells of an xlsx file's first sheet stored as inline strings, which
+// orcus 0.17 reads as empty, their escapes decoded; none for other files or
+// a damaged package.
+std::vector<InlineString> firstSheetInlineStrings(const QByteArray& bytes, FileKind kind);
+
 // The items of the shared string table as orcus hands them over: one by one,
 // in order, before any sheet (anything it hands over after them, such as the
 // strings of an ods, is no item).
@@ -52,6 +63,9 @@ FileKind detectKind(const QByteArray& bytes);
 
 // "文件“x.xlsx”已损坏…" style message naming the file.
 QString damagedFileError(const QString& path);
+
+// "文件“x.xlsx”太大，内存不足……": the reader ran out of memory.
+QString tooLargeError(const QString& path);
 
 // Loads an xlsx or ods file held in `bytes` into an orcus document. Every orcus
 // exception becomes an error result.

@@ -19,6 +19,7 @@
 #include <orcus/spreadsheet/styles.hpp>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 
@@ -47,6 +48,8 @@ rules::Result<int> readXls(const QString& path, const RowHandler& onRow, const R
                 freexl_close(h);
         }
     } closer{handle};
+    if (opened == FREEXL_INSUFFICIENT_MEMORY)
+        return rules::Outcome::failed(detail::tooLargeError(path));
     if (opened != FREEXL_OK || !handle)
         return rules::Outcome::failed(detail::damagedFileError(path));
 
@@ -106,10 +109,11 @@ rules::Result<int> readXls(const QString& path, const RowHandler& onRow, const R
 // which is what lets the caller see progress. The document is still there for
 // what orcus expects of it (styles, address resolution, names), with empty sheets.
 
-// The shared string table, kept as QStrings; its empty items stay empty.
+// The shared string table, kept as QStrings; its empty items stay empty, and
+// the escapes of an xlsx are decoded.
 class StringTable final : public ss::iface::import_shared_strings {
 public:
-    explicit StringTable(detail::SharedStringItems items) : m_items(std::move(items)) {}
+    StringTable(detail::SharedStringItems items, bool escaped) : m_items(std::move(items)), m_escaped(escaped) {}
 
     size_t append(std::string_view s) override { return push(s); }
     size_t add(std::string_view s) override { return push(s); }
@@ -130,12 +134,14 @@ public:
 
 private:
     size_t push(std::string_view s) {
-        m_strings.push_back(m_items.currentIsEmpty() ? QString() : QString::fromUtf8(s.data(), qsizetype(s.size())));
+        QString text = m_items.currentIsEmpty() ? QString() : QString::fromUtf8(s.data(), qsizetype(s.size()));
+        m_strings.push_back(m_escaped ? detail::decodeEscapes(text) : std::move(text));
         m_items.advance();
         return m_strings.size() - 1;
     }
 
     detail::SharedStringItems m_items;
+    bool m_escaped;
     std::vector<QString> m_strings;
     std::string m_segments;
 };
@@ -152,9 +158,17 @@ struct ParsedCell {
 // Collects the first sheet's cells row by row and reports progress.
 class FirstSheet final : public ss::iface::import_sheet, private ss::iface::import_formula {
 public:
-    FirstSheet(const StringTable& strings, const RowProgress& progress) : m_strings(strings), m_progress(progress) {}
+    FirstSheet(const StringTable& strings, const RowProgress& progress, bool escaped)
+        : m_strings(strings), m_progress(progress), m_escaped(escaped) {}
 
     std::vector<std::vector<ParsedCell>> rows;
+
+    // A cell orcus did not read, such as an inline string of an xlsx.
+    void setText(int row, int col, const QString& text) {
+        ParsedCell& c = cell(row, col);
+        c.text = text;
+        c.isNumber = false;
+    }
 
     ss::iface::import_formula* get_formula() override { return this; }
 
@@ -204,7 +218,8 @@ private:
     void set_formula(ss::formula_grammar_t, std::string_view) override {}
     void set_shared_formula_index(size_t) override {}
     void set_result_string(std::string_view value) override {
-        m_formulaResult.text = QString::fromUtf8(value.data(), qsizetype(value.size()));
+        const QString text = QString::fromUtf8(value.data(), qsizetype(value.size()));
+        m_formulaResult.text = m_escaped ? detail::decodeEscapes(text) : text;
     }
     void set_result_value(double value) override {
         m_formulaResult.number = value;
@@ -243,6 +258,7 @@ private:
 
     const StringTable& m_strings;
     const RowProgress& m_progress;
+    bool m_escaped;
     ss::row_t m_formulaRow = -1;
     ss::col_t m_formulaCol = 0;
     ParsedCell m_formulaResult;
@@ -266,9 +282,9 @@ public:
 // cells come here.
 class ValueFactory final : public ss::iface::import_factory {
 public:
-    ValueFactory(detail::SharedStringItems items, const RowProgress& progress)
-        : m_doc(ss::range_size_t{kMaxRows, kMaxColumns}), m_inner(m_doc), m_strings(std::move(items)),
-          m_first(m_strings, progress) {}
+    ValueFactory(detail::SharedStringItems items, const RowProgress& progress, bool escaped)
+        : m_doc(ss::range_size_t{kMaxRows, kMaxColumns}), m_inner(m_doc), m_strings(std::move(items), escaped),
+          m_first(m_strings, progress, escaped) {}
 
     FirstSheet& firstSheet() { return m_first; }
     const ss::styles& styles() const { return m_doc.get_styles(); }
@@ -316,16 +332,21 @@ rules::Result<int> readWithOrcus(const QByteArray& bytes, detail::FileKind kind,
                                  const RowHandler& onRow, const RowProgress& progress) {
     std::unique_ptr<ValueFactory> factory;
     try {
+        const bool xlsx = kind == detail::FileKind::Xlsx;
         factory = std::make_unique<ValueFactory>(detail::SharedStringItems(detail::emptySharedStrings(bytes, kind)),
-                                                 progress);
+                                                 progress, xlsx);
         const std::string_view stream(bytes.constData(), size_t(bytes.size()));
-        if (kind == detail::FileKind::Xlsx) {
+        if (xlsx) {
             orcus::orcus_xlsx filter(factory.get());
             filter.read_stream(stream);
         } else {
             orcus::orcus_ods filter(factory.get());
             filter.read_stream(stream);
         }
+        for (const detail::InlineString& cell : detail::firstSheetInlineStrings(bytes, kind))
+            factory->firstSheet().setText(cell.row, cell.col, cell.text);
+    } catch (const std::bad_alloc&) {
+        return rules::Outcome::failed(detail::tooLargeError(path));
     } catch (...) {
         return rules::Outcome::failed(detail::damagedFileError(path));
     }
@@ -398,6 +419,27 @@ rules::Result<int> readFirstSheetRows(const QString& path, const RowHandler& onR
         return rules::Outcome::failed(detail::damagedFileError(path));
     return rules::Outcome::failed(QStringLiteral("不支持文件“%1”的格式，请使用 .xlsx、.xls 或 .ods 文件。").arg(name));
 }
+
+WorkbookSize workbookSize(const QString& path) {
+    WorkbookSize size;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return size;
+    size.file = file.size();
+    // Mapped, only the pages of the archive's directory are read.
+    if (size.file < 4 || size.file > std::numeric_limits<qsizetype>::max())
+        return size;
+    const uchar* mapped = file.map(0, size.file);
+    if (!mapped)
+        return size;
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size.file));
+    if (bytes.startsWith("PK\x03\x04"))
+        size.unpacked = detail::unpackedSize(bytes);
+    file.unmap(const_cast<uchar*>(mapped));
+    return size;
+}
+
+qint64 maxUnpackedBytes() { return detail::kMaxUnpackedBytes; }
 
 rules::Result<QList<QStringList>> readFirstSheetValues(const QString& path, const RowProgress& progress) {
     QList<QStringList> rows;

@@ -15,7 +15,9 @@ namespace sheets {
 // 15 significant digits, dates as "yyyy-MM-dd" (with " hh:mm:ss" when they carry
 // a time). Formula cells of .xlsx and .ods give their saved result (LibreOffice
 // keeps .ods booleans as formulas, so they read as 1 or 0); booleans of .xlsx and
-// .xls, and formula results of .xls, read as empty.
+// .xls, and formula results of .xls, read as empty. Cells of an .xlsx stored
+// as inline strings are read as well, and Excel's _xHHHH_ escapes in its text
+// decoded (see detail::decodeEscapes).
 // The format is recognised from the file's content: .xlsx, .ods and .xls (BIFF).
 
 // Called with the number of rows read so far.
@@ -24,6 +26,18 @@ using RowProgress = std::function<void(int rowsRead)>;
 // Called for each row in order (0-based sheet row, cells from column A, trailing
 // empty cells dropped); return false to stop reading early.
 using RowHandler = std::function<bool(int row, const QStringList& cells)>;
+
+// What a workbook file takes: its bytes (-1 when it cannot be opened), and
+// for a zip package (xlsx, ods) the sum of the unpacked sizes its directory
+// states (-1 for other files or a directory that cannot be read). Only the
+// directory is read.
+struct WorkbookSize {
+    qint64 file = -1;
+    qint64 unpacked = -1;
+};
+WorkbookSize workbookSize(const QString& path);
+// The most the parts of a workbook may hold unpacked; the readers refuse larger ones.
+qint64 maxUnpackedBytes();
 
 // Every row of the first sheet, from the sheet's first row to its last row with a
 // value (empty rows included as empty lists, so list index = sheet row).

@@ -1,5 +1,7 @@
 #include "sheets/XlsxPackage.h"
 
+#include "sheets/CellRef.h"
+#include "sheets/XlsxXmlParts.h"
 #include "sheets/XmlAttributes.h"
 
 #include <QStringList>
@@ -80,6 +82,52 @@ std::vector<bool> emptyStringItems(const QByteArray& xml) {
         }
     }
     return empty;
+}
+
+std::vector<InlineString> inlineStrings(const QByteArray& sheetXml) {
+    std::vector<InlineString> out;
+    if (!sheetXml.contains("inlineStr"))
+        return out; // most sheets: no XML reading at all
+    QXmlStreamReader xml(sheetXml);
+    int row = -1, col = -1;
+    bool inCell = false, inText = false;
+    int phonetic = 0;
+    QString text;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        const QStringView name = xml.name();
+        if (token == QXmlStreamReader::StartElement) {
+            if (name == u"row") {
+                // A row or cell without its reference follows the one before.
+                const int r = xml.attributes().value(QStringLiteral("r")).toInt();
+                row = r > 0 ? r - 1 : row + 1;
+                col = -1;
+            } else if (name == u"c") {
+                const std::optional<CellAddress> at = parseCellRef(xml.attributes().value(QStringLiteral("r")));
+                row = at ? at->row : row;
+                col = at ? at->col : col + 1;
+                inCell = xml.attributes().value(QStringLiteral("t")) == u"inlineStr";
+                text.clear();
+            } else if (inCell && name == u"is") {
+                inText = true;
+            } else if (inText && name == u"rPh") {
+                ++phonetic;
+            } else if (inText && phonetic == 0 && name == u"t") {
+                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (name == u"c" && inCell) {
+                if (row >= 0 && col >= 0)
+                    out.push_back({row, col, text});
+                inCell = inText = false;
+            } else if (name == u"is") {
+                inText = false;
+            } else if (name == u"rPh" && phonetic > 0) {
+                --phonetic;
+            }
+        }
+    }
+    return out;
 }
 
 qint64 unpackedSize(const QByteArray& zipBytes) {
@@ -198,6 +246,14 @@ Relationships XlsxPackage::relationshipsOf(const QString& partName) const {
 QString XlsxPackage::workbookPart() const {
     const QString target = relationshipTarget(relationshipsOf(QString()), u"/officeDocument");
     return target.isEmpty() ? QStringLiteral("xl/workbook.xml") : target;
+}
+
+QString XlsxPackage::firstSheetPart() const {
+    const QString workbook = workbookPart();
+    const WorkbookXml sheets = readWorkbookXml(part(workbook));
+    if (sheets.sheets.isEmpty())
+        return {};
+    return relationshipsOf(workbook).value(sheets.sheets.first().relId).target;
 }
 
 std::vector<bool> XlsxPackage::emptySharedStrings() const {

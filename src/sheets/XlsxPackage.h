@@ -26,6 +26,18 @@ inline constexpr qint64 kMaxUnpackedBytes = qint64(512) * 1024 * 1024;
 // faster than a full XML reading of a table of a million strings.
 std::vector<bool> emptyStringItems(const QByteArray& sharedStringsXml);
 
+// A cell of a sheet part stored as an inline string (t="inlineStr"), which
+// orcus 0.17 reads as empty: its position (0-based) and the text of its
+// <is> element without phonetic runs, Excel's _xHHHH_ escapes left in.
+struct InlineString {
+    int row = 0;
+    int col = 0;
+    QString text;
+};
+// Every inline string of a sheet part, in document order; what was read up
+// to a fault of the XML.
+std::vector<InlineString> inlineStrings(const QByteArray& sheetXml);
+
 // The sum of the unpacked sizes the zip archive's central directory states for
 // its entries (what the zip reader unpacks each entry into); -1 when the bytes
 // hold no central directory that can be read.
@@ -82,6 +94,9 @@ public:
     // its text is empty (<si><t/></si>, phonetic runs aside); empty when there
     // is no table.
     std::vector<bool> emptySharedStrings() const;
+
+    // The part of the workbook's first sheet; empty when the workbook names none.
+    QString firstSheetPart() const;
 
 private:
     struct Zip;

@@ -202,6 +202,61 @@ private Q_SLOTS:
                                            {QString(), QStringLiteral("乙"), QString(), QString()}}));
     }
 
+    // Text other programs write: cells holding their string inline
+    // (t="inlineStr", rich text and phonetic runs among them), and Excel's
+    // _xHHHH_ escapes in shared and inline strings, "_x005F_" escaping the
+    // underscore of a literal "_x0001_".
+    void inlineAndEscapedStrings_data() {
+        QTest::addColumn<QByteArray>("strings"); // the shared string items
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QList<QStringList>>("values");
+        const QString nameA = QStringLiteral("张三"), nameB = QStringLiteral("李四");
+        QTest::newRow("inline strings")
+            << QByteArray() << QByteArray(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>张三</t></is></c>)"
+                                          R"(<c r="C1" t="inlineStr"><is><t xml:space="preserve"> 某所 </t></is></c></row>)"
+                                          R"(<row r="3"><c r="B3" t="inlineStr"><is><t>李四</t></is></c></row>)")
+            << QList<QStringList>{{nameA, QString(), QStringLiteral(" 某所 ")}, {}, {QString(), nameB}};
+        QTest::newRow("inline rich text without its reading")
+            << QByteArray()
+            << QByteArray(R"(<row r="1"><c r="A1" t="inlineStr"><is><r><t>张</t></r><r><rPr><b/></rPr><t>三</t></r>)"
+                          R"(<rPh sb="0" eb="1"><t>zhang</t></rPh></is></c></row>)")
+            << QList<QStringList>{{nameA}};
+        QTest::newRow("rows and cells without references")
+            << QByteArray("<si><t>甲</t></si>")
+            << QByteArray(R"(<row><c t="s"><v>0</v></c><c t="inlineStr"><is><t>张三</t></is></c></row>)"
+                          R"(<row><c t="inlineStr"><is><t>李四</t></is></c></row>)")
+            << QList<QStringList>{{QStringLiteral("甲"), nameA}, {nameB}};
+        QTest::newRow("inline beside shared and numbers")
+            << QByteArray("<si><t>甲</t></si>")
+            << QByteArray(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is><t>1&amp;2</t></is></c>)"
+                          R"(<c r="C1"><v>12</v></c></row>)")
+            << QList<QStringList>{{QStringLiteral("甲"), QStringLiteral("1&2"), QStringLiteral("12")}};
+        QTest::newRow("escapes in shared strings")
+            << QByteArray("<si><t>甲_x000D_乙</t></si><si><t>_x0001_丙_x4e2D_</t></si><si><t>_x005F_x0001_</t></si>")
+            << QByteArray(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>)"
+                          R"(<c r="C1" t="s"><v>2</v></c></row>)")
+            << QList<QStringList>{{QStringLiteral("甲\r乙"), QStringLiteral("\x01丙中"), QStringLiteral("_x0001_")}};
+        QTest::newRow("escapes in inline strings")
+            << QByteArray()
+            << QByteArray(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>张_x000A_三</t></is></c>)"
+                          R"(<c r="B1" t="inlineStr"><is><t>_x005F_x0001_</t></is></c></row>)")
+            << QList<QStringList>{{QStringLiteral("张\n三"), QStringLiteral("_x0001_")}};
+        QTest::newRow("what is no escape stays")
+            << QByteArray("<si><t>_x12_ _xZZZZ_ _x0041 x0041_ _X0041_</t></si>") << kOneCell
+            << QList<QStringList>{{QStringLiteral("_x12_ _xZZZZ_ _x0041 x0041_ _X0041_")}};
+    }
+
+    void inlineAndEscapedStrings() {
+        QFETCH(QByteArray, strings);
+        QFETCH(QByteArray, rows);
+        QFETCH(QList<QStringList>, values);
+        const QString file = m_dir.filePath(QStringLiteral("inline.xlsx"));
+        QVERIFY(sheettest::writeFile(file, sheettest::valuePackage(strings, rows)));
+        const auto read = readFirstSheetValues(file);
+        QVERIFY2(read.ok(), qPrintable(read.outcome().text()));
+        QCOMPARE(read.value(), values);
+    }
+
     // Workbooks whose parts would unpack to more than the limit are refused
     // from the archive's directory, before anything is unpacked: whether an
     // entry only claims the size or really holds it.

@@ -4,6 +4,7 @@
 // transfer screen doing both on a server store. A refused or failed operation
 // leaves the server's register as it was.
 #include "../data/VersionFixture.h"
+#include "LargeSheet.h"
 #include "PgCluster.h"
 #include "TestApp.h"
 #include "data/Integrity.h"
@@ -12,6 +13,7 @@
 #include "rules/DbMessages.h"
 #include "sample/SampleData.h"
 #include "transfer/rules/DatabaseFile.h"
+#include "transfer/rules/TransferImport.h"
 #include "transfer/screens/TransferScreens.h"
 
 #include "shell/Navigation.h"
@@ -399,6 +401,8 @@ class TestServerDataInOut : public QObject {
 private Q_SLOTS:
     void backupThenReplace();
     void refusedFileChangesNothing();
+    void uploadKeepsTheRegister_data();
+    void uploadKeepsTheRegister();
 
 private:
     shell::Screen* openScreen(TestApp& app);
@@ -491,6 +495,61 @@ void TestServerDataInOut::refusedFileChangesNothing() {
     QVERIFY(app.prompter.lastText().contains(QStringLiteral("现在的专家库没有改变。")));
     COMPARE_DIGESTS(serverDigests(url), held);
     QCOMPARE(filesIn(app.folder()), QStringList());
+}
+
+void TestServerDataInOut::uploadKeepsTheRegister_data() {
+    QTest::addColumn<QString>("sheet"); // "experts", or "projects": a project list
+    QTest::addColumn<bool>("folder"); // the application folder is there to keep the copy in
+    QTest::addColumn<QString>("message"); // the last message: its start
+    QTest::newRow("uploaded") << "experts" << true << QStringLiteral("上传初始专家数据处理完成！\n原来的专家库已保存为：");
+    QTest::newRow("no folder for the copy")
+        << "experts" << false << QStringLiteral("上传初始专家数据操作失败.\n上传前无法保存现在的专家库：");
+    QTest::newRow("a project list") << "projects" << true
+                                    << QStringLiteral("专家数据导入表第 1 行的标题与模板不符：第 A 列应为“姓名”，"
+                                                      "实际为“项目名称”。请使用下载的专家数据导入表。");
+}
+
+// An upload on a server keeps the register as it was as a file in the
+// application folder first, as a replacement does, and names it; without
+// that copy nothing is uploaded, and a sheet of another kind is refused
+// before the server is asked anything.
+void TestServerDataInOut::uploadKeepsTheRegister() {
+    QFETCH(QString, sheet);
+    QFETCH(bool, folder);
+    QFETCH(QString, message);
+    QUORVA_NEED_SERVER(cluster);
+    TestApp app;
+    const QString url = serverRegister(cluster, app);
+    shell::Screen* s = openScreen(app);
+    QTemporaryDir home;
+    const QString path = home.filePath(QStringLiteral("导入表.xlsx"));
+    QVERIFY(transfer_fixtures::writeLargeSheet(
+        path, 3,
+        sheet == QLatin1String("experts")
+            ? rules::transfer::importHeadings()
+            : QStringList{QStringLiteral("项目名称"), QStringLiteral("标段"), QStringLiteral("业主"), QStringLiteral("日期")}));
+    if (!folder)
+        QVERIFY(QDir(app.folder()).removeRecursively());
+    const Digests before = serverDigests(url);
+
+    app.prompter.text(path);
+    if (sheet == QLatin1String("experts"))
+        app.prompter.yes(); // to the question what the upload does
+    clickNamed(s, "cmdUpExp");
+    QCOMPARE(app.prompter.unexpected, 0);
+    QVERIFY2(app.prompter.lastText().startsWith(message), qPrintable(app.prompter.lastText()));
+    const QStringList kept = QDir(app.folder()).entryList({QStringLiteral("ProSys_导入前备份_*.mdb")}, QDir::Files);
+    if (!message.startsWith(QStringLiteral("上传初始专家数据处理完成！"))) {
+        QCOMPARE(app.prompter.lastIcon(), Icon::Critical);
+        COMPARE_DIGESTS(serverDigests(url), before);
+        QCOMPARE(kept, QStringList());
+        return;
+    }
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(app.prompter.lastText(), message + QDir::toNativeSeparators(app.paths.file(kept.first())));
+    COMPARE_DIGESTS(fileDigests(app.paths.file(kept.first())), before);
+    data::Database server = data::Database::server(url);
+    QCOMPARE(data::readTable(server, data::tables::expertMsg).count(), 4); // the sheet's three and 服务器专家一
 }
 
 int main(int argc, char** argv) {

@@ -14,6 +14,7 @@
 #include "sheets/XlsxReader.h"
 #include "shell/ExitApplication.h"
 #include "transfer/rules/DatabaseFile.h"
+#include "transfer/rules/TransferFiles.h"
 #include "transfer/rules/TransferImport.h"
 #include "transfer/screens/TransferScreens.h"
 #include "experts/screens/ExpertsScreens.h"
@@ -390,9 +391,9 @@ void TestImportRows::cellsAsStored() {
 }
 
 void TestImportRows::dataEndsAtFirstEmptyName() {
-    // Index = sheet row; row 0 holds the headings and is never read.
+    // Index = sheet row; row 0 holds the headings.
     const QList<QStringList> sheet{
-        {QStringLiteral("专家一")}, // a heading row that looks like data
+        importHeadings(),
         {QStringLiteral("甲")},
         {QStringLiteral("乙"), QStringLiteral("女")},
         {QStringLiteral("  "), QStringLiteral("男"), QString(), QStringLiteral("01 北京")},
@@ -410,6 +411,11 @@ void TestImportRows::dataEndsAtFirstEmptyName() {
     QCOMPARE(importRows(gap, kStamp).records.size(), size_t(2));
     QVERIFY(importRows({importHeadings(), {}, {QStringLiteral("甲")}}, kStamp).records.empty());
     QVERIFY(importRows({importHeadings()}, kStamp).records.empty());
+
+    // A heading row that looks like data is no import sheet.
+    const ImportRows noHeadings = importRows({{QStringLiteral("专家一")}, {QStringLiteral("甲")}}, kStamp);
+    QVERIFY(noHeadings.records.empty());
+    QVERIFY2(noHeadings.error.contains(QStringLiteral("第 A 列应为“姓名”，实际为“专家一”")), qPrintable(noHeadings.error));
 }
 
 void TestImportRows::rowsLeftOutAreCounted_data() {
@@ -714,8 +720,14 @@ void TestDataInOutScreen::uploadReplacesRegister() {
                             "不在导入表中的现有专家：1 位在项目、日志或抽取结果中用到，将保留并设为“停用”；1 位将被删除。\n"
                             "专家数据导入表第 5 行的姓名为空，导入到此为止：从第 5 行起还有 2 行数据不会被导入。\n"
                             "是否继续上传？"));
+    // The register as it was is kept beside the database first, and named.
+    const QStringList kept = QDir(app.folder()).entryList({QStringLiteral("ProSys_导入前备份_*.mdb")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
     QCOMPARE(app.prompter.lastIcon(), Icon::Information);
-    QCOMPARE(app.prompter.lastText(), QStringLiteral("上传初始专家数据处理完成！"));
+    QCOMPARE(app.prompter.last().caption, QStringLiteral("上传初始专家数据"));
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("上传初始专家数据处理完成！\n原来的专家库已保存为：")
+                                          + shownPath(app.paths.file(kept.first())));
+    QCOMPARE(dumpDatabase(app.paths.file(kept.first())), before);
     QVERIFY(!app.programEnded);
 
     // The screens see the new register at once; the file holds the sheet,
@@ -792,7 +804,7 @@ void TestDataInOutScreen::newDataShowsInOpenLists() {
     if (change == QStringLiteral("import")) {
         app.prompter.text(fixture("three.ods")).yes();
         clickNamed(transfer, "cmdUpExp");
-        QCOMPARE(app.prompter.lastText(), QStringLiteral("上传初始专家数据处理完成！"));
+        QVERIFY(app.prompter.lastText().startsWith(QStringLiteral("上传初始专家数据处理完成！\n")));
     } else {
         app.prompter.text(backup).yes();
         clickNamed(transfer, "cmdDBUpd");
@@ -822,6 +834,15 @@ void TestDataInOutScreen::uploadFailuresKeepRegister_data() {
                                     << "上传初始专家数据";
     QTest::newRow("missing file") << fixture("gone.xlsx") << "上传初始专家数据操作失败."
                                   << "上传初始专家数据";
+    // Another sheet, refused on its heading row before anything is read.
+    QTest::newRow("a project list")
+        << "projects"
+        << "专家数据导入表第 1 行的标题与模板不符：第 A 列应为“姓名”，实际为“项目名称”。请使用下载的专家数据导入表。"
+        << "Quorva";
+    QTest::newRow("姓名 and 工作单位 swapped")
+        << "swapped"
+        << "专家数据导入表第 1 行的标题与模板不符：第 A 列应为“姓名”，实际为“工作单位”。请使用下载的专家数据导入表。"
+        << "Quorva";
 }
 
 void TestDataInOutScreen::uploadFailuresKeepRegister() {
@@ -830,6 +851,17 @@ void TestDataInOutScreen::uploadFailuresKeepRegister() {
     QFETCH(QString, caption);
     TestApp app;
     buildOldRegister(app);
+    QTemporaryDir home;
+    if (file == QLatin1String("projects") || file == QLatin1String("swapped")) {
+        QStringList headings{QStringLiteral("项目名称"), QStringLiteral("标段"), QStringLiteral("业主"),
+                             QStringLiteral("日期")};
+        if (file == QLatin1String("swapped")) {
+            headings = importHeadings();
+            headings.swapItemsAt(0, 8);
+        }
+        file = home.filePath(file + QStringLiteral(".xlsx"));
+        QVERIFY(transfer_fixtures::writeLargeSheet(file, 375, headings));
+    }
     const QByteArray before = fileHash(app.paths.database());
     shell::Screen* s = openScreen(app);
     app.prompter.text(file);
@@ -841,6 +873,7 @@ void TestDataInOutScreen::uploadFailuresKeepRegister() {
     QCOMPARE(app.prompter.last().caption, caption);
     QCOMPARE(fileHash(app.paths.database()), before);
     QCOMPARE(app.store().expertMsg.count(), 2);
+    QCOMPARE(QDir(app.folder()).entryList({QStringLiteral("ProSys_导入前备份_*")}, QDir::Files), QStringList());
     QVERIFY(child<QPushButton>(s, "cmdUpExp")->isEnabled());
 }
 
@@ -913,7 +946,7 @@ void TestDataInOutScreen::largeUploadShowsProgress() {
     QVERIFY(buttonsDisabled);
     // The sheet's 12,000 and 旧专家一, kept as "停用".
     QVERIFY(labels.last().contains(QStringLiteral("/ 12001")));
-    QCOMPARE(app.prompter.lastText(), QStringLiteral("上传初始专家数据处理完成！"));
+    QVERIFY(app.prompter.lastText().startsWith(QStringLiteral("上传初始专家数据处理完成！\n")));
     QVERIFY(child<QPushButton>(s, "cmdUpExp")->isEnabled());
     QCOMPARE(storedExperts(app.paths).size(), 12001);
 }

@@ -12,6 +12,7 @@
 #include "data/ValueHelpers.h"
 #include "draws/rules/DrawRules.h"
 #include "experts/rules/ExpertRules.h"
+#include "sheets/CellRef.h"
 #include "transfer/rules/DatabaseFile.h"
 #include "transfer/rules/TransferFiles.h"
 #include "transfer/rules/TransferRules.h"
@@ -19,6 +20,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 using rules::Outcome;
 using namespace rules::transfer;
@@ -51,16 +53,66 @@ void compareText(const Outcome& o, const QString& expected, const QString& shown
     }
 }
 
-// A workbook of headings and one expert in row 2: name "张\x01三", company
+// A one-sheet workbook of `rows` from row 1, each cell's text given as XML
+// (character references and Excel's escapes left to the reader): shared
+// strings, or with `inlineStrings` strings held in the cells themselves.
+QByteArray importWorkbook(const QList<QList<QByteArray>>& rows, bool inlineStrings,
+                          const QList<sheettest::ZipEntry>& extra = {}) {
+    QByteArray strings, data;
+    int next = 0;
+    for (int r = 0; r < rows.size(); ++r) {
+        data += "<row r=\"" + QByteArray::number(r + 1) + "\">";
+        for (int c = 0; c < rows[r].size(); ++c) {
+            if (rows[r][c].isEmpty())
+                continue;
+            const QByteArray ref = "<c r=\"" + sheets::cellRefName(r, c).toLatin1();
+            if (inlineStrings) {
+                data += ref + "\" t=\"inlineStr\"><is><t>" + rows[r][c] + "</t></is></c>";
+            } else {
+                strings += "<si><t>" + rows[r][c] + "</t></si>";
+                data += ref + "\" t=\"s\"><v>" + QByteArray::number(next++) + "</v></c>";
+            }
+        }
+        data += "</row>";
+    }
+    return sheettest::valuePackage(strings, data, extra);
+}
+
+QList<QByteArray> xmlCells(const QStringList& texts) {
+    QList<QByteArray> cells;
+    for (const QString& t : texts)
+        cells << t.toHtmlEscaped().toUtf8();
+    return cells;
+}
+
+// The template's headings and one expert in row 2: name "张\x01三", company
 // "某\uFFFE所\x1F", as character references in its shared strings; `extra`
 // entries besides the package's own.
 QByteArray generatedSheet(const QList<sheettest::ZipEntry>& extra = {}) {
-    const QByteArray strings = QByteArrayLiteral("<si><t>姓名</t></si><si><t>张&#x1;三</t></si>"
-                                                 "<si><t>某&#xFFFE;所&#x1F;</t></si>");
-    const QByteArray rows = QByteArrayLiteral("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
-                                              "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c>"
-                                              "<c r=\"I2\" t=\"s\"><v>2</v></c></row>");
-    return sheettest::valuePackage(strings, rows, extra);
+    QList<QByteArray> expert(9);
+    expert[0] = "张&#x1;三";
+    expert[8] = "某&#xFFFE;所&#x1F;";
+    return importWorkbook({xmlCells(importHeadings()), expert}, false, extra);
+}
+
+// The headings of a project list.
+const QStringList kProjectHeadings{S("项目名称"), S("标段"), S("业主"), S("日期")};
+
+// The template's headings with 姓名 and 工作单位 swapped.
+QStringList swappedHeadings() {
+    QStringList h = importHeadings();
+    h.swapItemsAt(0, 8);
+    return h;
+}
+
+// The template's headings as people retype them: with spaces, ASCII and
+// full-width, and a line break.
+QStringList retypedHeadings() {
+    QStringList h = importHeadings();
+    h[0] = S(" 姓　名 ");
+    h[2] = S("出生\n日期");
+    h[18] = S("电子 邮件");
+    return h;
 }
 
 // A register of two experts, one drawn for a project, with a log row.
@@ -89,6 +141,10 @@ class TestTransferRules : public QObject {
 private Q_SLOTS:
     void readRegister_data();
     void readRegister();
+    void sheetProblems_data();
+    void sheetProblems();
+    void cellsOverTheirLimit_data();
+    void cellsOverTheirLimit();
     void uploadRegister_data();
     void uploadRegister();
     void keepsIdentities_data();
@@ -132,8 +188,31 @@ void TestTransferRules::readRegister_data() {
     QTest::newRow("no such file") << "gone.xlsx" << false << "failed"
                                   << "(gone.xlsx)" << 0;
     QTest::newRow("unpacked too large")
-        << "oversize" << false << "failed"
-        << S("(文件“oversize.xlsx”太大：解压后的内容超过 512 MB，无法读取。请把数据分成几个较小的文件。)") << 0;
+        << "oversize" << false << "forbidden" << S("专家数据导入表“oversize.xlsx”太大：解压后有 3841 MB，最大 512 MB。")
+        << 0;
+    QTest::newRow("a file too large")
+        << "huge" << false << "forbidden" << S("专家数据导入表“huge.xlsx”太大（300 MB），最大 100 MB。") << 0;
+
+    // Row 1 must be the template's: another sheet never replaces the register.
+    QTest::newRow("姓名 and 工作单位 swapped")
+        << "swapped" << false << "forbidden"
+        << S("专家数据导入表第 1 行的标题与模板不符：第 A 列应为“姓名”，实际为“工作单位”。请使用下载的专家数据导入表。")
+        << 0;
+    QTest::newRow("a project list")
+        << "projects" << false << "forbidden"
+        << S("专家数据导入表第 1 行的标题与模板不符：第 A 列应为“姓名”，实际为“项目名称”。请使用下载的专家数据导入表。")
+        << 0;
+    QTest::newRow("the last heading missing")
+        << "no X" << false << "forbidden"
+        << S("专家数据导入表第 1 行的标题与模板不符：第 X 列应为“主要著作”，实际为空。请使用下载的专家数据导入表。") << 0;
+    QTest::newRow("no heading row")
+        << "no headings" << false << "forbidden"
+        << S("专家数据导入表第 1 行的标题与模板不符：第 A 列应为“姓名”，实际为空。请使用下载的专家数据导入表。") << 0;
+    QTest::newRow("headings retyped with spaces") << "retyped" << false << "done" << QString() << 3;
+
+    // Strings other programs write: inline in the cells, with Excel's escapes.
+    QTest::newRow("20 rows of inline strings") << "inline" << false << "done" << QString() << 20;
+    QTest::newRow("escapes in shared strings") << "escaped" << false << "done" << QString() << 20;
 }
 
 void TestTransferRules::readRegister() {
@@ -144,9 +223,38 @@ void TestTransferRules::readRegister() {
     QFETCH(int, records);
     QTemporaryDir dir;
     QString path = fixture(sheet);
+    const QHash<QString, QStringList> headings{{QStringLiteral("swapped"), swappedHeadings()},
+                                               {QStringLiteral("projects"), kProjectHeadings},
+                                               {QStringLiteral("no X"), importHeadings().mid(0, 23)},
+                                               {QStringLiteral("retyped"), retypedHeadings()}};
     if (sheet == QLatin1String("large")) {
         path = dir.filePath(QStringLiteral("large.xlsx"));
         QVERIFY(transfer_fixtures::writeLargeSheet(path, 1000, importHeadings()));
+    } else if (headings.contains(sheet)) {
+        path = dir.filePath(QStringLiteral("sheet.xlsx"));
+        QVERIFY(transfer_fixtures::writeLargeSheet(path, 3, headings.value(sheet)));
+    } else if (sheet == QLatin1String("no headings")) {
+        path = dir.filePath(QStringLiteral("sheet.xlsx"));
+        QVERIFY(sheettest::writeFile(path, importWorkbook({{}, {"张三"}}, false)));
+    } else if (sheet == QLatin1String("inline") || sheet == QLatin1String("escaped")) {
+        // The first expert is named "张_x0001_三" (a control character the
+        // import drops) and works at "某_x005F_x0001_所" (the text "某_x0001_所").
+        QList<QList<QByteArray>> rows{xmlCells(importHeadings())};
+        for (int r = 1; r <= 20; ++r) {
+            QList<QByteArray> cells = xmlCells(transfer_fixtures::largeSheetRow(r));
+            if (r == 1) {
+                cells[0] = "张_x0001_三";
+                cells[8] = "某_x005F_x0001_所";
+            }
+            rows << cells;
+        }
+        path = dir.filePath(sheet + QStringLiteral(".xlsx"));
+        QVERIFY(sheettest::writeFile(path, importWorkbook(rows, sheet == QLatin1String("inline"))));
+    } else if (sheet == QLatin1String("huge")) {
+        // Sparse: the size is only claimed.
+        path = dir.filePath(QStringLiteral("huge.xlsx"));
+        QFile huge(path);
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(300) * 1024 * 1024));
     } else if (sheet == QLatin1String("control") || sheet == QLatin1String("oversize")) {
         path = dir.filePath(sheet + QStringLiteral(".xlsx"));
         const QList<sheettest::ZipEntry> huge{{QStringLiteral("xl/media/image1.png"), "x", -1, 0xF0000000}};
@@ -174,6 +282,12 @@ void TestTransferRules::readRegister() {
             QCOMPARE(read.value().front().value(1), S("张三"));
             QCOMPARE(read.value().front().value(13), S("某所"));
         }
+        if (sheet == QLatin1String("inline") || sheet == QLatin1String("escaped")) {
+            QCOMPARE(read.value().front().value(1), S("张三"));
+            QCOMPARE(read.value().front().value(13), S("某_x0001_所"));
+            QCOMPARE(read.value().back().value(1), S("专家20"));
+            QCOMPARE(read.value().back().value(22), S("13900000020"));
+        }
     } else if (kind != QLatin1String("failed")) {
         QCOMPARE(read.outcome().text(), message);
     } else if (message.startsWith(QLatin1Char('('))) {
@@ -186,12 +300,165 @@ void TestTransferRules::readRegister() {
     }
 }
 
+namespace {
+// A sheet row: "name|mobile|birth date|company", then "column=value" for
+// any other cell by its 0-based column ("3=山东").
+QStringList sheetRow(const QString& spec) {
+    const QStringList parts = spec.split(QLatin1Char('|'));
+    QStringList cells(24);
+    cells[0] = parts.value(0);
+    cells[17] = parts.value(1);
+    cells[2] = parts.value(2);
+    cells[8] = parts.value(3);
+    for (qsizetype i = 4; i < parts.size(); ++i)
+        cells[parts[i].section(QLatin1Char('='), 0, 0).toInt()] = parts[i].section(QLatin1Char('='), 1);
+    return cells;
+}
+
+QString codeLine(int row, const char* column, const char* heading, const QString& text) {
+    return S("第 %1 行 %2 列（%3）的内容“%4”不是以两位数字代码开头的，请从该列的下拉列表中选择。")
+        .arg(row)
+        .arg(QLatin1String(column), S(heading), text);
+}
+} // namespace
+
+// Every problem of a sheet is listed, in sheet order, up to the first 20:
+// bad codes, and rows that describe the same person as an earlier row by
+// the rule that finds experts in the register. Nothing is imported then.
+void TestTransferRules::sheetProblems_data() {
+    QTest::addColumn<QStringList>("rows"); // from sheet row 2, see sheetRow()
+    QTest::addColumn<QString>("error"); // empty: imported
+    const QString head = S("专家数据导入表中有 %1 处错误：\n");
+    QTest::newRow("bad codes in two rows, each listed")
+        << QStringList{S("甲||||3=山东|10=高级"), S("乙"), S("丙||||4=本科")}
+        << head.arg(3) + QStringList{codeLine(2, "D", "所在省份", S("山东")), codeLine(2, "K", "职称", S("高级")),
+                                     codeLine(4, "E", "学历", S("本科"))}
+                             .join(QLatin1Char('\n'));
+    QTest::newRow("same name and mobile, trimmed")
+        << QStringList{S("张三|13800000001"), S("李四"), S(" 张三 | 13800000001 |1970-01-01|乙公司")}
+        << S("专家数据导入表第 4 行与第 2 行是同一位专家（姓名、手机相同）。");
+    QTest::newRow("same name, birth date and company")
+        << QStringList{S("张三||1960-01-01|甲公司"), S("张三|13900000002|1960-01-01|甲公司")}
+        << S("专家数据导入表第 3 行与第 2 行是同一位专家（姓名、出生日期、工作单位相同）。");
+    QTest::newRow("the same name alone is another expert")
+        << QStringList{S("张三|13800000001|1960-01-01|甲公司"), S("张三|13900000002|1960-01-01|乙公司")} << QString();
+    QTest::newRow("blank values never match") << QStringList{S("张三"), S("张三||1960-01-01"), S("张三|||甲公司")}
+                                              << QString();
+    QTest::newRow("a third time, named after the first")
+        << QStringList{S("张三|13800000001"), S("张三|13800000001"), S("张三|13800000001")}
+        << head.arg(2) + S("第 3 行与第 2 行是同一位专家（姓名、手机相同）。\n"
+                           "第 4 行与第 2 行是同一位专家（姓名、手机相同）。");
+    QTest::newRow("a bad code in a repeated row: both")
+        << QStringList{S("张三|13800000001"), S("张三|13800000001|||14=建筑")}
+        << head.arg(2) + codeLine(3, "O", "参评专业", S("建筑")) + S("\n第 3 行与第 2 行是同一位专家（姓名、手机相同）。");
+    QStringList many, lines;
+    for (int i = 0; i < 25; ++i) {
+        many << S("专家%1||||3=山东").arg(i);
+        if (i < 20)
+            lines << codeLine(i + 2, "D", "所在省份", S("山东"));
+    }
+    QTest::newRow("25 problems: the first 20 listed")
+        << many << head.arg(25) + lines.join(QLatin1Char('\n')) + S("\n……共 25 处错误，以上是前 20 处。");
+}
+
+void TestTransferRules::sheetProblems() {
+    QFETCH(QStringList, rows);
+    QFETCH(QString, error);
+    QList<QStringList> sheet{importHeadings()};
+    for (const QString& spec : rows)
+        sheet << sheetRow(spec);
+    const ImportRows read = importRows(sheet, kStamp);
+    QCOMPARE(read.error, error);
+    QCOMPARE(read.records.size(), error.isEmpty() ? size_t(rows.size()) : size_t(0));
+
+    // The same through a workbook and the rule the screen runs.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sheet.xlsx"));
+    QList<QList<QByteArray>> cells;
+    for (const QStringList& row : sheet)
+        cells << xmlCells(row);
+    QVERIFY(sheettest::writeFile(path, importWorkbook(cells, true)));
+    const rules::Result<Records> rule = rules::transfer::readRegister(path, kStamp);
+    if (error.isEmpty()) {
+        QVERIFY2(rule.ok(), qPrintable(rule.outcome().text()));
+        QCOMPARE(rule.value(), read.records);
+    } else {
+        QCOMPARE(kindOf(rule.outcome()), QStringLiteral("failed"));
+        QCOMPARE(rule.outcome().text(), S("上传初始专家数据操作失败.\n") + error + QLatin1Char('\n') + kKept);
+    }
+}
+
+namespace {
+// The columns stored as the sheet holds them, with their fields: every
+// column A..R but the coded ones. S..X are clipped to their limits.
+const QList<QPair<int, QString>> kStoredWhole{
+    {0, "Name"},          {1, "Sex"},         {2, "birth_date"},        {5, "school_name"},
+    {6, "graduate_date"}, {7, "Profession"},  {8, "Company_name"},      {9, "Position"},
+    {11, "cong_shi_zhuanye"}, {15, "Telephone"}, {16, "Telefax"},       {17, "Mobile"}};
+} // namespace
+
+// A cell longer than its field's byte limit is an error naming row, column
+// and limit, for every column the import stores whole and whose field has a
+// limit; at the limit it is stored as it is.
+void TestTransferRules::cellsOverTheirLimit_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("error"); // empty: stored as it is
+    QTest::addColumn<QString>("stored");
+    const QString han30 = QString(30, QChar(0x4E2D));
+    // Clipped by design, and never an error.
+    QTest::newRow("S clipped") << 18 << (QStringLiteral("a") + han30) << QString() << (QStringLiteral("a") + han30.left(24));
+    for (const auto& [column, field] : kStoredWhole) {
+        const int limit = data::tables::expertMsg.byteLimitOf(field);
+        if (limit <= 0)
+            continue;
+        const QString letter = sheets::columnName(column);
+        // Two bytes a character: one more than fits.
+        const QString over = QString(limit / 2 + 1, QChar(0x4E2D));
+        QTest::addRow("%s over %d bytes", qPrintable(letter), limit)
+            << column << over
+            << S("专家数据导入表第 2 行 %1 列（%2）的内容“%3”有 %4 个字节，超过了该列 %5 个字节的限制（一个汉字算两个字节）。")
+                   .arg(letter, importHeadings().at(column), over.size() > 20 ? over.left(20) + S("……") : over)
+                   .arg(data::byteLength(over))
+                   .arg(limit)
+            << QString();
+        const QString fits = QString(limit, QLatin1Char('7'));
+        QTest::addRow("%s at %d bytes", qPrintable(letter), limit) << column << fits << QString() << fits;
+    }
+}
+
+void TestTransferRules::cellsOverTheirLimit() {
+    QFETCH(int, column);
+    QFETCH(QString, cell);
+    QFETCH(QString, error);
+    QFETCH(QString, stored);
+    QStringList cells = sheetRow(S("甲"));
+    cells[column] = cell;
+    const ImportRows read = importRows({importHeadings(), cells}, kStamp);
+    QCOMPARE(read.error, error);
+    if (!error.isEmpty())
+        return;
+    QCOMPARE(read.records.size(), size_t(1));
+    const auto it =
+        std::find_if(kStoredWhole.begin(), kStoredWhole.end(), [&](const auto& c) { return c.first == column; });
+    const QString field = it == kStoredWhole.end() ? QStringLiteral("email") : it->second;
+    QCOMPARE(read.records.front().value(data::tables::expertMsg.fieldIndex(field)), stored);
+}
+
 void TestTransferRules::uploadRegister_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
+    // Done, the register as it was is kept beside the database, named in the message.
     QTest::newRow("accepted") << ""
-                              << "done" << QString();
+                              << "done" << S("上传初始专家数据处理完成！\n原来的专家库已保存为：%1");
+    QTest::newRow("a copy of that time already there")
+        << "kept before" << "done" << S("上传初始专家数据处理完成！\n原来的专家库已保存为：%1");
+    // The copy is checked as a backup is: one that fails (here a table of
+    // the fifteen is missing) is not kept, and nothing is uploaded.
+    QTest::newRow("the copy cannot be made")
+        << "no copy" << "failed"
+        << S("上传初始专家数据操作失败.\n上传前无法保存现在的专家库：|\n原有的专家数据没有改变。");
     QTest::newRow("stopped while writing") << "stop"
                                            << "refused" << S("上传初始专家数据已取消。原有的专家数据没有改变。");
     QTest::newRow("the old register cannot be removed")
@@ -209,6 +476,24 @@ void TestTransferRules::uploadRegister() {
     Fixture f;
     const rules::Result<Records> read = rules::transfer::readRegister(fixture(QStringLiteral("three.xlsx")), kStamp);
     QVERIFY(read.ok());
+    const QDateTime now(QDate(2024, 5, 6), QTime(12, 0, 0));
+    const QString folder = QFileInfo(f.app.paths.database()).absolutePath();
+    QString kept = folder + S("/ProSys_导入前备份_20240506_120000.mdb");
+    if (change == QLatin1String("kept before")) {
+        QVERIFY(sheettest::writeFile(kept, "older"));
+        kept = folder + S("/ProSys_导入前备份_20240506_120000_2.mdb");
+    }
+    if (change == QLatin1String("no copy")) {
+        data::Database(f.app.paths.database(), data::databaseKey()).exec(QStringLiteral("DROP TABLE org_department"));
+        const QByteArray before = fileHash(f.app.paths.database());
+        const Outcome o = rules::transfer::uploadRegister(*f.store, read.value(), {}, now);
+        QCOMPARE(kindOf(o), kind);
+        compareText(o, message);
+        QCOMPARE(fileHash(f.app.paths.database()), before);
+        QCOMPARE(f.store->expertMsg.count(), 2);
+        QCOMPARE(QDir(folder).entryList({S("ProSys_导入前备份_*")}, QDir::Files | QDir::Hidden), QStringList());
+        return;
+    }
     if (change == QLatin1String("fail")) {
         failWritesTo(f.app.paths, QStringLiteral("expert_msg"));
     } else if (change == QLatin1String("fail third")) {
@@ -219,16 +504,19 @@ void TestTransferRules::uploadRegister() {
     const QStringList fileBefore = fileRows(f.app.paths);
     const QStringList cachesBefore = cachedRows(*f.store);
 
-    const Outcome o = rules::transfer::uploadRegister(*f.store, read.value(), [&](qsizetype done, qsizetype total) {
-        return change != QLatin1String("stop") || done < total;
-    });
+    const Outcome o = rules::transfer::uploadRegister(
+        *f.store, read.value(), [&](qsizetype done, qsizetype total) { return change != QLatin1String("stop") || done < total; },
+        now);
     QCOMPARE(kindOf(o), kind);
-    QCOMPARE(o.text(), message);
+    compareText(o, message, transfer::shownPath(kept));
     if (!o.ok()) {
         QCOMPARE(fileRows(f.app.paths), fileBefore);
         QCOMPARE(cachedRows(*f.store), cachesBefore);
+        // An upload that did not happen keeps no copy.
+        QCOMPARE(QDir(folder).entryList({S("ProSys_导入前备份_*")}, QDir::Files | QDir::Hidden), QStringList());
         return;
     }
+    QCOMPARE(fileRows(data::AppPaths::ofDatabase(kept)), fileBefore);
     data::DataStore fresh(f.app.paths);
     fresh.LoadAll();
     // The sheet's three, numbered after the register, and 旧专家一, whom the
@@ -353,11 +641,15 @@ void TestTransferRules::keepsIdentities() {
     const data::CachedTable before = store.expertMsg;
     const QStringList historyBefore = namedByHistory(app.paths);
 
-    QList<QStringList> rows{importHeadings()};
-    for (const QString& spec : sheet)
-        rows << Person(spec).cells();
-    const ImportRows imported = importRows(rows, kStamp);
-    QVERIFY(imported.ok());
+    // The records as the rows give them: a sheet refuses rows that repeat an
+    // expert (sheetProblems), but planRegister() finds each expert once
+    // whatever it is handed.
+    ImportRows imported;
+    for (const QString& spec : sheet) {
+        QStringList record;
+        QVERIFY(expertRecord(Person(spec).cells(), qsizetype(imported.records.size()) + 1, kStamp, record));
+        imported.records.push_back(record);
+    }
 
     // What the question tells is what the upload does.
     const rules::Result<RegisterChange> preview = previewUpload(store, imported.records);

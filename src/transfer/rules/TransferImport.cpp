@@ -5,6 +5,7 @@
 #include "sheets/CellRef.h"
 #include "sheets/ValueReader.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -94,11 +95,53 @@ const QStringList& importHeadings() {
     return headings;
 }
 
-QString CodeProblem::message() const {
-    return QStringLiteral("专家数据导入表第 %1 行 %2 列（%3）的内容“%4”不是以两位数字代码开头的，"
-                          "请从该列的下拉列表中选择。")
-        .arg(row)
-        .arg(sheets::columnName(column), importHeadings().value(column), text);
+namespace {
+
+const QString kSheet = QStringLiteral("专家数据导入表");
+
+// A heading as compared: without spaces, full-width forms as half-width.
+QString headingKey(const QString& heading) {
+    QString key;
+    for (QChar c : data::storableText(heading)) {
+        if (c.isSpace())
+            continue; // ASCII and full-width spaces, line breaks
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(c.unicode() - 0xFEE0); // （ ） Ａ １ ...
+        key += c;
+    }
+    return key;
+}
+
+// "第 3 行 K 列（职称）"
+QString cellName(int row, int column) {
+    return QStringLiteral("第 %1 行 %2 列（%3）").arg(row).arg(sheets::columnName(column), importHeadings().value(column));
+}
+
+// A cell's text as a message shows it: the first 20 characters.
+QString shownCell(const QString& text) {
+    constexpr int kShown = 20;
+    return text.size() <= kShown ? text : text.left(kShown) + QStringLiteral("……");
+}
+
+} // namespace
+
+QString headingProblem(const QStringList& headings) {
+    for (int c = 0; c < kImportColumns; ++c) {
+        const QString found = headings.value(c).trimmed();
+        if (headingKey(found) == headingKey(importHeadings().at(c)))
+            continue;
+        return QStringLiteral("%1第 1 行的标题与模板不符：第 %2 列应为“%3”，实际为%4。请使用下载的专家数据导入表。")
+            .arg(kSheet, sheets::columnName(c), importHeadings().at(c),
+                 found.isEmpty() ? QStringLiteral("空") : QStringLiteral("“%1”").arg(shownCell(found)));
+    }
+    return {};
+}
+
+QString CodeProblem::message() const { return kSheet + line(); }
+
+QString CodeProblem::line() const {
+    return QStringLiteral("%1的内容“%2”不是以两位数字代码开头的，请从该列的下拉列表中选择。")
+        .arg(cellName(row, column), text);
 }
 
 namespace {
@@ -106,7 +149,45 @@ namespace {
 QString cleanCell(const QStringList& cells, int column) {
     return column < cells.size() ? data::storableText(cells.at(column)).trimmed() : QString();
 }
+
+// The coded columns, left to right.
+constexpr int kCoded[] = {3, 4, 10, 12, 13, 14};
+// The columns stored as they stand, with their fields: A, B and kPlain.
+std::vector<Plain> storedWhole() {
+    std::vector<Plain> columns{{0, fName}, {1, fSex}};
+    columns.insert(columns.end(), std::begin(kPlain), std::end(kPlain));
+    std::sort(columns.begin(), columns.end(), [](const Plain& a, const Plain& b) { return a.column < b.column; });
+    return columns;
+}
 } // namespace
+
+QStringList cellProblems(const QStringList& cells, int sheetRow) {
+    static const std::vector<Plain> whole = storedWhole();
+    QStringList problems;
+    auto next = whole.begin();
+    for (int column = 0; column < kImportColumns; ++column) {
+        const QString text = cleanCell(cells, column);
+        if (text.isEmpty())
+            continue;
+        if (std::find(std::begin(kCoded), std::end(kCoded), column) != std::end(kCoded)) {
+            if (leadingCode(text) < 0)
+                problems << CodeProblem{sheetRow, column, text}.line();
+            continue;
+        }
+        while (next != whole.end() && next->column < column)
+            ++next;
+        if (next == whole.end() || next->column != column)
+            continue;
+        const int limit = limitOf(next->field);
+        const int bytes = data::byteLength(text);
+        if (limit > 0 && bytes > limit)
+            problems << QStringLiteral("%1的内容“%2”有 %3 个字节，超过了该列 %4 个字节的限制（一个汉字算两个字节）。")
+                            .arg(cellName(sheetRow, column), shownCell(text))
+                            .arg(bytes)
+                            .arg(limit);
+    }
+    return problems;
+}
 
 bool expertRecord(const QStringList& cells, qsizetype number, const ImportStamp& stamp, QStringList& record,
                   int sheetRow, CodeProblem* problem) {
@@ -129,7 +210,7 @@ bool expertRecord(const QStringList& cells, qsizetype number, const ImportStamp&
     if (province < 0 || degree < 0 || zhicheng < 0 || type < 0 || resourceType < 0 || industry < 0) {
         // Name the first bad column, left to right.
         if (problem) {
-            for (int column : {3, 4, 10, 12, 13, 14})
+            for (int column : kCoded)
                 if (!cell(column).isEmpty() && leadingCode(cell(column)) < 0) {
                     *problem = CodeProblem{sheetRow, column, cell(column)};
                     break;
@@ -168,16 +249,39 @@ bool expertRecord(const QStringList& cells, qsizetype number, const ImportStamp&
 
 namespace {
 
+// The keys that find an expert: name and mobile, or name, birth date and
+// company; empty when one of its values is blank.
+QString keyOf(std::initializer_list<QString> values) {
+    QString key;
+    for (const QString& v : values) {
+        const QString t = v.trimmed();
+        if (t.isEmpty())
+            return {};
+        key += t + QChar(0x1F);
+    }
+    return key;
+}
+
 // Turns the rows handed over in sheet order into records; stops at the end
-// of the data, at a bad row, or when asked to.
+// of the data, at a heading row that is not the template's, or when asked
+// to. The problems of every row are collected; finish() makes them the error.
 class RowCollector {
 public:
     RowCollector(const ImportStamp& stamp, const ImportProgress& progress) : m_stamp(stamp), m_progress(progress) {}
 
     // False once no more rows are wanted.
     bool take(int sheetIndex, const QStringList& cells) {
-        if (sheetIndex == 0)
-            return true; // headings
+        if (!m_headingsRead) {
+            // A heading row that was not handed over is empty.
+            m_headingsRead = true;
+            out.error = headingProblem(sheetIndex == 0 ? cells : QStringList());
+            if (!out.error.isEmpty()) {
+                out.wrongSheet = true;
+                return false;
+            }
+            if (sheetIndex == 0)
+                return true;
+        }
         // A row that was not handed over is empty, so its column A ends the data.
         if (out.endRow == 0 && (sheetIndex != m_next || cleanCell(cells, 0).isEmpty()))
             out.endRow = m_next + 1;
@@ -189,13 +293,14 @@ public:
             return true;
         }
         ++m_next;
+        const int sheetRow = sheetIndex + 1;
+        const QStringList problems = cellProblems(cells, sheetRow);
+        for (const QString& p : problems)
+            note(p);
+        checkSamePerson(cells, sheetRow);
         QStringList record;
-        CodeProblem problem;
-        if (!expertRecord(cells, qsizetype(out.records.size()) + 1, m_stamp, record, sheetIndex + 1, &problem)) {
-            out.error = problem.message();
-            return false;
-        }
-        out.records.push_back(std::move(record));
+        if (problems.isEmpty() && expertRecord(cells, qsizetype(out.records.size()) + 1, m_stamp, record))
+            out.records.push_back(std::move(record));
         if (m_progress && out.records.size() % 256 == 0 && !m_progress(qsizetype(out.records.size()), 0)) {
             out.cancelled = true;
             return false;
@@ -203,12 +308,62 @@ public:
         return true;
     }
 
+    // The problems found become the error; the records are given up then.
+    void finish() {
+        if (out.problems == 0)
+            return;
+        out.records.clear();
+        if (out.problems == 1) {
+            out.error = kSheet + m_listed.first();
+            return;
+        }
+        out.error = QStringLiteral("%1中有 %2 处错误：\n").arg(kSheet).arg(out.problems) + m_listed.join(u'\n');
+        if (out.problems > m_listed.size())
+            out.error += QStringLiteral("\n……共 %1 处错误，以上是前 %2 处。").arg(out.problems).arg(m_listed.size());
+    }
+
     ImportRows out;
 
 private:
+    void note(const QString& problem) {
+        if (++out.problems <= kListedProblems)
+            m_listed << problem;
+    }
+
+    // A row describing the same person as an earlier one, by the keys
+    // planRegister() finds experts by, is a problem: each would be taken
+    // for that expert, or added as two.
+    void checkSamePerson(const QStringList& cells, int sheetRow) {
+        const QString name = cleanCell(cells, 0);
+        const struct {
+            QString key;
+            QHash<QString, int>& seen;
+            const char* same;
+        } keys[] = {{keyOf({name, cleanCell(cells, 17)}), m_byMobile, "姓名、手机相同"},
+                    {keyOf({name, cleanCell(cells, 2), cleanCell(cells, 8)}), m_byBirth, "姓名、出生日期、工作单位相同"}};
+        bool reported = false;
+        for (const auto& k : keys) {
+            if (k.key.isEmpty())
+                continue;
+            const auto it = k.seen.constFind(k.key);
+            if (it == k.seen.constEnd()) {
+                k.seen.insert(k.key, sheetRow);
+            } else if (!reported) {
+                note(QStringLiteral("第 %1 行与第 %2 行是同一位专家（%3）。")
+                         .arg(sheetRow)
+                         .arg(*it)
+                         .arg(QString::fromUtf8(k.same)));
+                reported = true;
+            }
+        }
+    }
+
     const ImportStamp& m_stamp;
-    const ImportProgress& m_progress;
+    const ImportProgress m_progress; // a copy: importRows() hands over a temporary
     int m_next = 1;
+    bool m_headingsRead = false;
+    QStringList m_listed;
+    QHash<QString, int> m_byMobile, m_byBirth; // key -> the first sheet row holding it
 };
 
 } // namespace
@@ -226,12 +381,41 @@ ImportRows importRows(const QList<QStringList>& sheetRows, const ImportStamp& st
     for (qsizetype i = 0; i < sheetRows.size(); ++i)
         if (!collect.take(int(i), sheetRows.at(i)))
             break;
+    collect.finish();
     if (!collect.out.error.isEmpty())
         collect.out.records.clear();
     return std::move(collect.out);
 }
 
+namespace {
+// Megabytes as the messages name them, rounded up.
+qint64 megabytes(qint64 bytes) { return (bytes + 1024 * 1024 - 1) / (1024 * 1024); }
+
+// Why the file at `path` is too large to be read as an import sheet; empty when it is not.
+QString sizeProblem(const QString& path) {
+    const sheets::WorkbookSize size = sheets::workbookSize(path);
+    const QString name = QFileInfo(path).fileName();
+    if (size.file > kMaxImportSheetBytes)
+        return QStringLiteral("%1“%2”太大（%3 MB），最大 %4 MB。")
+            .arg(kSheet, name)
+            .arg(megabytes(size.file))
+            .arg(megabytes(kMaxImportSheetBytes));
+    if (size.unpacked > sheets::maxUnpackedBytes())
+        return QStringLiteral("%1“%2”太大：解压后有 %3 MB，最大 %4 MB。")
+            .arg(kSheet, name)
+            .arg(megabytes(size.unpacked))
+            .arg(megabytes(sheets::maxUnpackedBytes()));
+    return {};
+}
+} // namespace
+
 ImportRows readImportSheet(const QString& path, const ImportStamp& stamp, const ImportProgress& progress) {
+    if (QString tooLarge = sizeProblem(path); !tooLarge.isEmpty()) {
+        ImportRows refused;
+        refused.error = std::move(tooLarge);
+        refused.wrongSheet = true;
+        return refused;
+    }
     RowCollector collect(stamp, progress);
     bool stopped = false;
     auto read = sheets::readFirstSheetRows(
@@ -241,6 +425,7 @@ ImportRows readImportSheet(const QString& path, const ImportStamp& stamp, const 
             if (progress && !stopped)
                 stopped = !progress(rowsRead, 0);
         });
+    collect.finish();
     ImportRows out = std::move(collect.out);
     if (!read.ok())
         out.error = read.outcome().text();
@@ -272,19 +457,6 @@ public:
 private:
     QHash<QString, QList<qsizetype>> m_rows;
 };
-
-// The keys that find an expert: name and mobile, or name, birth date and
-// company; empty when one of its values is blank.
-QString keyOf(std::initializer_list<QString> values) {
-    QString key;
-    for (const QString& v : values) {
-        const QString t = v.trimmed();
-        if (t.isEmpty())
-            return {};
-        key += t + QChar(0x1F);
-    }
-    return key;
-}
 
 } // namespace
 

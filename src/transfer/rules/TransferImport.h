@@ -27,14 +27,37 @@ ImportStamp importStamp(const QString& operatorName, const QDate& today = QDate:
 inline constexpr int kImportColumns = 24;
 const QStringList& importHeadings();
 
+// The import sheet's size limit. A register of a million experts filled in
+// on the template is about 500 MB of sheet XML, packed to a tenth of that in
+// an .xlsx; an .xls holds at most 65,536 rows. Larger files are refused
+// before they are read, naming both sizes.
+inline constexpr qint64 kMaxImportSheetBytes = qint64(100) * 1024 * 1024;
+
+// Why row 1 of a sheet is not the template's heading row: "专家数据导入表第 1
+// 行的标题与模板不符：第 B 列应为“性别”，实际为“工作单位”。……", naming the
+// first column A..X whose heading differs; empty when they all agree.
+// Headings are compared without spaces (ASCII and full-width) and with
+// full-width letters, digits and brackets taken as their half-width forms.
+QString headingProblem(const QStringList& headings);
+
 // A cell of a coded column (D, E, K, M, N, O) that does not start with a
 // number. `row` is the sheet's row number as the spreadsheet shows it (from 1).
 struct CodeProblem {
     int row = 0;
     int column = 0; // 0-based; 3 = D
     QString text;
+    // "专家数据导入表第 3 行 K 列（职称）的内容……"
     QString message() const;
+    // The same from "第 3 行" on, as one line of a list of errors.
+    QString line() const;
 };
+
+// Every reason the cells of one sheet row (sheet row `sheetRow`, from 1)
+// cannot be imported, in column order, each a line "第 N 行 X 列（标题）……":
+// a coded cell that does not start with a number, and a cell longer than its
+// expert_msg field's byte limit, for the columns that are not clipped
+// (A..R; the long texts S..X are clipped to their limits by design).
+QStringList cellProblems(const QStringList& cells, int sheetRow);
 
 // The 31 expert_msg fields of one sheet row (cells from column A, as read,
 // without the characters no workbook can hold: data::storableText).
@@ -44,12 +67,21 @@ struct CodeProblem {
 bool expertRecord(const QStringList& cells, qsizetype number, const ImportStamp& stamp, QStringList& record,
                   int sheetRow = 0, CodeProblem* problem = nullptr);
 
-// The import rows of a sheet: data start at sheet row 2 (index 1) and end
-// before the first row whose column A is empty (a formula without a saved
-// value included). Rows holding data after that are counted, not imported.
+// The import rows of a sheet: row 1 must hold the template's headings (see
+// headingProblem()); data start at sheet row 2 (index 1) and end before the
+// first row whose column A is empty (a formula without a saved value
+// included). Rows holding data after that are counted, not imported. Every
+// row is checked: its cells (cellProblems()), and whether it describes the
+// same person as an earlier row by the rule planRegister() finds experts by
+// (same name and mobile, or same name, birth date and company, trimmed, none
+// blank). Any problem refuses the whole sheet; the error lists the first
+// kListedProblems of them in sheet order and how many there are.
+inline constexpr int kListedProblems = 20;
 struct ImportRows {
     std::vector<QStringList> records;
     QString error; // why the sheet could not be used; empty when it could
+    bool wrongSheet = false; // the error is the heading row's or the file's size: not an import sheet to read
+    qsizetype problems = 0; // cells and rows in error
     bool cancelled = false;
     int endRow = 0; // sheet row (from 1) whose empty name ended the data; 0 at the sheet's end
     qsizetype rowsLeftOut = 0; // rows holding data from endRow on
@@ -65,7 +97,9 @@ using ImportProgress = std::function<bool(qsizetype done, qsizetype total)>;
 
 // Rows already read from a sheet (index = sheet row, 0 being the headings).
 ImportRows importRows(const QList<QStringList>& sheetRows, const ImportStamp& stamp);
-// Reads the first sheet of an .xlsx, .xls or .ods workbook.
+// Reads the first sheet of an .xlsx, .xls or .ods workbook; a file larger
+// than kMaxImportSheetBytes, or one whose parts unpack to more than the
+// reader takes, is refused unread ("专家数据导入表太大（300 MB），最大 100 MB。").
 ImportRows readImportSheet(const QString& path, const ImportStamp& stamp, const ImportProgress& progress = {});
 
 // What an upload does to the register.

@@ -1,6 +1,13 @@
 #include "transfer/rules/TransferRules.h"
 
 #include "rules/Attempt.h"
+#include "rules/DbMessages.h"
+#include "transfer/rules/DatabaseFile.h"
+#include "transfer/rules/TransferFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 
 namespace rules::transfer {
 
@@ -18,6 +25,8 @@ Result<Records> readRegister(const QString& path, const ImportStamp& stamp, cons
     ImportRows rows = readImportSheet(path, stamp, progress);
     if (rows.cancelled)
         return cancelled();
+    if (rows.wrongSheet)
+        return Outcome::forbidden(rows.error);
     if (!rows.error.isEmpty())
         return failure(rows.error);
     if (rows.records.empty())
@@ -52,13 +61,56 @@ QString uploadQuestion(const RegisterChange& change, const QString& note) {
     return text + QStringLiteral("是否继续上传？");
 }
 
-Outcome uploadRegister(data::DataStore& store, const Records& records, const ImportProgress& progress) {
+namespace {
+
+// A free name in `folder` for the copy kept before an upload.
+QString keptPath(const QString& folder, const QDateTime& now) {
+    const QString stamp = now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    QString path = folder + QStringLiteral("/ProSys_导入前备份_%1.mdb").arg(stamp);
+    for (int i = 2; QFileInfo::exists(path); ++i)
+        path = folder + QStringLiteral("/ProSys_导入前备份_%1_%2.mdb").arg(stamp).arg(i);
+    return path;
+}
+
+// Keeps the register as it is now: a copy of the database file beside it,
+// or the register on the server as a file in the application folder.
+// Returns the copy's path; throws transfer::FileError or data::DbError.
+QString keepRegister(const data::DataStore& store, const QDateTime& now) {
+    if (store.onServer()) {
+        const QString kept = keptPath(store.paths().folder(), now);
+        ::transfer::backupServer(store.serverUrl(), store.key(), kept, store.account());
+        return kept;
+    }
+    const QString database = store.paths().database();
+    const QString kept = keptPath(QFileInfo(database).absolutePath(), now);
+    ::transfer::backupDatabase(database, store.key(), kept);
+    return kept;
+}
+
+} // namespace
+
+Outcome uploadRegister(data::DataStore& store, const Records& records, const ImportProgress& progress,
+                       const QDateTime& now) {
+    QString kept;
+    try {
+        kept = keepRegister(store, now);
+    } catch (const ::transfer::FileError& e) {
+        return failure(QStringLiteral("上传前无法保存现在的专家库：%1").arg(e.message()));
+    } catch (const data::DbError& e) {
+        return failure(QStringLiteral("上传前无法保存现在的专家库：%1").arg(rules::describe(e)));
+    }
+    // An upload that did not happen needs no copy.
+    auto dropKept = qScopeGuard([&] { QFile::remove(kept); });
     const Outcome written = attempt([&] {
         if (!replaceRegister(store, records, progress))
             return cancelled();
         return Outcome::done();
     });
-    return written.failed() ? failure(written.text()) : written;
+    if (!written.ok())
+        return written.failed() ? failure(written.text()) : written;
+    dropKept.dismiss();
+    return Outcome::done(
+        QStringLiteral("上传初始专家数据处理完成！\n原来的专家库已保存为：%1").arg(::transfer::shownPath(kept)));
 }
 
 } // namespace rules::transfer

@@ -229,8 +229,11 @@ void FrmDataInOut::cmdUpExp_Click() {
             store(), records, window.step(QString(), QStringLiteral("正在写入专家数据……\n%1 / %2")));
         window.finish();
     });
-    if (showUploadOutcome(written))
-        prompter().information(QStringLiteral("上传初始专家数据处理完成！"), kUploadCaption);
+    // Done, it names the copy of the register kept before the upload.
+    if (written.ok())
+        prompter().information(written.message(), kUploadCaption);
+    else
+        showUploadOutcome(written);
 }
 
 // ---- Backup and replacement of the database -------------------------------
