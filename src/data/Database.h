@@ -39,7 +39,8 @@ public:
         FileMissing, // : file name
         FileUnusable, // wrong key, or not a database of this system: file name
         FileNotOpened, // : file name
-        FileDamaged,
+        FileTruncated, // the file ends inside a page (cut short, a copy broken off): file name
+        FileDamaged, // (: file name, when the file was being opened)
         FileBusy,
         FileReadOnly,
         DiskFull,

@@ -1,7 +1,10 @@
 #include "data/FileCopy.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <cerrno>
 #include <cstdio>
@@ -19,10 +22,36 @@ bool FileError::noRoom() const { return m_errno == ENOSPC || m_errno == EDQUOT |
 
 namespace {
 
+// The system's reason in words; the engine's and the system's own texts are
+// English and never reach the user.
+QString reasonOf(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有权限，请检查文件和文件夹的权限");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("文件或文件夹不存在");
+    case EISDIR:
+        return QStringLiteral("这是一个文件夹");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("文件正被其他程序使用");
+    case EIO:
+        return QStringLiteral("磁盘读写出错");
+    default:
+        return QStringLiteral("系统错误 %1").arg(error);
+    }
+}
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
 // A write that the system refused, with its reason.
-[[noreturn]] void writeFailed(const QString& to) {
+[[noreturn]] void writeFailed(const QString& to) { throw writeError(to, errno); }
+
+[[noreturn]] void readFailed(const QString& from) {
     const int e = errno;
-    throw FileError(QStringLiteral("无法写入文件“%1”：%2").arg(to, QString::fromLocal8Bit(std::strerror(e))), e);
+    throw FileError(QStringLiteral("无法读取文件“%1”：%2。").arg(shown(from), reasonOf(e)), e);
 }
 
 // Flushes a folder's entries (a rename in it) to disk; best effort.
@@ -35,6 +64,49 @@ void syncFolder(const QString& folder) {
 }
 
 } // namespace
+
+FileError writeError(const QString& to, int error) {
+    const QString folder = shown(QFileInfo(to).absolutePath());
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return FileError(QStringLiteral("磁盘已满：文件夹“%1”所在的磁盘没有足够的空间，文件没有写成。"
+                                        "请腾出磁盘空间或换一个位置。")
+                             .arg(folder),
+                         error);
+    case EROFS:
+        return FileError(QStringLiteral("文件夹“%1”所在的磁盘是只读的，无法写入文件。").arg(folder), error);
+    default:
+        return FileError(QStringLiteral("无法写入文件“%1”：%2。").arg(shown(to), reasonOf(error)), error);
+    }
+}
+
+int removeStaleLeftovers(const QString& folder, int idleSeconds) {
+    // Exactly the names temporaryBeside() and the export's temporary files
+    // take: ".<name>.<n>.part" and ".<name>.XXXXXX.tmp".
+    static const QRegularExpression kOwn(QStringLiteral("^\\..+\\.(\\d+\\.part|[A-Za-z0-9]{6}\\.tmp)$"));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-idleSeconds);
+    int removed = 0;
+    const QFileInfoList found =
+        QDir(folder).entryInfoList({QStringLiteral(".*.part"), QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& info : found) {
+        if (info.isSymLink() || !kOwn.match(info.fileName()).hasMatch())
+            continue;
+        if (info.lastModified().toUTC() > before)
+            continue; // written to lately: a copy may be in progress
+        if (QFile::remove(info.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
+}
+
+bool journalName(const QString& target) {
+    const QString name = QFileInfo(target).fileName();
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        if (name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive) && name.size() > int(std::strlen(suffix)))
+            return true;
+    return false;
+}
 
 bool sameFile(const QString& a, const QString& b) {
     struct stat sa {
@@ -56,26 +128,25 @@ QString temporaryBeside(const QString& target) {
 void writeCopy(const QString& from, const QString& to) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("无法读取文件“%1”：%2").arg(from, in.errorString()));
+        readFailed(from);
     writeCopy(in, to);
 }
 
 void writeCopy(QFile& in, const QString& to) {
     const QString from = in.fileName();
     if (!in.seek(0))
-        throw FileError(QStringLiteral("无法读取文件“%1”：%2").arg(from, in.errorString()));
+        readFailed(from);
     QFile out(to);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw FileError(QStringLiteral("无法写入文件“%1”：%2").arg(to, out.errorString()));
+        writeFailed(to);
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(buffer.data(), buffer.size());
         if (n < 0)
-            throw FileError(QStringLiteral("无法读取文件“%1”：%2").arg(from, in.errorString()));
+            readFailed(from);
         if (n == 0)
             break;
-        // A short write (a full disk) leaves QFile with no text of its own:
-        // the system's reason is the one to show.
+        // A short write (a full disk): the system's reason is the one to tell.
         if (out.write(buffer.constData(), n) != n)
             writeFailed(to);
     }

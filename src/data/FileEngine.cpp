@@ -1,5 +1,6 @@
 #include "data/Database.h"
 #include "data/Engine.h"
+#include "data/FileCopy.h"
 #include "data/Schema.h"
 
 #include <QByteArray>
@@ -7,6 +8,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QScopeGuard>
+#include <cerrno>
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
@@ -118,6 +121,29 @@ int tryKey(sqlite3* db, const QByteArray& key) {
     return rc;
 }
 
+// Whether `key` (or its raw form for `salt`) opens the first page of the
+// file, the header only, without the tables: a wrong key fails there as not
+// a database; a header that opens but names pages the file lacks is damage.
+bool firstPageOpens(const QString& path, const QString& key, const QByteArray& salt) {
+    QList<QByteArray> keys{key.toUtf8()};
+    if (!salt.isEmpty())
+        keys.prepend(rawKeyFor(key, salt));
+    for (const QByteArray& k : keys) {
+        if (k.isEmpty())
+            continue;
+        sqlite3* db = nullptr;
+        const bool opened =
+            sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+        auto close = qScopeGuard([&] { sqlite3_close(db); });
+        if (!opened || sqlite3_key(db, k.constData(), int(k.size())) != SQLITE_OK)
+            continue;
+        const int rc = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK || (rc & 0xff) == SQLITE_CORRUPT)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class FileCursor : public Cursor {
@@ -193,6 +219,8 @@ public:
         if (sqlite3_rekey(m_db, key.constData(), int(key.size())) != SQLITE_OK)
             fail(m_db, DbError::Reason::ReadWriteFailed);
     }
+    // For the engine's whole-file copies below.
+    sqlite3* handle() const { return m_db; }
 
 private:
     sqlite3* m_db = nullptr;
@@ -203,7 +231,7 @@ FileConnection::FileConnection(const QString& path, const QString& key, bool cre
     if (!create && !info.exists())
         throw DbError(DbError::Reason::FileMissing, {info.fileName()});
     if (!create && info.size() == 0)
-        throw DbError(DbError::Reason::FileUnusable, {info.fileName()});
+        throw DbError(DbError::Reason::FileTruncated, {info.fileName()}, {}, DbError::Kind::Damaged);
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         const QString detail = QString::fromUtf8(sqlite3_errmsg(m_db));
@@ -238,9 +266,17 @@ FileConnection::FileConnection(const QString& path, const QString& key, bool cre
     const int rc = keyed ? SQLITE_OK : tryKey(m_db, key.toUtf8());
     busy(rc);
     if (rc != SQLITE_OK) {
+        const QString detail = QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw DbError(DbError::Reason::FileUnusable, {info.fileName()});
+        // A database is a whole number of pages (512 bytes at the least):
+        // a file that ends inside one was cut short.
+        if (info.size() % 512 != 0)
+            throw DbError(DbError::Reason::FileTruncated, {info.fileName()}, detail, DbError::Kind::Damaged);
+        // The key opens the first page, but the tables' pages fail.
+        if (firstPageOpens(path, key, salt))
+            throw DbError(DbError::Reason::FileDamaged, {info.fileName()}, detail, DbError::Kind::Damaged);
+        throw DbError(DbError::Reason::FileUnusable, {info.fileName()}, detail);
     }
     sqlite3_exec(m_db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
 }
@@ -251,6 +287,145 @@ std::unique_ptr<Connection> openFile(const QString& path, const QString& key, bo
 
 void rekeyFile(const QString& path, const QString& key, const QString& newKey) {
     FileConnection(path, key, false).rekey(newKey.toUtf8());
+}
+
+// ---- Whole-file copies through the engine ----------------------------------
+
+namespace {
+
+// A step of a backup, tried again while the other side is busy: each try
+// waits up to the connections' busy timeout for the lock it needs.
+int stepBackup(sqlite3_backup* backup, int pages) {
+    int rc = SQLITE_OK;
+    for (int tries = 0; tries < 3; ++tries) {
+        rc = sqlite3_backup_step(backup, pages);
+        if (!busyCode(rc))
+            break;
+        sqlite3_sleep(20);
+    }
+    return rc;
+}
+
+// A backup that failed writing the new file `to`: the file's failure in
+// words; the database read (damaged, busy) as the engine says.
+[[noreturn]] void backupFailed(int rc, sqlite3* target, const QString& to) {
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+        throw writeError(to, ENOSPC);
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        throw writeError(to, EACCES);
+    case SQLITE_IOERR:
+        throw writeError(to, EIO);
+    default:
+        failWith(rc, QString::fromUtf8(sqlite3_errmsg(target)), DbError::Reason::ReadWriteFailed);
+    }
+}
+
+// A new, empty file at `to` that the engine opens as a database under `key`.
+// Created here first, so that a folder that cannot take it is told as a file
+// failure with its reason.
+FileConnection newFile(const QString& to, const QString& key) {
+    QFile file(to);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw writeError(to, errno);
+    file.close();
+    return FileConnection(to, key, true);
+}
+
+// Copies every page of `from` into the new file `to` in one step of the
+// online backup, which reads one committed state of `from`.
+void copyInto(const QString& to, const QString& key, sqlite3* from) {
+    FileConnection target = newFile(to, key);
+    sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", from, "main");
+    if (!backup)
+        backupFailed(sqlite3_extended_errcode(target.handle()), target.handle(), to);
+    const int rc = stepBackup(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        backupFailed(rc, target.handle(), to);
+}
+
+// The first bytes of the database file as they are on disk, read through the
+// connection's own handle (a handle of our own would give up the connection's
+// locks when closed). Every commit rewrites them: the change counter is there,
+// and the encryption writes the page anew.
+QByteArray headerOf(sqlite3* db) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return {};
+    QByteArray header(100, '\0');
+    if (file->pMethods->xRead(file, header.data(), int(header.size()), 0) != SQLITE_OK)
+        return {};
+    return header;
+}
+
+void removeDatabaseFile(const QString& path) {
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+} // namespace
+
+void backupFileDatabase(const QString& database, const QString& key, const QString& to) {
+    FileConnection source(database, key, false);
+    copyInto(to, key, source.handle());
+}
+
+void replaceFileDatabase(const QString& database, const QString& key, const QString& source, const QString& keepAt) {
+    FileConnection current(database, key, false);
+    FileConnection incoming(source, key, false);
+    // Holds other programs' writes off while the current content is copied.
+    FileConnection holder(database, key, false);
+    const QString keptPart = temporaryBeside(keepAt);
+    auto dropKept = qScopeGuard([&] {
+        removeDatabaseFile(keptPart);
+        removeDatabaseFile(keepAt);
+    });
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        // The current content is copied while `holder` keeps other
+        // programs from committing (they wait). The lock passes from it to
+        // the replacement's own in a moment, when another program may just
+        // commit: the header, read under the one lock and again under the
+        // other, then differs, and the copy is made again.
+        holder.begin();
+        auto release = qScopeGuard([&] { holder.rollback(); });
+        const QByteArray before = headerOf(current.handle());
+        removeDatabaseFile(keptPart);
+        copyInto(keptPart, key, current.handle());
+        release.dismiss();
+        holder.rollback();
+
+        sqlite3_backup* backup = sqlite3_backup_init(current.handle(), "main", incoming.handle(), "main");
+        if (!backup)
+            fail(current.handle(), DbError::Reason::ReadWriteFailed);
+        auto finish = qScopeGuard([&] { sqlite3_backup_finish(backup); });
+        // No page yet: this takes the database's write lock, which other
+        // programs' reads and writes wait for until the backup is finished.
+        int rc = stepBackup(backup, 0);
+        if (busyCode(rc))
+            continue;
+        if (rc != SQLITE_OK && rc != SQLITE_DONE)
+            failWith(rc, QString::fromUtf8(sqlite3_errmsg(current.handle())), DbError::Reason::ReadWriteFailed);
+        if (before.isEmpty() || headerOf(current.handle()) != before)
+            continue; // finishing the backup gives the lock up again
+        // The current content is kept under its name before it is replaced.
+        renameOver(keptPart, keepAt);
+        rc = sqlite3_backup_step(backup, -1);
+        finish.dismiss();
+        const int finished = sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE || finished != SQLITE_OK) {
+            const int code = rc != SQLITE_DONE ? rc : finished;
+            if ((code & 0xff) == SQLITE_FULL)
+                throw writeError(database, ENOSPC);
+            failWith(code, QString::fromUtf8(sqlite3_errmsg(current.handle())), DbError::Reason::ReadWriteFailed);
+        }
+        dropKept.dismiss();
+        return;
+    }
+    throw DbError(DbError::Reason::FileBusy, {}, QStringLiteral("other programs kept committing"),
+                  DbError::Kind::Busy);
 }
 
 } // namespace data

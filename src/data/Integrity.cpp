@@ -6,11 +6,17 @@
 
 namespace data {
 
-QString integrityProblem(Database& db) {
+namespace {
+struct Findings {
+    QStringList problems; // the engine's lines
+    QString unreadable; // the engine's words when a page could not be read
+};
+
+Findings integrityFindings(Database& db) {
+    Findings found;
     if (db.onServer())
-        return {}; // the server keeps its own pages sound
+        return found; // the server keeps its own pages sound
     try {
-        QStringList problems;
         // cipher_integrity_check checks every page's authentication code where
         // the engine has it; an engine without it answers nothing.
         for (const char* pragma : {"PRAGMA cipher_integrity_check", "PRAGMA integrity_check"}) {
@@ -18,15 +24,47 @@ QString integrityProblem(Database& db) {
             while (st.step()) {
                 const QString line = st.text(0);
                 if (line != QLatin1String("ok"))
-                    problems << line;
+                    found.problems << line;
             }
         }
-        problems.removeDuplicates();
-        return problems.mid(0, 3).join(QStringLiteral("；"));
+        found.problems.removeDuplicates();
     } catch (const DbError& e) {
         // A page that cannot even be read is the plainest damage of all.
-        return e.detail().isEmpty() ? QString::fromUtf8(e.what()) : e.detail();
+        found.unreadable = e.detail().isEmpty() ? QString::fromUtf8(e.what()) : e.detail();
     }
+    return found;
+}
+} // namespace
+
+QString integrityProblem(Database& db) {
+    const Findings found = integrityFindings(db);
+    return found.unreadable.isEmpty() ? found.problems.mid(0, 3).join(QStringLiteral("；")) : found.unreadable;
+}
+
+QString damageText(Database& db) {
+    const Findings found = integrityFindings(db);
+    if (!found.unreadable.isEmpty())
+        return QStringLiteral("有的数据页无法读取");
+    if (!found.problems.isEmpty())
+        return QStringLiteral("完整性检查发现 %1 处错误").arg(found.problems.size());
+    return {};
+}
+
+std::vector<const TableDef*> tablesOfVersion(int version, Dialect dialect) {
+    std::vector<const TableDef*> list = tables::all();
+    if (version >= 3)
+        list.insert(list.end(), tables::added().begin(), tables::added().end());
+    if (version >= 5 && dialect == Dialect::File)
+        list.push_back(&tables::loginTry);
+    return list;
+}
+
+QStringList missingTables(Database& db, int version) {
+    QStringList missing;
+    for (const TableDef* table : tablesOfVersion(version, db.dialect()))
+        if (!hasTable(db, *table))
+            missing << table->name;
+    return missing;
 }
 
 qsizetype rowCount(Database& db, const TableDef& table) {

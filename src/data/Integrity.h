@@ -12,6 +12,16 @@ namespace data {
 
 // What is wrong with the database, in the engine's words; empty when sound.
 QString integrityProblem(Database& db);
+// The same in words for the user ("有的数据页无法读取", "完整性检查发现 3 处错误");
+// empty when sound. The engine's own words stay in integrityProblem().
+QString damageText(Database& db);
+
+// The tables a database of `version` holds: the fifteen, then those later
+// versions added as far as its version goes (the draw records and the
+// bidders from version 3; on a file, the failed logins from version 5).
+std::vector<const TableDef*> tablesOfVersion(int version, Dialect dialect);
+// The names of those tables `db` lacks, in that order.
+QStringList missingTables(Database& db, int version);
 
 // The number of rows of `table` as the file holds them (not as a cache shows).
 qsizetype rowCount(Database& db, const TableDef& table);

@@ -30,6 +30,14 @@
 
 using version_fixture::fileBytes;
 
+// What a database file holds, table by table: copies made through the
+// engine hold the same rows under pages encrypted anew.
+bool sameContent(const QString& a, const QString& b) {
+    data::Database x(a, data::databaseKey());
+    data::Database y(b, data::databaseKey());
+    return data::digestOf(x) == data::digestOf(y);
+}
+
 namespace {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -121,6 +129,13 @@ struct Office {
             data::Database(database, data::databaseKey()).exec(QStringLiteral("DROP TABLE login_pwd"));
         else if (state == QLatin1String("no records table"))
             data::Database(database, data::databaseKey()).exec(QStringLiteral("DROP TABLE draw_record"));
+        else if (state == QLatin1String("no login table"))
+            data::Database(database, data::databaseKey()).exec(QStringLiteral("DROP TABLE login_try"));
+        else if (state == QLatin1String("no records and bidders")) {
+            data::Database db(database, data::databaseKey());
+            db.exec(QStringLiteral("DROP TABLE draw_record"));
+            db.exec(QStringLiteral("DROP TABLE project_bidder"));
+        }
         else if (state == QLatin1String("version 3, no records table")) {
             data::Database db(database, data::databaseKey());
             db.exec(QStringLiteral("UPDATE schema_version SET \"Version\" = '3'"));
@@ -547,7 +562,9 @@ void TestAdmin::check_data() {
     QTest::newRow("sound") << "sound" << QString() << 0
                            << QStringList{S("专家数据库：{db}"),        S("版本：{version}"),
                                           S("login_pwd 3 行"),          S("expert_msg 300 行"),
-                                          S("resource_province 31 行"), S("检查完毕：专家数据库完好。")};
+                                          S("resource_province 31 行"), S("draw_record"),
+                                          S("project_bidder"),          S("login_try"),
+                                          S("检查完毕：专家数据库完好。")};
     QTest::newRow("older, to be brought up to date")
         << "older" << QString() << 0
         << QStringList{S("版本：1（程序下次打开它时升级到版本 {version}）"), S("expert_msg 300 行")};
@@ -561,7 +578,15 @@ void TestAdmin::check_data() {
         << QStringList{S("文件“ProSys.mdb”不是本系统的专家数据库（缺少数据表 draw_record）。")};
     QTest::newRow("the records' table of version 3 missing")
         << "version 3, no records table" << QString() << 1
-        << QStringList{S("文件“ProSys.mdb”不是本系统的专家数据库（缺少数据表 draw_record）。")};
+        << QStringList{S("版本：3"), S("expert_msg 300 行"), S("project_bidder"), S("draw_record 缺少"),
+                       S("文件“ProSys.mdb”不是本系统的专家数据库（缺少数据表 draw_record）。")};
+    QTest::newRow("the failed logins' table of version 5 missing")
+        << "no login table" << QString() << 1
+        << QStringList{S("login_try 缺少"), S("文件“ProSys.mdb”不是本系统的专家数据库（缺少数据表 login_try）。")};
+    QTest::newRow("two tables missing")
+        << "no records and bidders" << QString() << 1
+        << QStringList{S("draw_record 缺少"), S("project_bidder 缺少"),
+                       S("文件“ProSys.mdb”不是本系统的专家数据库（缺少数据表 draw_record、project_bidder）。")};
     QTest::newRow("no such file") << "missing" << QString() << 1 << QStringList{S("数据库文件“ProSys.mdb”不存在！")};
     QTest::newRow("another key") << "sound"
                                  << "654321" << 1
@@ -583,7 +608,9 @@ void TestAdmin::check() {
         settings.append({QStringLiteral("QUORVA_DB_KEY"), key});
     const Run run = admin({"check", "--db", office.database}, settings);
     expectRun(run, exitCode, office.texts(said));
-    if (exitCode != 0)
+    // A file that opens is listed table by table, each missing one named;
+    // one that does not is only refused.
+    if (exitCode != 0 && !said.join(QString()).contains(QStringLiteral("缺少")))
         QCOMPARE(run.out, QString());
     QCOMPARE(fileBytes(office.database), before);
 }
@@ -628,7 +655,7 @@ void TestAdmin::backup() {
         QCOMPARE(QDir(office.elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
         return;
     }
-    QCOMPARE(fileBytes(office.copy()), before);
+    QVERIFY(sameContent(office.copy(), office.database));
     expectRun(admin({"check", "--db", office.copy()}), 0, {S("expert_msg 300 行"), S("检查完毕：专家数据库完好。")});
 }
 
@@ -692,6 +719,9 @@ void TestAdmin::restore() {
     const QByteArray before = fileBytes(office.database);
     const QByteArray chosenBefore = fileBytes(path);
     const QStringList filesBefore = office.filesBeside();
+    QTemporaryDir aside;
+    const QString keptBefore = aside.filePath(QStringLiteral("before.mdb"));
+    QFile::copy(office.database, keptBefore);
 
     const Run run = admin({"restore", "--db", office.database, "--from", path});
     expectRun(run, exitCode, office.texts(said));
@@ -701,10 +731,14 @@ void TestAdmin::restore() {
         QCOMPARE(office.filesBeside(), filesBefore);
         return;
     }
-    QCOMPARE(fileBytes(office.database), chosenBefore);
+    QVERIFY(sameContent(office.database, path));
     const QStringList kept = QDir(office.app.folder()).entryList({S("ProSys_更新前备份_*.mdb")}, QDir::Files);
     QCOMPARE(kept.size(), 1);
-    QCOMPARE(fileBytes(office.app.paths.file(kept.first())), before);
+    // A sound database is kept through the engine, a damaged one as it was.
+    if (state == QLatin1String("damaged"))
+        QCOMPARE(fileBytes(office.app.paths.file(kept.first())), before);
+    else
+        QVERIFY(sameContent(office.app.paths.file(kept.first()), keptBefore));
     QVERIFY2(run.out.contains(transfer::shownPath(office.app.paths.file(kept.first()))), qPrintable(run.out));
 }
 
@@ -761,6 +795,9 @@ void TestAdmin::restoreLosingRecords() {
     const QByteArray before = fileBytes(office.database);
     const QByteArray chosenBefore = fileBytes(office.copy());
     const QStringList logBefore = testing::anchorLines(log);
+    QTemporaryDir aside;
+    const QString keptBefore = aside.filePath(QStringLiteral("before.mdb"));
+    QFile::copy(office.database, keptBefore);
 
     const Run run = admin(QStringList{"restore", "--db", office.database, "--from", office.copy()} + options,
                           {{QStringLiteral("QUORVA_ANCHOR_LOG"), log}});
@@ -786,10 +823,10 @@ void TestAdmin::restoreLosingRecords() {
         QCOMPARE(office.filesBeside(), QStringList{"ProSys.mdb"});
         return;
     }
-    QCOMPARE(fileBytes(office.database), chosenBefore);
+    QVERIFY(sameContent(office.database, office.copy()));
     const QStringList kept = QDir(office.app.folder()).entryList({S("ProSys_更新前备份_*.mdb")}, QDir::Files);
     QCOMPARE(kept.size(), 1);
-    QCOMPARE(fileBytes(office.app.paths.file(kept.first())), before);
+    QVERIFY(sameContent(office.app.paths.file(kept.first()), keptBefore));
 }
 
 void TestAdmin::importRegister_data() {

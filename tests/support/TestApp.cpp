@@ -1,4 +1,5 @@
 #include "TestApp.h"
+#include "data/RegisterCopy.h"
 
 #include "lists/LinkLabel.h"
 
@@ -47,6 +48,14 @@ void damageMiddlePage(const QString& path) {
     f.getChar(&c);
     f.seek(at);
     f.putChar(char(c ^ 0x5a));
+}
+
+QByteArray contentHash(const QString& path) {
+    data::Database db(path, data::databaseKey());
+    QByteArray all;
+    for (const data::TableDigest& d : data::digestOf(db))
+        all += (d.table + QLatin1Char(' ') + QString::number(d.rows) + QLatin1Char(' ') + d.sha256 + QLatin1Char('\n')).toUtf8();
+    return all;
 }
 
 void spoilDatabase(const QString& path, const QString& kind) {

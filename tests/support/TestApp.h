@@ -74,6 +74,11 @@ void dropRecordGuards(data::Database& db);
 // experts with long texts).
 void damageMiddlePage(const QString& path);
 
+// A digest of what the database file at `path` holds, table by table: copies
+// made through the engine hold the same rows under pages encrypted anew, so
+// their bytes differ.
+QByteArray contentHash(const QString& path);
+
 // Turns the sound database at `path` into a damaged or foreign file:
 // "empty", "truncated", "damaged" (one page), "plain" (an unencrypted SQLite
 // file), "wrongkey" (encrypted with another key), "notable" (no login_pwd

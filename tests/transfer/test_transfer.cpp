@@ -1031,7 +1031,7 @@ void TestDataInOutScreen::backupThenReplaceRestoresBackup() {
     QCOMPARE(app.prompter.lastIcon(), Icon::Information);
     QCOMPARE(app.prompter.lastText(),
              QStringLiteral("专家数据库备份成功！\n已备份到：") + QDir::toNativeSeparators(backup));
-    QCOMPARE(fileHash(backup), fileHash(app.paths.database()));
+    QCOMPARE(contentHash(backup), contentHash(app.paths.database()));
 
     // The register changes after the backup.
     {
@@ -1084,7 +1084,7 @@ void TestDataInOutScreen::replacementRefusesBadFiles_data() {
     QTest::newRow("missing table") << "table"
                                    << "project_msg";
     QTest::newRow("empty file") << "empty"
-                                << "无法打开";
+                                << "不完整";
 }
 
 void TestDataInOutScreen::replacementRefusesBadFiles() {
@@ -1313,7 +1313,7 @@ void TestDataInOutScreen::replacementLosingRecordsAsksForTheName() {
     }
     QCOMPARE(app.prompter.lastIcon(), Icon::Information);
     QVERIFY(app.prompter.lastText().startsWith(QStringLiteral("更新专家库处理完成！\n")));
-    QCOMPARE(fileHash(app.paths.database()), chosenBefore);
+    QCOMPARE(contentHash(app.paths.database()), contentHash(chosen));
     QCOMPARE(app.store().drawRecord.count(), 0);
     QCOMPARE(logNow.size(), logBefore.size() + 2);
     QVERIFY2(QRegularExpression(QStringLiteral("^# \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d 由 %1 "

@@ -894,7 +894,7 @@ void TestTransferRules::backup() {
     compareText(o, message, transfer::shownPath(path));
     QCOMPARE(fileHash(database), before);
     if (o.ok())
-        QCOMPARE(fileHash(path), before);
+        QCOMPARE(contentHash(path), contentHash(database));
     else
         QCOMPARE(QDir(f.home.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
@@ -936,6 +936,7 @@ void TestTransferRules::replacement() {
         QVERIFY(QFile::remove(database));
     }
     const QByteArray before = fileHash(database);
+    const QByteArray heldBefore = QFileInfo::exists(database) ? contentHash(database) : QByteArray();
     const QByteArray chosenBefore = fileHash(path);
 
     Outcome o = transfer::checkReplacement(f.app.paths);
@@ -956,11 +957,11 @@ void TestTransferRules::replacement() {
                  before.isEmpty() ? QStringList() : QStringList{"ProSys.mdb"});
         return;
     }
-    // The database is now the chosen file; the old one was kept beside it.
-    QCOMPARE(fileHash(database), chosenBefore);
+    // The database now holds the chosen file; the old one was kept beside it.
+    QCOMPARE(contentHash(database), contentHash(path));
     const QStringList kept = QDir(f.app.folder()).entryList({"ProSys_更新前备份_*.mdb"}, QDir::Files);
     QCOMPARE(kept.size(), 1);
-    QCOMPARE(fileHash(f.app.paths.file(kept.first())), before);
+    QCOMPARE(contentHash(f.app.paths.file(kept.first())), heldBefore);
     QVERIFY(o.text().contains(kept.first()));
 }
 
@@ -1039,6 +1040,7 @@ void TestTransferRules::replacementKeepsEvidence() {
         testing::useAnchorLog(unwritable);
     }
     const QByteArray before = fileHash(database);
+    const QByteArray heldBefore = QFileInfo::exists(database) ? contentHash(database) : QByteArray();
     const QByteArray chosenBefore = fileHash(path);
     const QStringList logBefore = testing::anchorLines(log);
     auto unchanged = [&] {
@@ -1127,7 +1129,7 @@ void TestTransferRules::replacementKeepsEvidence() {
     QCOMPARE(o.text().contains(S("\n注意：抽取记录的锚点未能写入")), !logWritable);
     const QStringList kept = QDir(f.app.folder()).entryList({"ProSys_更新前备份_*.mdb"}, QDir::Files);
     QCOMPARE(kept.size(), 1);
-    QCOMPARE(fileHash(f.app.paths.file(kept.first())), before);
+    QCOMPARE(contentHash(f.app.paths.file(kept.first())), heldBefore);
     QCOMPARE(transfer::sealedRecordsOfFile(database, data::databaseKey()).size(),
              transfer::sealedRecordsOfFile(path, data::databaseKey()).size());
     if (!logWritable)

@@ -111,12 +111,16 @@ QString serverFailure(const data::DbError& e) {
 }
 
 // What the sound database at `location` holds; nothing, after saying why,
-// when it is not sound.
-std::optional<transfer::DatabaseContents> inspected(const Location& location) {
+// when it is not sound. With `lacking`, one that lacks tables of its version
+// is told in the contents (DatabaseContents::refusal) instead.
+std::optional<transfer::DatabaseContents> inspected(const Location& location, bool lacking = false) {
     try {
-        if (location.server)
-            return transfer::inspectServer(location.value);
-        return transfer::inspectDatabaseFile(location.value, data::databaseKey());
+        transfer::DatabaseContents contents = location.server
+                                                  ? transfer::inspectServer(location.value)
+                                                  : transfer::inspectDatabaseFile(location.value, data::databaseKey());
+        if (lacking || contents.refusal.isEmpty())
+            return contents;
+        complain(contents.refusal);
     } catch (const transfer::FileError& e) {
         complain(e.message());
     } catch (const data::DbError& e) {
@@ -131,7 +135,7 @@ int check(const QCommandLineParser& args) {
     const std::optional<Location> database = locationOption(args, kDatabase.name);
     if (!database)
         return kRefused;
-    const std::optional<transfer::DatabaseContents> contents = inspected(*database);
+    const std::optional<transfer::DatabaseContents> contents = inspected(*database, true);
     if (!contents)
         return kRefused;
     say(QStringLiteral("专家数据库：%1").arg(database->shown()));
@@ -139,12 +143,21 @@ int check(const QCommandLineParser& args) {
     say(contents->version < newest
             ? QStringLiteral("版本：%1（程序下次打开它时升级到版本 %2）").arg(contents->version).arg(newest)
             : QStringLiteral("版本：%1").arg(contents->version));
+    // Every table of its version, each with its rows, or that it is missing.
     say(QStringLiteral("数据表："));
     qsizetype width = 0;
     for (const auto& [table, rows] : contents->rows)
         width = std::max(width, table.size());
+    for (const QString& table : contents->missing)
+        width = std::max(width, table.size());
     for (const auto& [table, rows] : contents->rows)
         say(QStringLiteral("  %1 %2 行").arg(table.leftJustified(width + 2)).arg(rows, 8));
+    for (const QString& table : contents->missing)
+        say(QStringLiteral("  %1 缺少").arg(table.leftJustified(width + 2)));
+    if (!contents->refusal.isEmpty()) {
+        complain(contents->refusal);
+        return kRefused;
+    }
     say(QStringLiteral("检查完毕：专家数据库完好。"));
     return kDone;
 }

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace transfer {
 
@@ -24,22 +25,51 @@ using data::writeCopy;
 QString nameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
 // SQLite keeps an interrupted piece of work in "<file>-journal" and rolls it
-// back when the file is next opened; opening and closing the database
-// settles it, so the file alone is consistent.
+// back when the file is next opened.
 QString journalOf(const QString& database) { return database + QStringLiteral("-journal"); }
 
-void settle(const QString& database, const QString& key) { data::Database db(database, key); }
+// Why the database (the file at `path`, or the server's when it is empty)
+// is not one of this system: `problem` for %1.
+QString notOurs(const QString& path, const QString& problem) {
+    return path.isEmpty() ? QStringLiteral("服务器上的数据库不是本系统的专家数据库（%1）。").arg(problem)
+                          : QStringLiteral("文件“%1”不是本系统的专家数据库（%2）。").arg(nameOf(path), problem);
+}
+
+// What the open database holds, after checking every table of its version:
+// the file at `path`, or the server's when it is empty. Missing tables are
+// told in the contents; other faults (fields, damage) are thrown.
+DatabaseContents inspectOpened(data::Database& db, const QString& path) {
+    DatabaseContents contents;
+    contents.version = data::knownVersion(db);
+    contents.missing = data::missingTables(db, contents.version);
+    QString problem;
+    if (contents.missing.isEmpty() && !data::hasSchema(db, &problem, contents.version))
+        throw FileError(notOurs(path, problem));
+    // The engine's words stay out of the message.
+    const QString damage = data::damageText(db);
+    if (!damage.isEmpty())
+        throw FileError(QStringLiteral("文件“%1”已损坏（%2），不能使用。").arg(nameOf(path), damage));
+    for (const data::TableDef* table : data::tablesOfVersion(contents.version, db.dialect()))
+        if (!contents.missing.contains(table->name))
+            contents.rows.emplace_back(table->name, data::rowCount(db, *table));
+    if (!contents.missing.isEmpty())
+        contents.refusal =
+            notOurs(path, QStringLiteral("缺少数据表 %1").arg(contents.missing.join(QStringLiteral("、"))));
+    return contents;
+}
 
 // The checks of checkDatabaseFile on the open file at `path`; its version.
 int checkOpened(data::Database& db, const QString& path) {
-    const int version = data::knownVersion(db);
-    QString problem;
-    if (!data::hasSchema(db, &problem, version))
-        throw FileError(QStringLiteral("文件“%1”不是本系统的专家数据库（%2）。").arg(nameOf(path), problem));
-    problem = data::integrityProblem(db);
-    if (!problem.isEmpty())
-        throw FileError(QStringLiteral("文件“%1”已损坏（%2），不能使用。").arg(nameOf(path), problem));
-    return version;
+    const DatabaseContents contents = inspectOpened(db, path);
+    if (!contents.refusal.isEmpty())
+        throw FileError(contents.refusal);
+    return contents.version;
+}
+
+void refuseJournalName(const QString& target) {
+    const QString refusal = journalNameRefusal(target);
+    if (!refusal.isEmpty())
+        throw FileError(refusal);
 }
 
 // A free name in `folder` for the database a replacement replaces.
@@ -55,6 +85,8 @@ QString keptPath(const QString& folder, const QDateTime& now) {
 // seen half written: into a temporary file beside it, compared row by row,
 // checked as a replacement is, and renamed over it. A failure leaves no file.
 std::vector<data::TableDigest> writeRegisterFile(data::Database& from, const QString& key, const QString& target) {
+    refuseJournalName(target);
+    data::removeStaleLeftovers(QFileInfo(target).absolutePath());
     const QString incoming = temporaryBeside(target);
     auto dropIncoming = qScopeGuard([&] { QFile::remove(incoming); });
     std::vector<data::TableDigest> digests;
@@ -71,6 +103,14 @@ std::vector<data::TableDigest> writeRegisterFile(data::Database& from, const QSt
 }
 
 } // namespace
+
+QString journalNameRefusal(const QString& target) {
+    if (!data::journalName(target))
+        return {};
+    return QStringLiteral("“%1”是数据库日志文件的名字（以 -journal、-wal 或 -shm 结尾），"
+                          "不能用作备份文件名，请换一个文件名。")
+        .arg(nameOf(target));
+}
 
 void checkDatabaseFile(const QString& path, const QString& key) {
     try {
@@ -94,19 +134,12 @@ void copyUpToDate(const QString& chosen, const QString& incoming, const QString&
     }
 }
 
-DatabaseContents contentsOf(data::Database& db, int version) {
-    DatabaseContents contents;
-    contents.version = version;
-    for (const data::TableDef* table : data::tables::all())
-        contents.rows.emplace_back(table->name, data::rowCount(db, *table));
-    return contents;
-}
 } // namespace
 
 DatabaseContents inspectDatabaseFile(const QString& path, const QString& key) {
     try {
         data::Database db(path, key);
-        return contentsOf(db, checkOpened(db, path));
+        return inspectOpened(db, path);
     } catch (const data::DbError& e) {
         throw FileError(rules::describe(e));
     }
@@ -116,11 +149,7 @@ DatabaseContents inspectServer(const QString& url) {
     data::Database db = data::Database::server(url);
     // One snapshot, so the counts belong together.
     db.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
-    const int version = data::knownVersion(db);
-    QString problem;
-    if (!data::hasSchema(db, &problem, version))
-        throw FileError(QStringLiteral("服务器上的数据库不是本系统的专家数据库（%1）。").arg(problem));
-    DatabaseContents contents = contentsOf(db, version);
+    DatabaseContents contents = inspectOpened(db, QString());
     db.exec(QStringLiteral("ROLLBACK"));
     return contents;
 }
@@ -160,22 +189,39 @@ std::vector<SealedRecord> sealedRecordsInUse(const QString& path, const QString&
     return sealedRecordsOf(db, data::knownVersion(db));
 }
 
+namespace {
+// Why the engine failed on the database at `path` (`e`): what the file
+// check finds wrong with the file, in its words; nothing when it finds the
+// file sound, or when the file was only busy.
+std::optional<FileError> faultOf(const data::DbError& e, const QString& path, const QString& key) {
+    if (e.kind() == data::DbError::Kind::Busy)
+        return std::nullopt;
+    try {
+        checkDatabaseFile(path, key);
+    } catch (const FileError& found) {
+        return found;
+    }
+    return std::nullopt;
+}
+} // namespace
+
 void backupDatabase(const QString& database, const QString& key, const QString& target) {
     if (sameFile(database, target))
         throw FileError(QStringLiteral("不能把专家数据库备份到它自己，请换一个文件名。"));
-    // The copy is taken under a read transaction: no other program can write
-    // the file while it is read (their commits wait), so the copy is one
-    // consistent state. Opening settles an interrupted piece of work first.
+    refuseJournalName(target);
+    data::removeStaleLeftovers(QFileInfo(target).absolutePath());
+    // The engine's online backup reads one committed state while other
+    // programs go on working (their commits wait for it); opening the
+    // database first settles a piece of work interrupted earlier.
     const QString incoming = temporaryBeside(target);
-    auto dropIncoming = qScopeGuard([&] { QFile::remove(incoming); });
+    auto dropIncoming = qScopeGuard([&] {
+        QFile::remove(incoming);
+        QFile::remove(journalOf(incoming));
+    });
     try {
-        data::Database db(database, key);
-        db.exec(QStringLiteral("BEGIN"));
-        db.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master")).run();
-        writeCopy(database, incoming);
-        db.exec(QStringLiteral("COMMIT"));
+        data::backupFileDatabase(database, key, incoming);
     } catch (const data::DbError& e) {
-        throw FileError(rules::describe(e));
+        throw faultOf(e, database, key).value_or(FileError(rules::describe(e)));
     }
     // Only a copy that passes the same check as a replacement is kept.
     checkDatabaseFile(incoming, key);
@@ -190,36 +236,21 @@ void backupServer(const QString& url, const QString& key, const QString& target,
     writeRegisterFile(server, key, target);
 }
 
-Replacement replaceDatabase(const QString& database, const QString& key, const QString& chosen, const QDateTime& now) {
-    if (sameFile(database, chosen))
-        return {};
-    checkDatabaseFile(chosen, key);
-
-    const QFileInfo info(database);
-    const QString folder = info.absolutePath();
-
-    // The new file, whole and on disk beside the database, checked again.
-    const QString incoming = temporaryBeside(database);
-    auto dropIncoming = qScopeGuard([&] { QFile::remove(incoming); });
-    // An older file is brought to the newest version here, before it takes
-    // the database's name: the running program has already migrated the
-    // database of this run and does not look at its version again.
-    copyUpToDate(chosen, incoming, key);
-
-    // Keep the current file. A current file that cannot be opened any more is
-    // kept as it is, with its journal when it has one.
-    try {
-        settle(database, key);
-    } catch (const data::DbError&) {
-    }
-    const QString keptAs = keptPath(folder, now);
+namespace {
+// The replacement of a current file the engine cannot open any more (a wrong
+// key, cut short, damaged): no program can work on it, so it is kept as it
+// is, with its journal when it has one, and the copy renamed over it.
+void replaceByRename(const QString& database, const QString& incoming, const QString& keptAs) {
     durableCopy(database, keptAs);
-    // A journal that could not be settled belongs to the current file and must
-    // not meet the new one. It is moved aside (not deleted) just before the new
-    // file takes the name, and moved back if that fails: at every moment the
-    // current database has its journal, or has been replaced.
+    auto dropKept = qScopeGuard([&] {
+        QFile::remove(keptAs);
+        QFile::remove(journalOf(keptAs));
+    });
+    // A journal belongs to the current file and must not meet the new one.
+    // It is moved aside (not deleted) just before the new file takes the
+    // name, and moved back if that fails.
     const QString journal = journalOf(database);
-    const QString journalAside = journalOf(keptAs) + QStringLiteral(".moving");
+    const QString journalAside = temporaryBeside(journal);
     const bool hadJournal = QFileInfo::exists(journal);
     if (hadJournal) {
         durableCopy(journal, journalOf(keptAs));
@@ -232,9 +263,42 @@ Replacement replaceDatabase(const QString& database, const QString& key, const Q
             renameOver(journalAside, journal);
         throw;
     }
-    dropIncoming.dismiss();
+    dropKept.dismiss();
     if (hadJournal)
         QFile::remove(journalAside);
+}
+
+} // namespace
+
+Replacement replaceDatabase(const QString& database, const QString& key, const QString& chosen, const QDateTime& now) {
+    if (sameFile(database, chosen))
+        return {};
+    checkDatabaseFile(chosen, key);
+
+    const QString folder = QFileInfo(database).absolutePath();
+    data::removeStaleLeftovers(folder);
+
+    // The new content, whole and on disk beside the database, checked again.
+    const QString incoming = temporaryBeside(database);
+    auto dropIncoming = qScopeGuard([&] {
+        QFile::remove(incoming);
+        QFile::remove(journalOf(incoming));
+    });
+    // An older file is brought to the newest version here, before it becomes
+    // the database: the running program has already migrated the database
+    // of this run and does not look at its version again.
+    copyUpToDate(chosen, incoming, key);
+
+    const QString keptAs = keptPath(folder, now);
+    try {
+        data::replaceFileDatabase(database, key, incoming, keptAs);
+    } catch (const data::DbError& e) {
+        // Only a current file that the check finds unusable is replaced as a
+        // file; any other failure leaves the database as it was.
+        if (!faultOf(e, database, key))
+            throw FileError(rules::describe(e));
+        replaceByRename(database, incoming, keptAs);
+    }
     return {true, keptAs};
 }
 

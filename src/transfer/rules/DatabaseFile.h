@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <utility>
 #include <vector>
 
@@ -21,17 +22,24 @@ using data::sameFile;
 
 // Throws FileError naming the reason when `path` is not a database of this
 // system: it must open with `key`, be of a version this program knows (an
-// older one is fine: it is brought up to date on the way in) and hold the
-// fifteen tables with their fields.
+// older one is fine: it is brought up to date on the way in), hold every
+// table of its version with their fields (the fifteen, and those the
+// migrations added up to its version) and pass the engine's integrity check.
 void checkDatabaseFile(const QString& path, const QString& key);
 
-// What a sound database file holds.
+// What a database holds, table by table.
 struct DatabaseContents {
     int version = 0;
-    std::vector<std::pair<QString, qsizetype>> rows; // each table's name and rows, in schema order
+    // Each table of its version the database has, by name with its rows, in
+    // schema order: the fifteen, then those later versions added.
+    std::vector<std::pair<QString, qsizetype>> rows;
+    QStringList missing; // the tables of its version it lacks
+    QString refusal; // why it is not whole (the missing tables), empty when it is
 };
-// Checks the file as checkDatabaseFile does and tells what it holds. Throws
-// FileError as checkDatabaseFile does.
+// Checks the file as checkDatabaseFile does and tells what it holds; a file
+// lacking tables of its version is told with them in `missing` and
+// `refusal` instead of thrown. Throws FileError as checkDatabaseFile does
+// otherwise.
 DatabaseContents inspectDatabaseFile(const QString& path, const QString& key);
 // What the register on the server at `url` holds, read in one snapshot.
 // Throws FileError when the database there is not of this system (an empty
@@ -53,10 +61,18 @@ std::vector<SealedRecord> sealedRecordsOfFile(const QString& path, const QString
 std::vector<SealedRecord> sealedRecordsInUse(const QString& path, const QString& key, const QString& url,
                                              const data::ServerAccount& account = {});
 
-// Copies the database at `database` to `target` as a consistent file: the
-// database is opened and closed first, so that a piece of work interrupted
-// earlier is rolled back, and no connection is open while it is copied.
-// Throws FileError (also when `target` is the database itself).
+// Why `target` cannot take a copy of a database: it is named like a
+// database's journal ("-journal", "-wal", "-shm" after a file's name), which
+// the engine would take for a piece of work of that database. Empty when it
+// can.
+QString journalNameRefusal(const QString& target);
+
+// Copies the database at `database` to `target` as a consistent file, through
+// the engine's online backup (one committed state, while other programs go on
+// working), into a temporary file beside `target` that is checked and renamed
+// over it. Copies that an earlier backup stopped half way left in that folder
+// are removed first. Throws FileError (also when `target` is the database
+// itself or named like a database's journal).
 void backupDatabase(const QString& database, const QString& key, const QString& target);
 
 struct Replacement {
@@ -65,12 +81,16 @@ struct Replacement {
 };
 
 // Replaces the database at `database` by a copy of `chosen` after checking
-// it. The copy is made beside the database and flushed, and brought to the
-// newest version there when it is older (`chosen` itself, unchanged, is the
-// copy of the old version; no other backup is taken), the current file is
-// kept beside it as ProSys_更新前备份_<time>.mdb, and the copy is renamed over
-// the database in one step: there is always a whole database under its name.
-// Throws FileError; the database is then unchanged.
+// it. The copy is made beside the database and brought to the newest version
+// there when it is older (`chosen` itself, unchanged, is the copy of the old
+// version; no other backup is taken). Then, under the database's own write
+// lock, the current content is kept beside it as ProSys_更新前备份_<time>.mdb
+// and the copy's content written into the database through the engine, so
+// that other programs holding it open wait and then read the new content:
+// everything they committed is in the kept file or in the new database. A
+// current file the engine cannot open any more is kept as it is (with its
+// journal) and the copy renamed over it. Throws FileError; the database is
+// then unchanged.
 Replacement replaceDatabase(const QString& database, const QString& key, const QString& chosen,
                             const QDateTime& now = QDateTime::currentDateTime());
 

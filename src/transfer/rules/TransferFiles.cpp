@@ -15,15 +15,15 @@ namespace transfer {
 namespace {
 // Runs a file operation: a FileError becomes a failed outcome whose text is
 // `failureText` with the error's text for %1; a database failure fails as
-// everywhere else. A full or read-only disk is told as it is, without the
-// advice to close the file, which would not help.
+// everywhere else. A full or read-only disk is told as it is (the folder it
+// holds), without the advice to close the file, which would not help.
 rules::Outcome fileWork(const std::function<rules::Outcome()>& work, const QString& failureText) {
     return rules::attempt([&] {
         try {
             return work();
         } catch (const FileError& e) {
             if (e.noRoom())
-                return rules::Outcome::failed(QStringLiteral("Error: %1").arg(e.message()));
+                return rules::Outcome::failed(e.message());
             return rules::Outcome::failed(failureText.arg(e.message()));
         }
     });
@@ -83,6 +83,9 @@ rules::Outcome checkBackup(const data::AppPaths& paths) {
 }
 
 rules::Outcome backupTo(const data::DataStore& store, const QString& target) {
+    const QString refusal = journalNameRefusal(target);
+    if (!refusal.isEmpty())
+        return rules::Outcome::forbidden(refusal);
     if (store.onServer())
         return serverWork(
             [&] {
