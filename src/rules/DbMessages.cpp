@@ -34,7 +34,8 @@ QString describe(const data::DbError& error) {
     case Reason::FileNotOpened:
         return QStringLiteral("无法打开数据库文件“%1”。").arg(fact(0));
     case Reason::FileTruncated:
-        return QStringLiteral("数据库文件“%1”不完整（文件被截断，或者复制时中断了），不能使用。").arg(fact(0));
+        return QStringLiteral("数据库文件“%1”不完整（文件被截断，或者复制时中断了），或者它不是本系统的数据库，不能使用。")
+            .arg(fact(0));
     case Reason::FileDamaged:
         return f.isEmpty() ? QStringLiteral("专家数据库文件已损坏。")
                            : QStringLiteral("数据库文件“%1”已损坏：有的数据页无法读取，不能使用。").arg(fact(0));

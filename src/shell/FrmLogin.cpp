@@ -133,10 +133,10 @@ void FrmLogin::activate() {
         if (err.damaged()) {
             // Nobody can log in to a file whose accounts cannot be read: say
             // so once and close, instead of leaving a login that cannot work.
-            m_session.prompter.critical(
-                data::DataStore::kDamagedText
-                    + QStringLiteral("\n（%1）\n请管理员用备份文件更新专家库。").arg(rules::describeDetail(err)),
-                kLoginCaption);
+            // The cause in words (the engine's own stay out of it): the file
+            // named when it could not be opened, else damage met reading it.
+            const QString cause = err.facts().isEmpty() ? data::DataStore::kDamagedText : rules::describe(err);
+            m_session.prompter.critical(cause + QStringLiteral("\n请管理员用备份文件更新专家库。"), kLoginCaption);
             Q_EMIT cancelled();
             return;
         }

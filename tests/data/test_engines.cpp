@@ -133,10 +133,12 @@ void TestEngines::runContract() {
         QCOMPARE(w.highestId(dept), 10000);
         QCOMPARE(w.nextId(dept), QStringLiteral("10001"));
     } else if (step == QLatin1String("unicode and empty texts")) {
-        const QString wide = QStringLiteral("𠮷野家 — ＡＢＣ（北京）\t'\"?;--");
-        insert({QStringLiteral("0002"), wide, QString(), QStringLiteral(" ")});
+        const QString wide = QStringLiteral("𠮷野家 — ＡＢＣ（北京） '\"?;--");
+        const QString lines = QStringLiteral("第一行\t甲\r\n第二行");
+        insert({QStringLiteral("0002"), wide, QString(), lines});
         const CachedTable t = e.reread(dept);
         QCOMPARE(t.value(1, QStringLiteral("Name")), wide);
+        QCOMPARE(t.value(1, QStringLiteral("Memo")), lines);
         QCOMPARE(t.value(1, QStringLiteral("Manage")), QString()); // empty stays empty
         Work w(*e.store);
         QCOMPARE(w.update(dept, {{"Manage", ""}}, {{"Memo", "空"}}), 1); // and is found as empty

@@ -481,9 +481,9 @@ void TestStore::openFailures_data() {
     QTest::newRow("wrong key") << "wrongkey"
                                << "密码不正确";
     QTest::newRow("not a database") << "text"
-                                    << "密码不正确";
+                                    << "不是本系统的数据库";
     QTest::newRow("empty file") << "empty"
-                                << "密码不正确";
+                                << "不完整";
 }
 
 void TestStore::openFailures() {

@@ -123,8 +123,8 @@ void TestEditor::clipping_data() {
         << QStringLiteral("a") + QStringLiteral("王").repeated(127);
     QTest::newRow("resume of 130 Chinese cut to 127")
         << 26 << "Resume" << QStringLiteral("简").repeated(130) << QStringLiteral("简").repeated(127);
-    QTest::newRow("telephone is not clipped")
-        << 19 << "Telephone" << QString(QLatin1Char('1')).repeated(80) << QString(QLatin1Char('1')).repeated(80);
+    QTest::newRow("telephone up to its field's 50 bytes is not clipped")
+        << 19 << "Telephone" << QString(QLatin1Char('1')).repeated(50) << QString(QLatin1Char('1')).repeated(50);
 }
 
 void TestEditor::clipping() {

@@ -291,6 +291,14 @@ void changeRegister(DataStore& other, const QString& change, const QString& id) 
     }
 }
 
+// The experts the draw seated, as the list shows them.
+rules::DrawnList seatsOf(const DataStore& store, const rules::draws::PendingDraw& d) {
+    rules::DrawnList seats;
+    for (const qsizetype row : d.seatRows)
+        seats.push_back(rules::DrawnExpert::of(store, d.experts.row(row)));
+    return seats;
+}
+
 rules::draws::PendingDraw randomDraw(DataStore& store, const QString& draft, quint64 seed) {
     rules::draws::DrawRequest request;
     request.kind = rules::draws::DrawKind::Random;
@@ -331,8 +339,7 @@ void TestSharedRegister::takenExpertsCheckedWhenWritten() {
 
     rules::draws::PendingDraw d = randomDraw(*a, QStringLiteral("draft"), 7);
     QVERIFY(d.drawn());
-    const rules::DrawnList picked{rules::DrawnExpert::of(*a, d.experts.row(0)),
-                                  rules::DrawnExpert::of(*a, d.experts.row(1))};
+    const rules::DrawnList picked = seatsOf(*a, d);
     const QString takenId = picked.front().id;
     const QString takenName = picked.front().name;
     const qsizetype logBefore = reg.program()->linkExpertSeldel.count();
@@ -400,23 +407,25 @@ void TestSharedRegister::drawsDuringImportsLinkOnlyRegisteredExperts() {
             }
             return QString();
         }
-        for (int i = 0; i < 25; ++i) {
+        // Drawing goes on until some projects are saved: under load the
+        // uploads may refuse every draw for a while.
+        for (int i = 0, saved = 0; i < 300 && (i < 25 || saved < 5); ++i) {
             store->catchUp({tables::expertMsg.name, tables::linkExpertSeldel.name, tables::drawRecord.name});
             const QString draft = QStringLiteral("draft%1").arg(i);
             rules::draws::PendingDraw d = randomDraw(*store, draft, quint64(100 + i));
             if (!d.drawn())
                 continue;
-            const rules::DrawnList picked{rules::DrawnExpert::of(*store, d.experts.row(0)),
-                                          rules::DrawnExpert::of(*store, d.experts.row(1))};
+            const rules::DrawnList picked = seatsOf(*store, d);
             if (!rules::draws::confirmDraw(*store, d, picked).ok())
                 continue; // refused: the register changed under the draw
             rules::projects::ProjectEntry entry;
             entry.name = QStringLiteral("项目%1").arg(i);
             entry.creator = kManager.account;
             entry.draft = draft;
-            const auto saved = rules::projects::saveNewProject(*store, entry, picked);
-            if (saved.outcome().failed())
-                return saved.outcome().text();
+            const auto project = rules::projects::saveNewProject(*store, entry, picked);
+            if (project.outcome().failed())
+                return project.outcome().text();
+            saved += project.ok() ? 1 : 0;
         }
         drawing = false;
         return QString();
@@ -453,7 +462,7 @@ void TestSharedRegister::confirmationAfterTheServerWentAway() {
             .bind(1, name)
             .run();
     }
-    const rules::Outcome confirmed = rules::draws::confirmDraw(*a, d, {rules::DrawnExpert::of(*a, d.experts.row(0))});
+    const rules::Outcome confirmed = rules::draws::confirmDraw(*a, d, seatsOf(*a, d));
     Database::server(cluster->adminUrl()).exec(QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS true").arg(name));
     QCOMPARE(kindOf(confirmed), QStringLiteral("failed"));
     const QStringList serverGone{QStringLiteral("与数据库服务器的连接已断开，本次操作没有完成。下一次操作会重新连接。"),

@@ -567,9 +567,9 @@ void TestShell::badFilesAtStart_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("said"); // how the first message begins
     QTest::newRow("empty file") << "empty"
-                                << "数据库文件“ProSys.mdb”无法打开";
+                                << "数据库文件“ProSys.mdb”不完整";
     QTest::newRow("truncated") << "truncated"
-                               << "数据库文件“ProSys.mdb”无法打开";
+                               << "数据库文件“ProSys.mdb”不完整";
     QTest::newRow("damaged page") << "damaged"
                                   << "专家数据库文件已损坏";
     QTest::newRow("plain SQLite") << "plain"
