@@ -5,6 +5,7 @@
 
 #include "data/AppPaths.h"
 #include "data/DataStore.h"
+#include "data/FileCopy.h"
 #include "shell/AppLook.h"
 #include "shell/DatabaseChoice.h"
 #include "shell/FrmLogin.h"
@@ -15,6 +16,7 @@
 #include "shell/Translations.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QScreen>
 
 int main(int argc, char** argv) {
@@ -33,6 +35,9 @@ int main(int argc, char** argv) {
         qputenv("PGCONNECT_TIMEOUT", "10");
 
     const data::AppPaths paths = data::AppPaths::ofExecutable();
+    // Copies and exports stopped half way (the program killed, the power
+    // gone) leave hidden files of the database's size beside it.
+    data::removeStaleLeftovers(QFileInfo(paths.database()).absolutePath());
     shell::QtPrompter prompter;
     // A connection string holding a password is refused before anything
     // connects, wherever it comes from.

@@ -1,5 +1,7 @@
 #include "rules/ReportWorkbooks.h"
 
+#include "data/FileCopy.h"
+
 #include "sheets/CellRef.h"
 #include "sheets/XlsxReader.h"
 #include "sheets/XlsxWriter.h"
@@ -297,6 +299,8 @@ Outcome saveReport(const sheets::Workbook& workbook, const QString& path) {
     if (!folder.isDir() || !folder.isWritable())
         return reportFailure(ReportFailure::Folder, QDir::toNativeSeparators(folder.absoluteFilePath()),
                              folder.isDir() ? QStringLiteral("没有写入权限。") : QStringLiteral("文件夹不存在。"));
+    // What an export stopped half way left in this folder goes first.
+    data::removeStaleLeftovers(folder.absoluteFilePath());
     const Outcome saved = sheets::saveXlsx(workbook, path);
     if (!saved.ok())
         return reportFailure(ReportFailure::Writer, target.fileName(), saved.text());

@@ -366,7 +366,21 @@ void TestReportRules::saveReport() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray("PK\x03\x04 not a workbook").repeated(20));
     }
-    const QStringList before = QDir(f.app.folder()).entryList(QDir::Files);
+    // What an export killed half way an hour ago left, and one being
+    // written by another program just now.
+    const QString stale = f.app.paths.file(QStringLiteral(".old.xlsx.a1B2c3.tmp"));
+    const QString writing = f.app.paths.file(QStringLiteral(".now.xlsx.d4E5f6.tmp"));
+    for (const QString& leftover : {stale, writing}) {
+        QFile file(leftover);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("PK half a workbook");
+    }
+    {
+        QFile file(stale);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    const QStringList before = QDir(f.app.folder()).entryList(QDir::Files | QDir::Hidden);
     const QString path = f.app.paths.file(target);
 
     Outcome o = Outcome::done();
@@ -384,10 +398,13 @@ void TestReportRules::saveReport() {
         QCOMPARE(kindOf(o), QStringLiteral("done"));
         QCOMPARE(o.text(), path + S("文件生成成功。"));
         QVERIFY(sheets::openXlsx(path).ok());
+        // The stale leftover is gone from the export's folder; the fresh one stays.
+        QCOMPARE(QFileInfo::exists(stale), QFileInfo(path).absolutePath() != QFileInfo(stale).absolutePath());
+        QVERIFY(QFileInfo::exists(writing));
     } else {
         QCOMPARE(kindOf(o), QStringLiteral("failed"));
         QVERIFY2(o.text().startsWith(said), qPrintable(o.text()));
-        QCOMPARE(QDir(f.app.folder()).entryList(QDir::Files), before);
+        QCOMPARE(QDir(f.app.folder()).entryList(QDir::Files | QDir::Hidden), before);
     }
 }
 
