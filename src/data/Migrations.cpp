@@ -61,6 +61,19 @@ const std::vector<Migration>& migrations() {
              db.exec(frozenTable("login_try", {"User_name", "Failures", "Wait_until"}, "User_name"));
              guardRecords(db);
          }},
+        // The province list lacked 海南: it becomes row 31, of 中南, so every
+        // stored code keeps its meaning. A list that already has a row 31 is
+        // left as it is.
+        {6, QStringLiteral("增加省份海南"),
+         [](Database& db) {
+             Statement held = db.prepare(QStringLiteral("SELECT count(*) FROM \"resource_province\" WHERE \"Id\" = ?"));
+             held.bind(1, QStringLiteral("31"));
+             if (held.step() && held.text(0).toInt() > 0)
+                 return;
+             db.prepare(QStringLiteral("INSERT INTO \"resource_province\" (\"Id\", \"Name\") VALUES (?, ?)"))
+                 .bindAll({QStringLiteral("31"), QStringLiteral("海南")})
+                 .run();
+         }},
     };
     return list;
 }

@@ -38,7 +38,7 @@ const QStringList& deliveredLookupNames(const QString& table) {
          {QStringLiteral("全部"), QStringLiteral("华北"), QStringLiteral("华东"), QStringLiteral("东北"),
           QStringLiteral("中南"), QStringLiteral("西南"), QStringLiteral("西北")}},
         // Grouped by area at the fixed positions 1-5, 6-12, 13-15, 16-20,
-        // 21-25, 26-30.
+        // 21-25, 26-30; 海南 of 中南 came later and is row 31 (see provinceRows).
         {QStringLiteral("resource_province"),
          {QStringLiteral("全部"), QStringLiteral("北京"),   QStringLiteral("天津"), QStringLiteral("河北"),
           QStringLiteral("山西"), QStringLiteral("内蒙古"), QStringLiteral("上海"), QStringLiteral("江苏"),
@@ -47,7 +47,7 @@ const QStringList& deliveredLookupNames(const QString& table) {
           QStringLiteral("河南"), QStringLiteral("湖北"),   QStringLiteral("湖南"), QStringLiteral("广东"),
           QStringLiteral("广西"), QStringLiteral("重庆"),   QStringLiteral("四川"), QStringLiteral("贵州"),
           QStringLiteral("云南"), QStringLiteral("西藏"),   QStringLiteral("陕西"), QStringLiteral("甘肃"),
-          QStringLiteral("青海"), QStringLiteral("宁夏"),   QStringLiteral("新疆")}},
+          QStringLiteral("青海"), QStringLiteral("宁夏"),   QStringLiteral("新疆"), QStringLiteral("海南")}},
     };
     static const QStringList none;
     auto it = rows.constFind(table);

@@ -160,36 +160,37 @@ QString nameAtCode(const CachedTable& table, const QString& code, int offset) {
     return table.value(n - offset, QStringLiteral("Name"));
 }
 
-namespace {
-constexpr int kAreaFirst[] = {1, 6, 13, 16, 21, 26};
-constexpr int kAreaLast[] = {5, 12, 15, 20, 25, 30};
-} // namespace
-
-PositionRange provinceRows(int area) {
-    if (area < 1 || area > 6)
-        return {};
-    return {kAreaFirst[area - 1], kAreaLast[area - 1]};
+const QList<int>& provinceRows(int area) {
+    static const QList<int> areas[6] = {{1, 2, 3, 4, 5},
+                                        {6, 7, 8, 9, 10, 11, 12},
+                                        {13, 14, 15},
+                                        {16, 17, 18, 19, 20, 31},
+                                        {21, 22, 23, 24, 25},
+                                        {26, 27, 28, 29, 30}};
+    static const QList<int> none;
+    return area < 1 || area > 6 ? none : areas[area - 1];
 }
 
 QStringList FillProvinces(const CachedTable& provinces, int area, bool withAll) {
     QStringList names;
     if (withAll)
         names << provinces.value(0, QStringLiteral("Name"));
-    const PositionRange range = provinceRows(area);
-    for (int p = range.first; p <= range.last; ++p)
-        names << provinces.value(p, QStringLiteral("Name"));
+    for (const int p : provinceRows(area))
+        if (p < provinces.count())
+            names << provinces.value(p, QStringLiteral("Name"));
     return names;
 }
 
 QString ProvinceCode(int area, int k) {
-    if (area < 1 || area > 6)
+    const QList<int>& rows = provinceRows(area);
+    if (k < 1 || k > rows.size())
         return QStringLiteral("00");
-    return PositionCode(kAreaFirst[area - 1] - 1 + k, 2);
+    return PositionCode(rows.at(k - 1), 2);
 }
 
 int areaOfProvince(int province) {
     for (int a = 1; a <= 6; ++a)
-        if (province >= kAreaFirst[a - 1] && province <= kAreaLast[a - 1])
+        if (provinceRows(a).contains(province))
             return a;
     return 0;
 }

@@ -54,13 +54,12 @@ qsizetype codeNumber(const QString& code);
 // when the code names no row.
 QString nameAtCode(const CachedTable& table, const QString& code, int offset = 0);
 
-// Area-to-province cascade: the province row positions of area 1..6 (empty
-// range for any other area).
-struct PositionRange {
-    int first = 0;
-    int last = -1;
-};
-PositionRange provinceRows(int area);
+// Area-to-province cascade: the province row positions of area 1..6, in
+// the order the lists show them (none for any other area). The thirty
+// provinces first delivered stand grouped by area at positions 1-30; 海南,
+// added later, is row 31 of 中南 (area 4): a province's code is its row
+// position, so no stored code changed meaning.
+const QList<int>& provinceRows(int area);
 // Names for the province list of an area, the catch-all row first when withAll.
 QStringList FillProvinces(const CachedTable& provinces, int area, bool withAll);
 // The province's two-digit code for the k-th (from 1) province of the area.

@@ -562,7 +562,7 @@ void TestAdmin::check_data() {
     QTest::newRow("sound") << "sound" << QString() << 0
                            << QStringList{S("专家数据库：{db}"),        S("版本：{version}"),
                                           S("login_pwd 3 行"),          S("expert_msg 300 行"),
-                                          S("resource_province 31 行"), S("draw_record"),
+                                          S("resource_province 32 行"), S("draw_record"),
                                           S("project_bidder"),          S("login_try"),
                                           S("检查完毕：专家数据库完好。")};
     QTest::newRow("older, to be brought up to date")

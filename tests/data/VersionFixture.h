@@ -17,10 +17,13 @@ namespace version_fixture {
 // was before versions were recorded. A version below 3 also loses the tables
 // version 3 added, as such files never had them; a version-3 file lacks the
 // record fields version 4 added; a file below version 5 lacks the failed
-// logins' table and the records' triggers.
+// logins' table and the records' triggers; below version 6 the provinces
+// lack 海南.
 inline void setFileVersion(const QString& path, const QString& version) {
     data::Database db(path, data::databaseKey());
     db.exec(QStringLiteral("DROP TABLE IF EXISTS schema_version"));
+    if (version.isEmpty() || version.toInt() < 6) // version 6 added 海南
+        db.exec(QStringLiteral("DELETE FROM resource_province WHERE \"Id\" = '31'"));
     if (version.isEmpty() || version.toInt() < 5) {
         // Version 5 added the failed logins and the records' triggers.
         db.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(data::tables::loginTry.name));
@@ -50,6 +53,17 @@ inline void setFileVersion(const QString& path, const QString& version) {
         return;
     db.exec(QStringLiteral("CREATE TABLE schema_version (\"Version\" TEXT)"));
     db.prepare(QStringLiteral("INSERT INTO schema_version VALUES (?)")).bind(1, version).run();
+}
+
+// A dump of a file's rows ("table|value|value…", tables in schema order) as
+// the migration to version 6 leaves it: 海南 after the provinces.
+inline QStringList withHainan(QStringList rows) {
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows.at(i).startsWith(QStringLiteral("resource_province|")))
+            last = i;
+    rows.insert(last + 1, QStringLiteral("resource_province|31|海南"));
+    return rows;
 }
 
 inline QByteArray fileBytes(const QString& path) {

@@ -6,6 +6,7 @@
 #include "data/Integrity.h"
 #include "data/Migrations.h"
 #include "data/NewDatabase.h"
+#include "data/ValueHelpers.h"
 #include "rules/DbMessages.h"
 
 #include <QDir>
@@ -93,6 +94,8 @@ private Q_SLOTS:
     void failedMigrationChangesNothing();
     void sealedRecordsAreAppendOnly_data();
     void sealedRecordsAreAppendOnly();
+    void provincesGainHainan_data();
+    void provincesGainHainan();
 };
 
 void TestMigrations::migratedTablesMatchTheSchema_data() {
@@ -151,7 +154,8 @@ void TestMigrations::versionOneMigratesKeepingEveryRow() {
     store.LoadAll();
     QVERIFY(store.expertMsg.count() > 0);
     QCOMPARE(versionOf(app.paths.database()), newestVersion());
-    QCOMPARE(rowsOf(app.paths.database()), rows);
+    // Every row kept; the one to 6 adds 海南 after the thirty provinces.
+    QCOMPARE(rowsOf(app.paths.database()), withHainan(rows));
     Database db(app.paths.database(), databaseKey());
     QVERIFY(hasSchema(db));
     // The migration to 2 adds the version table, the one to 3 the draw
@@ -357,7 +361,7 @@ void TestMigrations::failedMigrationChangesNothing() {
     DataStore store(app.paths);
     store.LoadAll();
     QCOMPARE(versionOf(app.paths.database()), newestVersion());
-    QCOMPARE(rowsOf(app.paths.database()), rows);
+    QCOMPARE(rowsOf(app.paths.database()), withHainan(rows));
 }
 
 void TestMigrations::sealedRecordsAreAppendOnly_data() {
@@ -428,6 +432,50 @@ void TestMigrations::sealedRecordsAreAppendOnly() {
     }
     QCOMPARE(records(), (QList<QStringList>{first, second, third}));
     QCOMPARE(store.drawRecord.count(), 3);
+}
+
+// Files of every older version gain 海南 as row 31, in 中南, while every
+// stored province code keeps its meaning: the thirty provinces keep their
+// rows and the experts their codes.
+void TestMigrations::provincesGainHainan_data() {
+    QTest::addColumn<QString>("version");
+    QTest::newRow("version 1") << "";
+    QTest::newRow("version 5") << "5";
+}
+
+void TestMigrations::provincesGainHainan() {
+    QFETCH(QString, version);
+    TestApp app;
+    sample::Options o;
+    o.experts = 40;
+    sample::writeSample(app.paths.database(), o);
+    setFileVersion(app.paths.database(), version);
+    auto column = [](const CachedTable& t, const char* field) {
+        QStringList out;
+        for (qsizetype r = 0; r < t.count(); ++r)
+            out << t.value(r, QString::fromLatin1(field));
+        return out;
+    };
+    QStringList provincesBefore, codesBefore;
+    {
+        Database db(app.paths.database(), databaseKey());
+        const CachedTable provinces = readTable(db, tables::resourceProvince);
+        QCOMPARE(provinces.count(), 31);
+        provincesBefore = column(provinces, "Name");
+        codesBefore = column(readHeldTable(db, tables::expertMsg), "province_id");
+    }
+    DataStore store(app.paths);
+    store.LoadAll();
+    QCOMPARE(versionOf(app.paths.database()), newestVersion());
+    QCOMPARE(column(store.resourceProvince, "Name"), provincesBefore + QStringList{QStringLiteral("海南")});
+    QCOMPARE(store.resourceProvince.value(31, QStringLiteral("Id")), QStringLiteral("31"));
+    QCOMPARE(column(store.expertMsg, "province_id"), codesBefore);
+    // The cascade lists 海南 last among the provinces of 中南.
+    QCOMPARE(FillProvinces(store.resourceProvince, 4, false),
+             (QStringList{"河南", "湖北", "湖南", "广东", "广西", "海南"}));
+    QCOMPARE(ProvinceCode(4, 6), QStringLiteral("31"));
+    QCOMPARE(areaOfProvince(31), 4);
+    QCOMPARE(ProvinceCode(6, 5), QStringLiteral("30"));
 }
 
 QTEST_MAIN(TestMigrations)

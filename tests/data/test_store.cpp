@@ -68,7 +68,8 @@ void TestStore::emptyTablesLoadWithCountZero() {
     QCOMPARE(store.loginPwd.count(), 0);
     QCOMPARE(NextId(store.expertMsg, 6), QStringLiteral("000001"));
     QCOMPARE(NextId(store.projectMsg, 4), QStringLiteral("0001"));
-    QCOMPARE(store.resourceProvince.count(), 31);
+    QCOMPARE(store.resourceProvince.count(), 32);
+    QCOMPARE(store.resourceProvince.value(31, QStringLiteral("Name")), QStringLiteral("海南"));
     QCOMPARE(store.resourceArea.count(), 7);
     for (qsizetype r = 0; r < store.resourceProvince.count(); ++r)
         QCOMPARE(store.resourceProvince.value(r, QStringLiteral("Id")), PositionCode(r, 2));
@@ -534,7 +535,8 @@ void TestStore::newDatabaseHasSchemaLookupsAndAdmin() {
         for (qsizetype r = 0; r < c.count(); ++r)
             QCOMPARE(codeNumber(c.value(r, QStringLiteral("Id"))), r);
     }
-    QCOMPARE(store.resourceProvince.count(), 31);
+    QCOMPARE(store.resourceProvince.count(), 32);
+    QCOMPARE(store.resourceProvince.value(31, QStringLiteral("Name")), QStringLiteral("海南"));
     QCOMPARE(store.resourceArea.count(), 7);
 }
 

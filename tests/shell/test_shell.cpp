@@ -494,7 +494,7 @@ void TestShell::mainWindowLoadsCachesAndSurvivesMissingDatabase() {
         QCOMPARE(store.expertMsg.count(), 1);
         QCOMPARE(store.projectBidder.count(), 1);
         QCOMPARE(store.drawRecord.count(), 1);
-        QCOMPARE(store.resourceProvince.count(), 31);
+        QCOMPARE(store.resourceProvince.count(), 32);
         QCOMPARE(main.host().current()->objectName(), QStringLiteral("frmDisMsg"));
         QVERIFY(app.prompter.shown.isEmpty());
         main.host().closeAll();

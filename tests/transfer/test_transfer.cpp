@@ -233,8 +233,11 @@ void TestImportRows::provinceAndArea_data() {
     QTest::newRow("30") << "30 新疆"
                         << "30"
                         << "06";
-    QTest::newRow("31 beyond") << "31 台湾"
-                               << "31"
+    QTest::newRow("31 海南, of 中南") << "31 海南"
+                                     << "31"
+                                     << "04";
+    QTest::newRow("32 beyond") << "32 台湾"
+                               << "32"
                                << " ";
     QTest::newRow("99 beyond") << "99"
                                << "99"
@@ -600,7 +603,8 @@ void TestImportFiles::templateHasHeadingsAndCodeLists() {
     QCOMPARE(codes->value(1, 0), QStringLiteral("01 北京"));
     QCOMPARE(codes->value(12, 0), QStringLiteral("12 山东"));
     QCOMPARE(codes->value(30, 0), QStringLiteral("30 新疆"));
-    QCOMPARE(codes->value(31, 0), QString());
+    QCOMPARE(codes->value(31, 0), QStringLiteral("31 海南"));
+    QCOMPARE(codes->value(32, 0), QString());
     QCOMPARE(codes->value(1, 1), QStringLiteral("01 博士研究生"));
     QCOMPARE(codes->value(1, 3), QStringLiteral("01 技术专家"));
     QCOMPARE(codes->value(3, 3), QStringLiteral("03 法律专家"));
@@ -1229,7 +1233,8 @@ void TestDataInOutScreen::replacementByVersion() {
     // The new database holds the chosen rows at the newest version already:
     // the running program, which does not look at the version again, writes
     // to it as it is.
-    QCOMPARE(dumpDatabase(app.paths.database()), chosenRows);
+    QCOMPARE(dumpDatabase(app.paths.database()),
+             version.isEmpty() || version.toInt() < 6 ? version_fixture::withHainan(chosenRows) : chosenRows);
     {
         data::Database db(app.paths.database(), data::databaseKey());
         QCOMPARE(data::storedVersion(db), data::newestVersion());

@@ -172,10 +172,10 @@ void ExpertForm::showExpert(qsizetype row) {
         }
         case Input::Province: {
             // The province list now holds the provinces of the shown area.
-            const data::PositionRange range = data::provinceRows(combo(kAreaPosition)->currentIndex() + 1);
+            const QList<int>& rows = data::provinceRows(combo(kAreaPosition)->currentIndex() + 1);
             const qsizetype code = data::codeNumber(stored);
             QComboBox* c = combo(f.pos);
-            const int index = code >= range.first && code <= range.last ? int(code - range.first) : 0;
+            const int index = qMax(0, int(rows.indexOf(int(code))));
             c->setCurrentIndex(c->count() ? qMin(index, c->count() - 1) : -1);
             break;
         }
