@@ -3,6 +3,7 @@
 // and log row, and codes that name no lookup row.
 #include "ExpertsFixture.h"
 #include "data/ValueHelpers.h"
+#include "experts/rules/ExpertFields.h"
 #include "experts/screens/FrmNewExpert.h"
 
 #include <QPlainTextEdit>
@@ -60,8 +61,10 @@ void TestEditor::saveWithRequiredChoicesStoresBlanks() {
     auto* s = openEditor(app);
     QCOMPARE(labelText(s, "labTitle"), QStringLiteral("新建专家"));
     // Every list starts with nothing chosen.
+    using rules::experts::Input;
     for (const rules::experts::ExpertField& f : rules::experts::expertFields())
-        if (QComboBox* c = combo(s, f.control)) {
+        if (f.input != Input::Text && f.input != Input::LongText) {
+            QComboBox* c = combo(s, f.control);
             QCOMPARE(c->currentIndex(), -1);
             QCOMPARE(c->placeholderText(), QStringLiteral("请选择"));
         }
