@@ -92,7 +92,8 @@ void writeFirstAdministrator(Database& db, const FirstAdministrator& admin) {
     db.prepare(QStringLiteral("INSERT INTO org_department VALUES (?, ?, ' ', ' ')"))
         .bindAll({id, ClipText(admin.departmentName.trimmed(), 100)})
         .run();
-    db.prepare(QStringLiteral("INSERT INTO org_user VALUES (?, ?, '男', ' ', ?, '01', ' ', ' ', ' ', ' ')"))
+    // Sex and title are not asked for: blank until someone enters them.
+    db.prepare(QStringLiteral("INSERT INTO org_user VALUES (?, ?, ' ', ' ', ?, ' ', ' ', ' ', ' ', ' ')"))
         .bindAll({id, ClipText(admin.staffName.trimmed(), 100), id})
         .run();
     db.prepare(QStringLiteral("INSERT INTO login_pwd VALUES (?, ?, ?, '0')"))

@@ -154,8 +154,9 @@ qsizetype codeNumber(const QString& code) {
 }
 
 QString nameAtCode(const CachedTable& table, const QString& code, int offset) {
+    // Code 0 is a list left empty: it names no row (row 0 is the catch-all).
     const qsizetype n = codeNumber(code);
-    if (n < 0)
+    if (n <= 0)
         return QString();
     return table.value(n - offset, QStringLiteral("Name"));
 }

@@ -3,6 +3,7 @@
 #include "data/AppPaths.h"
 #include "data/NewDatabase.h"
 #include "rules/DbMessages.h"
+#include "rules/Validation.h"
 #include "shell/Controls.h"
 
 #include <QFile>
@@ -84,6 +85,13 @@ bool FrmNewDatabase::create() {
         m_prompter.information(QStringLiteral("两次输入的密码不一致，请重新输入！"), kNewDbCaption);
         m_password2->clear();
         m_password2->setFocus();
+        return false;
+    }
+    if (const rules::Outcome strong = rules::checkNewPassword(m_user->text(), m_password->text().trimmed());
+        !strong.ok()) {
+        m_prompter.information(strong.message(), kNewDbCaption);
+        m_password->setFocus();
+        m_password->selectAll();
         return false;
     }
     const data::FirstAdministrator admin{m_department->text(), m_staff->text(), m_user->text(), m_password->text()};

@@ -38,12 +38,22 @@ void QtPrompter::message(Icon icon, const QString& text, const QString& caption)
     box.exec();
 }
 
-bool QtPrompter::question(const QString& text, const QString& caption) {
+namespace {
+bool askYesNo(const QString& text, const QString& caption, QMessageBox::StandardButton preselected) {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, owner());
     box.setButtonText(QMessageBox::Yes, QStringLiteral("是(&Y)"));
     box.setButtonText(QMessageBox::No, QStringLiteral("否(&N)"));
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(preselected);
     return box.exec() == QMessageBox::Yes;
+}
+} // namespace
+
+bool QtPrompter::question(const QString& text, const QString& caption) {
+    return askYesNo(text, caption, QMessageBox::Yes);
+}
+
+bool QtPrompter::questionDefaultNo(const QString& text, const QString& caption) {
+    return askYesNo(text, caption, QMessageBox::No);
 }
 
 std::optional<QString> QtPrompter::input(const QString& prompt, const QString& caption, const QString& initial) {

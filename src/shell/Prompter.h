@@ -49,6 +49,9 @@ public:
     virtual void message(Icon icon, const QString& text, const QString& caption) = 0;
     // A question with Yes and No; true for Yes.
     virtual bool question(const QString& text, const QString& caption) = 0;
+    // The same with No as the default button (what Enter answers), for what
+    // cannot be undone, such as a deletion.
+    virtual bool questionDefaultNo(const QString& text, const QString& caption) { return question(text, caption); }
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> input(const QString& prompt, const QString& caption, const QString& initial) = 0;
     // A form (see FillIn): the fields' texts in order; nullopt when cancelled.
@@ -72,6 +75,10 @@ public:
     void critical(const QString& text, const QString& caption = kCaption) { message(Icon::Critical, text, caption); }
     void plain(const QString& text, const QString& caption = kCaption) { message(Icon::None, text, caption); }
     bool ask(const QString& text, const QString& caption = kCaption) { return question(text, caption); }
+    enum class Default { Yes, No };
+    bool ask(const QString& text, Default preselected, const QString& caption = kCaption) {
+        return preselected == Default::No ? questionDefaultNo(text, caption) : question(text, caption);
+    }
     // A rule's outcome: its message as information, or as an error for a
     // forbidding refusal and a failure; nothing for a success without a
     // message. True when the rule did its work.
@@ -93,6 +100,7 @@ class QtPrompter : public Prompter {
 public:
     void message(Icon icon, const QString& text, const QString& caption) override;
     bool question(const QString& text, const QString& caption) override;
+    bool questionDefaultNo(const QString& text, const QString& caption) override;
     std::optional<QString> input(const QString& prompt, const QString& caption, const QString& initial) override;
     std::optional<QString> choose(const QString& prompt, const QString& caption, const QStringList& items) override;
     std::optional<QStringList> fillIn(const FillIn& form) override;

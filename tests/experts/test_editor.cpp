@@ -3,6 +3,7 @@
 // and log row, and codes that name no lookup row.
 #include "ExpertsFixture.h"
 #include "data/ValueHelpers.h"
+#include "experts/rules/ExpertFields.h"
 #include "experts/screens/FrmNewExpert.h"
 
 #include <QPlainTextEdit>
@@ -13,7 +14,9 @@ using data::storedDate;
 class TestEditor : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void saveOnlyNameStoresBlanksAndFirstItems();
+    void saveWithRequiredChoicesStoresBlanks();
+    void refusedInputsGetTheFocus_data();
+    void refusedInputsGetTheFocus();
     void emptyNameIsRefused();
     void numberingFollowsLastCachedId();
     void clipping_data();
@@ -35,44 +38,130 @@ namespace {
 shell::Screen* openEditor(TestApp& app, int state = 8) {
     return app.host().open(QStringLiteral("frmNewExpert"), shell::navStateOf(state));
 }
+
+// The lists the editor requires: status, nature (when it may be chosen) and
+// sex, each at its first item.
+void chooseRequired(QObject* s) {
+    for (const char* name : {"com_Sta", "com_Lin", "com_Sex"})
+        if (combo(s, QString::fromLatin1(name))->isEnabled())
+            combo(s, QString::fromLatin1(name))->setCurrentIndex(0);
+}
+
+// The message of a save that added the expert `id`.
+void expectAdded(TestApp& app, const QString& name, const QString& id) {
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。专家“%1”的编号为 %2。").arg(name, id));
+}
 } // namespace
 
-void TestEditor::saveOnlyNameStoresBlanksAndFirstItems() {
+void TestEditor::saveWithRequiredChoicesStoresBlanks() {
     TestApp app;
     auto b = app.builder();
     TestApp::addStandardUsers(*b);
     start(app, *b);
     auto* s = openEditor(app);
     QCOMPARE(labelText(s, "labTitle"), QStringLiteral("新建专家"));
+    // Every list starts with nothing chosen.
+    using rules::experts::Input;
+    for (const rules::experts::ExpertField& f : rules::experts::expertFields())
+        if (f.input != Input::Text && f.input != Input::LongText) {
+            QComboBox* c = combo(s, f.control);
+            QCOMPARE(c->currentIndex(), -1);
+            QCOMPARE(c->placeholderText(), QStringLiteral("请选择"));
+        }
     enter(s, "txtDis(0)", QStringLiteral("  张伟  "));
+    enter(s, "txtDis(21)", QStringLiteral("138-0013-8000"));
+    chooseRequired(s);
     clickNamed(s, "cmd_Save");
-    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
+    expectAdded(app, QStringLiteral("张伟"), QStringLiteral("000001"));
     QCOMPARE(app.store().expertMsg.count(), 1); // the cache was reloaded
 
     const QStringList row = storedExpert(app, QStringLiteral("000001"));
     QCOMPARE(field(row, "Name"), QStringLiteral("张伟"));
+    // The lists left empty store what a missing value stores: a blank or code 0.
     const QHash<QString, QString> expected{{"Status", "启用"},
                                            {"Is_temp", "正式"},
-                                           {"star_number", "★★★★★"},
                                            {"Sex", "男"},
-                                           {"area_id", "01"},
-                                           {"province_id", "01"},
-                                           {"degree_type_id", "01"},
-                                           {"zhicheng_id", "01"},
-                                           {"type_Id", "0001"},
-                                           {"resource_type_Id", "0001"},
-                                           {"resource_industry_Id", "0001"},
+                                           {"Mobile", "13800138000"},
+                                           {"area_id", "00"},
+                                           {"province_id", "00"},
+                                           {"degree_type_id", "00"},
+                                           {"zhicheng_id", "00"},
+                                           {"type_Id", "0000"},
+                                           {"resource_type_Id", "0000"},
+                                           {"resource_industry_Id", "0000"},
                                            {"Reg_date", storedDate()}};
     for (const data::FieldDef& f : data::tables::expertMsg.fields) {
         if (f.name == QStringLiteral("Id") || f.name == QStringLiteral("Name"))
             continue;
         QCOMPARE(field(row, qPrintable(f.name)), expected.value(f.name, QStringLiteral(" ")));
     }
-    // Mode new keeps the form; saving again adds a second expert.
-    QCOMPARE(child<QLineEdit>(s, "txtDis(0)")->text(), QStringLiteral("  张伟  "));
+    // The form starts over and says whom it added: a second 保存 adds nobody.
+    QCOMPARE(child<QLineEdit>(s, "txtDis(0)")->text(), QString());
+    QCOMPARE(combo(s, "com_Sta")->currentIndex(), -1);
+    QCOMPARE(labelText(s, "labSaved"), QStringLiteral("已保存：专家“张伟”的编号为 000001。"));
     clickNamed(s, "cmd_Save");
-    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
-    QCOMPARE(field(storedExpert(app, QStringLiteral("000002")), "Name"), QStringLiteral("张伟"));
+    QCOMPARE(app.prompter.lastText(), QStringLiteral("请输入专家姓名！"));
+    // Typed again, the same person is refused, naming the one stored.
+    enter(s, "txtDis(0)", QStringLiteral("张伟"));
+    enter(s, "txtDis(21)", QStringLiteral("13800138000"));
+    chooseRequired(s);
+    clickNamed(s, "cmd_Save");
+    QCOMPARE(app.prompter.lastText(),
+             QStringLiteral("专家库中已有专家“张伟”（编号 000001），姓名和手机号码都相同，不能重复登记同一位专家。"));
+    QCOMPARE(s->focusWidget(), child<QWidget>(s, "txtDis(0)"));
+    QCOMPARE(app.store().expertMsg.count(), 1);
+    QCOMPARE(child<QLineEdit>(s, "txtDis(0)")->text(), QStringLiteral("张伟")); // nothing typed is lost
+}
+
+void TestEditor::refusedInputsGetTheFocus_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed"); // a text box's text; empty for a list left unchosen
+    QTest::addColumn<QString>("message");
+    const QString notADate = QStringLiteral("不是有效的日期。请按 1975-03-08、1975/3/8 或 1975年3月8日 的样式填写，"
+                                            "也可以只填年月（1975-03）或年份（1975）。");
+    QTest::newRow("no status") << "com_Sta" << "" << "请选择专家状态！";
+    QTest::newRow("no nature") << "com_Lin" << "" << "请选择专家性质！";
+    QTest::newRow("no sex") << "com_Sex" << "" << "请选择性别！";
+    QTest::newRow("area without province") << "com_Province" << "" << "请选择省份！";
+    QTest::newRow("birth date month 13")
+        << "txtDis(5)" << "1975年13月40日" << QStringLiteral("“出生时间”填写的“1975年13月40日”") + notADate;
+    QTest::newRow("birth date in the future")
+        << "txtDis(5)" << "2999-01-01" << "“出生时间”填写的“2999-01-01”晚于今天，请检查。";
+    QTest::newRow("birth date of a child")
+        << "txtDis(5)" << QDate::currentDate().addYears(-10).toString(QStringLiteral("yyyy/M/d"))
+        << QStringLiteral("“出生时间”填写的“%1”不合理：按此日期，年龄不在 18 至 100 岁之间，请检查。")
+               .arg(QDate::currentDate().addYears(-10).toString(QStringLiteral("yyyy/M/d")));
+    QTest::newRow("graduation in the future")
+        << "txtDis(10)" << "2999" << "“毕业时间”填写的“2999”晚于今天，请检查。";
+    QTest::newRow("mobile with letters")
+        << "txtDis(21)" << "138abc00000"
+        << "“手机号码”填写的“138abc00000”不是有效的手机号码：手机号码是以 1 开头的 11 位数字（数字之间可以有空格或“-”）。";
+}
+
+// Each refusal names the field, puts the focus on it and stores nothing.
+void TestEditor::refusedInputsGetTheFocus() {
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    TestApp app;
+    auto b = app.builder();
+    TestApp::addStandardUsers(*b);
+    start(app, *b);
+    auto* s = openEditor(app);
+    enter(s, "txtDis(0)", QStringLiteral("张伟"));
+    chooseRequired(s);
+    if (control == QStringLiteral("com_Province"))
+        combo(s, "com_Area")->setCurrentIndex(1);
+    if (typed.isEmpty())
+        combo(s, control)->setCurrentIndex(-1);
+    else
+        enter(s, control, typed);
+    clickNamed(s, "cmd_Save");
+    QCOMPARE(app.prompter.lastText(), message);
+    QCOMPARE(app.prompter.lastIcon(), shell::Prompter::Icon::Information);
+    QCOMPARE(s->focusWidget(), child<QWidget>(s, control));
+    app.store().catchUp({data::tables::expertMsg.name});
+    QCOMPARE(app.store().expertMsg.count(), 0);
 }
 
 void TestEditor::emptyNameIsRefused() {
@@ -101,8 +190,9 @@ void TestEditor::numberingFollowsLastCachedId() {
     start(app, *b);
     auto* s = openEditor(app);
     enter(s, "txtDis(0)", QStringLiteral("丙"));
+    chooseRequired(s);
     clickNamed(s, "cmd_Save");
-    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
+    expectAdded(app, QStringLiteral("丙"), QStringLiteral("000124"));
     QCOMPARE(field(storedExpert(app, QStringLiteral("000124")), "Name"), QStringLiteral("丙"));
 }
 
@@ -143,8 +233,9 @@ void TestEditor::clipping() {
         p->setPlainText(typed);
     else
         qobject_cast<QLineEdit*>(box)->setText(typed);
+    chooseRequired(s);
     clickNamed(s, "cmd_Save");
-    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
+    expectAdded(app, QStringLiteral("张伟"), QStringLiteral("000001"));
     QCOMPARE(fixture::field(storedExpert(app, QStringLiteral("000001")), qPrintable(field)), stored);
 }
 
@@ -157,26 +248,30 @@ void TestEditor::areaCascadeGivesProvinceCode() {
     QComboBox* area = combo(s, "com_Area");
     QComboBox* province = combo(s, "com_Province");
     QCOMPARE(area->itemText(0), QStringLiteral("华北")); // the catch-all "全部" is not offered
-    QCOMPARE(province->count(), 5);
+    QCOMPARE(province->count(), 0); // no area, no provinces
     area->setCurrentIndex(2); // area 3: provinces at rows 13 to 15
     QCOMPARE(province->count(), 3);
     QCOMPARE(province->itemText(0), QStringLiteral("辽宁"));
+    QCOMPARE(province->currentIndex(), -1);
     province->setCurrentIndex(1);
     area->setCurrentIndex(2); // the same area again keeps the choice
     QCOMPARE(province->currentIndex(), 1);
+    // Another area starts again with no province chosen.
+    area->setCurrentIndex(1);
+    QCOMPARE(province->itemText(0), QStringLiteral("上海"));
+    QCOMPARE(province->currentIndex(), -1);
+    area->setCurrentIndex(2);
+    province->setCurrentIndex(1);
     enter(s, "txtDis(0)", QStringLiteral("张伟"));
+    chooseRequired(s);
     clickNamed(s, "cmd_Save");
-    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
+    expectAdded(app, QStringLiteral("张伟"), QStringLiteral("000001"));
     const QStringList row = storedExpert(app, QStringLiteral("000001"));
     QCOMPARE(field(row, "area_id"), QStringLiteral("03"));
     QCOMPARE(field(row, "province_id"), QStringLiteral("14"));
-    // Another area starts again from its first province.
-    area->setCurrentIndex(1);
-    QCOMPARE(province->currentText(), QStringLiteral("上海"));
-    clickNamed(s, "cmd_Clear");
-    QCOMPARE(area->currentIndex(), 0);
-    QCOMPARE(province->count(), 5);
-    QCOMPARE(province->currentText(), QStringLiteral("北京"));
+    // The form started over.
+    QCOMPARE(area->currentIndex(), -1);
+    QCOMPARE(province->count(), 0);
 }
 
 // Every position reaches its own field, lists by their position codes.
@@ -189,7 +284,7 @@ void TestEditor::everyPositionIsStored() {
     const QHash<QString, QString> texts{{"txtDis(0)", "李娜"},    {"txtDis(5)", "1968-05"}, {"txtDis(9)", "清华大学"},
                                         {"txtDis(10)", "1990"},   {"txtDis(11)", "土木"},   {"txtDis(12)", "设计院"},
                                         {"txtDis(13)", "总工"},   {"txtDis(15)", "结构"},   {"txtDis(19)", "010-1"},
-                                        {"txtDis(20)", "010-2"},  {"txtDis(21)", "139"},    {"txtDis(22)", "100084"},
+                                        {"txtDis(20)", "010-2"},  {"txtDis(21)", "139 0000 1111"},    {"txtDis(22)", "100084"},
                                         {"txtDis(23)", "管理员"}, {"txtDis(24)", "a@b.cn"}, {"txtDis(25)", "北京"}};
     for (auto it = texts.begin(); it != texts.end(); ++it)
         enter(s, it.key(), it.value());
@@ -203,11 +298,11 @@ void TestEditor::everyPositionIsStored() {
     for (const auto& [name, index] : picks)
         combo(s, QString::fromLatin1(name))->setCurrentIndex(index);
     clickNamed(s, "cmd_Save");
-    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
+    expectAdded(app, QStringLiteral("李娜"), QStringLiteral("000001"));
     const QStringList row = storedExpert(app, QStringLiteral("000001"));
     const QStringList expected{"000001", "李娜",   "停用",     "临时", "★★★☆☆", "女",     "1968-05",   "05",
                                "24",     "03",     "清华大学", "1990", "土木",  "设计院", "总工",      "06",
-                               "结构",   "0003",   "0004",     "0010", "010-1", "010-2",  "139",       "a@b.cn",
+                               "结构",   "0003",   "0004",     "0010", "010-1", "010-2",  "13900001111", "a@b.cn",
                                "北京",   "100084", "简历",     "业绩", "著作",  "管理员", storedDate()};
     QCOMPARE(row, expected);
 }
@@ -249,6 +344,9 @@ void TestEditor::temporaryModes() {
     QComboBox* nature = combo(s, "com_Lin");
     QCOMPARE(nature->currentText(), QStringLiteral("临时"));
     QVERIFY(!nature->isEnabled());
+    // Drawn at once, a temporary expert is "启用".
+    QCOMPARE(combo(s, "com_Sta")->currentText(), QStringLiteral("启用"));
+    QVERIFY(!combo(s, "com_Sta")->isEnabled());
 
     enter(s, "txtDis(0)", QStringLiteral(" 王强 "));
     combo(s, "com_Sex")->setCurrentIndex(1);
@@ -258,7 +356,7 @@ void TestEditor::temporaryModes() {
     enter(s, "txtDis(15)", QStringLiteral("造价"));
     enter(s, "txtDis(19)", QStringLiteral("0571-1"));
     clickNamed(s, "cmd_Save");
-    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
+    expectAdded(app, QStringLiteral("王强"), QStringLiteral("000042"));
 
     QCOMPARE(field(storedExpert(app, QStringLiteral("000042")), "Is_temp"), QStringLiteral("临时"));
     const rules::DrawnList& drawn = app.session().drawnFor(shell::navStateOf(state));
@@ -305,12 +403,14 @@ void TestEditor::activationSetsTheModeAfresh() {
     QCOMPARE(labelText(s, "labTitle"), QStringLiteral("新建专家"));
     QVERIFY(child<QWidget>(s, "cmd_Back")->isHidden());
     QVERIFY(combo(s, "com_Lin")->isEnabled());
-    QCOMPARE(combo(s, "com_Lin")->currentText(), QStringLiteral("正式"));
+    QVERIFY(combo(s, "com_Sta")->isEnabled());
+    QCOMPARE(combo(s, "com_Lin")->currentIndex(), -1);
     QCOMPARE(child<QLineEdit>(s, "txtDis(0)")->text(), QString()); // every visit starts empty
+    chooseRequired(s);
     combo(s, "com_Lin")->setCurrentIndex(1);
     enter(s, "txtDis(0)", QStringLiteral("自选临时"));
     clickNamed(s, "cmd_Save");
-    QCOMPARE(app.prompter.lastText(), QStringLiteral("增加成功。"));
+    expectAdded(app, QStringLiteral("自选临时"), QStringLiteral("000001"));
     QCOMPARE(field(storedExpert(app, QStringLiteral("000001")), "Is_temp"), QStringLiteral("临时"));
     QVERIFY(app.session().drawnNew.empty()); // mode new draws nobody
     QCOMPARE(app.store().linkExpertSeldel.count(), 0);
@@ -339,7 +439,7 @@ sample::Fields fullExpert() {
             {"resource_industry_Id", "0004"},
             {"Telephone", "027-1"},
             {"Telefax", "027-2"},
-            {"Mobile", "135"},
+            {"Mobile", "13500000000"},
             {"email", "x@y.cn"},
             {"Address", "武汉"},
             {"Zip_code", "430000"},
@@ -421,10 +521,10 @@ void TestEditor::codesNamingNoRow_data() {
         QTest::addRow("degree '%s'", code) << "degree_type_id" << code << "com_Degree" << 8 << "";
         QTest::addRow("category '%s'", code) << "type_Id" << code << "com_EType" << 16 << "";
     }
-    // "00" names the catch-all row, which the editor never offers.
+    // "00" is a list left empty; it does not name the catch-all row.
     QTest::newRow("degree '00'") << "degree_type_id"
                                  << "00"
-                                 << "com_Degree" << 8 << "全部";
+                                 << "com_Degree" << 8 << "";
     QTest::newRow("category '0000'") << "type_Id"
                                      << "0000"
                                      << "com_EType" << 16 << "";
@@ -439,7 +539,7 @@ void TestEditor::codesNamingNoRow_data() {
                                      << "com_Industry" << 18 << "";
 }
 
-// Possible after an import: the editor shows the first item, the details and
+// Possible after an import: the editor shows nothing chosen, the details and
 // the list an empty name, and nothing crashes.
 void TestEditor::codesNamingNoRow() {
     QFETCH(QString, field);
@@ -459,7 +559,7 @@ void TestEditor::codesNamingNoRow() {
     QCOMPARE(labelText(list, "lab6(0)"), QString()); // the title, same code
 
     auto* modify = openModify(app, 0);
-    QCOMPARE(combo(modify, control)->currentIndex(), 0);
+    QCOMPARE(combo(modify, control)->currentIndex(), -1);
 
     app.host().open(QStringLiteral("frmExpertList"), shell::NavState::ExpertList);
     clickNamed(list, "labOP_1(0)");

@@ -43,7 +43,7 @@ QString field(const QStringList& row, const char* name) {
 // The tables these rules may write.
 Snapshot snapshot(const RuleRig& rig) { return Snapshot(rig, {&expertMsg, &linkExpertSeldel, &linkProAppraise}); }
 
-const QString kAdded = QStringLiteral("done: 增加成功。");
+const QString kAdded = QStringLiteral("done: 增加成功。专家“张伟”的编号为 000004。");
 const QString kNoRight = QStringLiteral("forbidden: 您没有此操作的权限！");
 const QString kNoName = QStringLiteral("refused(name): 请输入专家姓名！");
 const QString kNoRecord = QStringLiteral("forbidden: 没有匹配的记录！");
@@ -63,6 +63,8 @@ private Q_SLOTS:
     void addAboveIdsNamedByDraws();
     void modifyExpert_data();
     void modifyExpert();
+    void editorEntryChecks_data();
+    void editorEntryChecks();
     void deleteExperts_data();
     void deleteExperts();
 };
@@ -236,7 +238,7 @@ void TestExpertRules::addAboveIdsNamedByDraws() {
     const rules::Outcome added =
         temporary ? addTemporaryExpert(store, actorOf(QStringLiteral("pm")), entryNamed(QStringLiteral("丁")), drawn)
                   : addExpert(store, actorOf(QStringLiteral("pm")), entryNamed(QStringLiteral("丁")));
-    QCOMPARE(described(added), kAdded);
+    QCOMPARE(described(added), QStringLiteral("done: 增加成功。专家“丁”的编号为 000004。"));
     const QList<QStringList> experts = rig.stored(expertMsg);
     QCOMPARE(experts.size(), 3);
     QCOMPARE(field(experts.last(), "Id"), QStringLiteral("000004"));
@@ -300,6 +302,80 @@ void TestExpertRules::modifyExpert() {
     expected[0] = id;
     QCOMPARE(experts.at(1), expected);
     QCOMPARE(rig.cached(expertMsg), experts);
+}
+
+namespace {
+// 甲 (000001) has a mobile number typed with dashes; 乙 (000002) a birth
+// date and company.
+void people(sample::Builder& b) {
+    b.addExpert(QStringLiteral("甲"), {{"Mobile", "139-0000-1111"}});
+    b.addExpert(QStringLiteral("乙"), {{"birth_date", "1975-03-08"}, {"Company_name", "设计院"}});
+}
+} // namespace
+
+void TestExpertRules::editorEntryChecks_data() {
+    QTest::addColumn<QString>("id"); // modify this expert; empty: add
+    QTest::addColumn<int>("pos"); // the position set to `value`
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("outcome");
+    const QString mobileStatus = QStringLiteral("refused(txtDis(21)): “手机号码”填写的“%1”不是有效的手机号码：手机号码是以 1 "
+                                                "开头的 11 位数字（数字之间可以有空格或“-”）。");
+    QTest::newRow("status left empty") << "" << 1 << "" << "丙" << "refused(com_Sta): 请选择专家状态！";
+    QTest::newRow("nature left empty") << "" << 2 << "" << "丙" << "refused(com_Lin): 请选择专家性质！";
+    QTest::newRow("sex left empty") << "" << 4 << "" << "丙" << "refused(com_Sex): 请选择性别！";
+    QTest::newRow("star, degree and the rest may stay empty")
+        << "" << 3 << "" << "丙" << "done: 增加成功。专家“丙”的编号为 000003。";
+    QTest::newRow("name comes before the choices") << "" << 1 << "" << "" << "refused(name): 请输入专家姓名！";
+    QTest::newRow("mobile of 10 digits") << "" << 21 << "1390000111" << "丙" << mobileStatus.arg("1390000111");
+    QTest::newRow("mobile from 2") << "" << 21 << "23900001111" << "丙" << mobileStatus.arg("23900001111");
+    QTest::newRow("same name and mobile, typed otherwise")
+        << "" << 21 << "139 0000 1111" << "甲"
+        << "refused(name): 专家库中已有专家“甲”（编号 000001），姓名和手机号码都相同，不能重复登记同一位专家。";
+    QTest::newRow("same mobile, another name") << "" << 21 << "13900001111" << "甲乙"
+                                               << "done: 增加成功。专家“甲乙”的编号为 000003。";
+    QTest::newRow("same name, birth date in another form and company")
+        << "" << 5 << "1975年3月8日" << "乙"
+        << "refused(name): 专家库中已有专家“乙”（编号 000002），姓名、出生时间和工作单位都相同，不能重复登记同一位专家。";
+    QTest::newRow("same name and company, another birth date") << "" << 5 << "1975-03-09" << "乙"
+                                                               << "done: 增加成功。专家“乙”的编号为 000003。";
+    QTest::newRow("modified into another expert")
+        << "000002" << 21 << "13900001111" << "甲"
+        << "refused(name): 专家库中已有专家“甲”（编号 000001），姓名和手机号码都相同，不能重复登记同一位专家。";
+    QTest::newRow("modified keeping his own identity") << "000001" << 21 << "13900001111" << "甲"
+                                                       << "done: 修改成功。";
+    QTest::newRow("graduation date not a date")
+        << "" << 10 << "九十年代" << "丙"
+        << "refused(txtDis(10)): “毕业时间”填写的“九十年代”不是有效的日期。请按 1975-03-08、1975/3/8 或 1975年3月8日 "
+           "的样式填写，也可以只填年月（1975-03）或年份（1975）。";
+}
+
+// What the editor's entries must hold; the company of the birth-date rows is
+// the one 乙 has.
+void TestExpertRules::editorEntryChecks() {
+    QFETCH(QString, id);
+    QFETCH(int, pos);
+    QFETCH(QString, value);
+    QFETCH(QString, name);
+    QFETCH(QString, outcome);
+    RuleRig rig(people);
+    const Snapshot before = snapshot(rig);
+    ExpertEntry entry = entryNamed(name);
+    entry.fromEditor = true;
+    entry.text[kCompanyPosition] = QStringLiteral("设计院");
+    if (expertField(pos).input == Input::Text)
+        entry.text[size_t(pos)] = value;
+    else
+        entry.chosen[size_t(pos)] = -1;
+    const rules::Outcome o = id.isEmpty() ? addExpert(*rig.store, actorOf(QStringLiteral("admin")), entry)
+                                          : rules::experts::modifyExpert(*rig.store, actorOf(QStringLiteral("admin")), id, entry);
+    QCOMPARE(described(o), outcome);
+    if (!o.ok())
+        before.verifyUnchanged();
+    else if (pos == 21) // stored without the blanks and dashes typed
+        for (const QStringList& row : rig.stored(expertMsg))
+            if (row.value(0) == (id.isEmpty() ? QStringLiteral("000003") : id))
+                QCOMPARE(field(row, "Mobile"), QStringLiteral("13900001111"));
 }
 
 void TestExpertRules::deleteExperts_data() {

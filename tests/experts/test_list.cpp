@@ -244,7 +244,10 @@ void TestList::deleteTwoTickedOnPage2() {
     app.prompter.yes();
     clickNamed(s, "cmdDel");
     QCOMPARE(app.prompter.last().kind, ScriptedPrompter::Kind::Question);
-    QCOMPARE(app.prompter.lastText(), QStringLiteral("您确定删除吗？"));
+    // Names the first ticked expert and how many; No is the default answer.
+    QVERIFY2(app.prompter.lastText().startsWith(QStringLiteral("您确定删除专家“专家")), qPrintable(app.prompter.lastText()));
+    QVERIFY2(app.prompter.lastText().endsWith(QStringLiteral("等 2 位专家吗？")), qPrintable(app.prompter.lastText()));
+    QVERIFY(app.prompter.last().defaultNo);
 
     data::DataStore fresh(app.paths);
     fresh.LoadAll();
@@ -269,7 +272,7 @@ void TestList::deleteRefusals_data() {
     QTest::addColumn<bool>("tick");
     QTest::addColumn<QString>("message");
     QTest::newRow("nothing ticked") << false << "请您至少选择一条记录！";
-    QTest::newRow("answer No") << true << "您确定删除吗？";
+    QTest::newRow("answer No") << true << "您确定删除专家“甲”（000001）吗？";
 }
 
 void TestList::deleteRefusals() {

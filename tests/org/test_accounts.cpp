@@ -131,23 +131,23 @@ void TestAccounts::grantRefusals_data() {
 
     const QString taken = QStringLiteral("经理乙已经有权限了，请先删除其权限再增加。");
     QTest::newRow("department without staff") << 0 << 2 << -1 << "x"
-                                              << "p"
-                                              << "p"
+                                              << "p1234567"
+                                              << "p1234567"
                                               << "请选择员工！" << false << "comMan";
     QTest::newRow("no user name") << 0 << 1 << 0 << ""
-                                  << "p"
-                                  << "p"
+                                  << "p1234567"
+                                  << "p1234567"
                                   << "请输入用户名！" << false << "txtUser";
     QTest::newRow("user name of blanks") << 0 << 1 << 0 << "   "
-                                         << "p"
-                                         << "p"
+                                         << "p1234567"
+                                         << "p1234567"
                                          << "请输入用户名！" << false << "txtUser";
     QTest::newRow("no password") << 0 << 1 << 0 << "kj"
                                  << ""
-                                 << "p"
+                                 << "p1234567"
                                  << "请输入密码！" << false << "txtPwd";
     QTest::newRow("no confirmation") << 0 << 1 << 0 << "kj"
-                                     << "p"
+                                     << "p1234567"
                                      << " "
                                      << "请输入确认密码！" << false << "txtPwdCheck";
     QTest::newRow("confirmation differs") << 0 << 1 << 0 << "kj"
@@ -155,22 +155,26 @@ void TestAccounts::grantRefusals_data() {
                                           << "p2"
                                           << "密码与确认密码不一致！" << false << "txtPwdCheck";
     QTest::newRow("user name longer than its field")
-        << 0 << 1 << 0 << QString(51, QChar(0x540D)) << "p"
-        << "p"
+        << 0 << 1 << 0 << QString(51, QChar(0x540D)) << "p1234567"
+        << "p1234567"
         << "用户名不能超过100个字节（一个汉字算两个字节），请输入较短的用户名。" << false << "txtUser";
+    QTest::newRow("password too short") << 0 << 1 << 0 << "kj"
+                                        << "123"
+                                        << "123"
+                                        << "密码太短：至少要有 8 个字符，请输入更长的密码。" << false << "txtPwd";
     QTest::newRow("user name in use") << 1 << 1 << 0 << "admin"
-                                      << "p"
-                                      << "p"
+                                      << "p1234567"
+                                      << "p1234567"
                                       << "此用户名已被使用，请输入新的用户名。" << true << "txtUser";
     QTest::newRow("second account, as administrator") << 0 << 0 << 1 << "pm2"
-                                                      << "p"
-                                                      << "p" << taken << false << "";
+                                                      << "p1234567"
+                                                      << "p1234567" << taken << false << "";
     QTest::newRow("second account, as manager") << 1 << 0 << 1 << "pm2"
-                                                << "p"
-                                                << "p" << taken << false << "";
+                                                << "p1234567"
+                                                << "p1234567" << taken << false << "";
     QTest::newRow("second account, as leader") << 2 << 0 << 1 << "pm2"
-                                               << "p"
-                                               << "p" << taken << false << "";
+                                               << "p1234567"
+                                               << "p1234567" << taken << false << "";
 }
 
 void TestAccounts::grantRefusals() {
@@ -254,8 +258,8 @@ void TestAccounts::enterInConfirmationGrants() {
     shell::Screen* s = openScreen(*app, kLimits, shell::NavState::Limits);
     choose(s, QStringLiteral("comPart"), 1);
     typeInto(s, QStringLiteral("txtUser"), QStringLiteral("kj"));
-    typeInto(s, QStringLiteral("txtPwd"), QStringLiteral("pw"));
-    typeInto(s, QStringLiteral("txtPwdCheck"), QStringLiteral("pw"));
+    typeInto(s, QStringLiteral("txtPwd"), QStringLiteral("pw123456"));
+    typeInto(s, QStringLiteral("txtPwdCheck"), QStringLiteral("pw123456"));
     QTest::keyClick(child<QWidget>(s, QStringLiteral("txtPwdCheck")), Qt::Key_Return);
     QCOMPARE(lastShown(app->prompter), expectShown(QStringLiteral("会计丁的权限已成功被设置为：管理员"), info()));
     QCOMPARE(app->prompter.shown.size(), 1);
@@ -268,7 +272,9 @@ void TestAccounts::revokeAsksAndRemoves() {
     choose(s, QStringLiteral("comSelLimits"), 1);
     app->prompter.no();
     clickNamed(s, QStringLiteral("labOP_1(0)"));
-    QCOMPARE(app->prompter.last().text, QStringLiteral("您确定删除吗？"));
+    QCOMPARE(app->prompter.last().text,
+             QStringLiteral("您确定删除经理乙的用户账户“pm”吗？\n删除后此用户名不能再登录。"));
+    QVERIFY(app->prompter.last().defaultNo);
     QCOMPARE(app->prompter.last().icon, ScriptedPrompter::Icon::Question);
     QCOMPARE(readTable(*app, tables::loginPwd).count(), 3);
 
@@ -310,7 +316,7 @@ void TestAccounts::activationRefillsChoices() {
     choose(s, QStringLiteral("comPart"), 1);
     typeInto(s, QStringLiteral("txtUser"), QStringLiteral("kj"));
     choose(s, QStringLiteral("comMan"), 0);
-    typeInto(s, QStringLiteral("txtPwd"), QStringLiteral("pw"));
+    typeInto(s, QStringLiteral("txtPwd"), QStringLiteral("pw123456"));
     choose(s, QStringLiteral("comSelLimits"), 2);
 
     // A staff member joins 空部门 on the staff screen.
@@ -374,28 +380,32 @@ void TestAccounts::passwordDialogRefusals_data() {
     QTest::addColumn<bool>("isCritical");
     QTest::addColumn<QString>("focus");
     QTest::newRow("no user name") << " "
-                                  << "p"
-                                  << "p"
+                                  << "p1234567"
+                                  << "p1234567"
                                   << "请输入用户名！" << false << "txtUser";
     QTest::newRow("no password") << "admin"
                                  << ""
-                                 << "p"
+                                 << "p1234567"
                                  << "请输入密码！" << false << "txtPwd";
     QTest::newRow("no confirmation") << "admin"
-                                     << "p"
+                                     << "p1234567"
                                      << ""
                                      << "请输入确认密码！" << false << "txtPwdCheck";
     QTest::newRow("confirmation differs") << "admin"
-                                          << "p"
+                                          << "p1234567"
                                           << "q"
                                           << "密码与确认密码不一致！" << false << "txtPwdCheck";
+    QTest::newRow("password is the user name") << "lingdao01"
+                                               << "LingDao01"
+                                               << "LingDao01"
+                                               << "密码不能与用户名相同，请换一个密码。" << false << "txtPwd";
     QTest::newRow("another account's name") << "pm"
-                                            << "p"
-                                            << "p"
+                                            << "p1234567"
+                                            << "p1234567"
                                             << "此用户名已被使用，请输入新的用户名。" << true << "txtUser";
     QTest::newRow("user name longer than its field")
-        << QString(101, QLatin1Char('u')) << "p"
-        << "p"
+        << QString(101, QLatin1Char('u')) << "p1234567"
+        << "p1234567"
         << "用户名不能超过100个字节（一个汉字算两个字节），请输入较短的用户名。" << false << "txtUser";
 }
 
@@ -437,7 +447,7 @@ void TestAccounts::passwordDialogSaves_data() {
                                            << "1";
     QTest::newRow("name of blanks around") << "0003"
                                            << "  lingdao  "
-                                           << "pw"
+                                           << "pw123456"
                                            << "2";
 }
 
@@ -477,8 +487,8 @@ void TestAccounts::passwordDialogVanishedAccount() {
         Database db(app->paths.database(), databaseKey());
         db.exec(QStringLiteral("DELETE FROM login_pwd WHERE Id = '0001'"));
     }
-    typeInto(&dialog, QStringLiteral("txtPwd"), QStringLiteral("pw"));
-    typeInto(&dialog, QStringLiteral("txtPwdCheck"), QStringLiteral("pw"));
+    typeInto(&dialog, QStringLiteral("txtPwd"), QStringLiteral("pw123456"));
+    typeInto(&dialog, QStringLiteral("txtPwdCheck"), QStringLiteral("pw123456"));
     clickNamed(&dialog, QStringLiteral("cmdOK"));
     QCOMPARE(lastShown(app->prompter), expectShown(QStringLiteral("没有匹配的记录！"), critical()));
     QCOMPARE(readTable(*app, tables::loginPwd).count(), 2);
@@ -491,8 +501,8 @@ void TestAccounts::passwordDialogOpensThroughHost() {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         seen = dialog->objectName() == QStringLiteral("frmChangePwd") && dialog->isModal();
-        typeInto(dialog, QStringLiteral("txtPwd"), QStringLiteral("neu"));
-        typeInto(dialog, QStringLiteral("txtPwdCheck"), QStringLiteral("neu"));
+        typeInto(dialog, QStringLiteral("txtPwd"), QStringLiteral("neu12345"));
+        typeInto(dialog, QStringLiteral("txtPwdCheck"), QStringLiteral("neu12345"));
         // Enter in the confirmation box saves and closes the dialog.
         QTest::keyClick(child<QWidget>(dialog, QStringLiteral("txtPwdCheck")), Qt::Key_Return);
         if (dialog->isVisible())
@@ -501,7 +511,7 @@ void TestAccounts::passwordDialogOpensThroughHost() {
     app->host().runDialog(QStringLiteral("frmChangePwd"), app->host().stack());
     QVERIFY(seen);
     QCOMPARE(app->prompter.lastText(), QStringLiteral("修改成功。"));
-    QVERIFY(logsIn(*app, QStringLiteral("admin"), QStringLiteral("neu")));
+    QVERIFY(logsIn(*app, QStringLiteral("admin"), QStringLiteral("neu12345")));
 }
 
 QTEST_MAIN(TestAccounts)

@@ -110,6 +110,8 @@ private Q_SLOTS:
     void staffWithoutDepartments();
     void staffRequiredInputs_data();
     void staffRequiredInputs();
+    void staffTypedValuesChecked_data();
+    void staffTypedValuesChecked();
     void staffAddedToOtherDepartmentKeepsShownList();
     void staffModifyFillsPanelAndSaves();
     void staffDeletionRemovesAccount();
@@ -265,8 +267,14 @@ void TestOrg::storedValuesAreClippedAndBlank_data() {
         << kSetPart << "txtMemo" << QString(300, QLatin1Char('m')) << "Memo" << QString(255, QLatin1Char('m'));
     QTest::newRow("staff name cut to 100 bytes")
         << kSetMan << "txtName" << zh60 << "Name" << QString(50, QChar(0x4E2D));
-    QTest::newRow("staff age cut to 50") << kSetMan << "txtAge" << QString(60, QLatin1Char('9')) << "Age"
-                                         << QString(50, QLatin1Char('9'));
+    QTest::newRow("staff age trimmed") << kSetMan << "txtAge"
+                                       << " 45 "
+                                       << "Age"
+                                       << "45";
+    QTest::newRow("staff mobile without its dashes") << kSetMan << "txtMobile"
+                                                     << "139-0000-1111"
+                                                     << "Mobile"
+                                                     << "13900001111";
     QTest::newRow("staff phone cut to 20")
         << kSetMan << "txtTel" << QString(25, QLatin1Char('1')) << "Telephone" << QString(20, QLatin1Char('1'));
     QTest::newRow("staff phone empty") << kSetMan << "txtTel"
@@ -409,16 +417,21 @@ void TestOrg::departmentWithStaffIsKeptUntilStaffGone() {
     clickNamed(part, QStringLiteral("labOP_2(1)")); // 财务部, one staff member
     QCOMPARE(lastShown(app->prompter),
              expectShown(QStringLiteral("请先删除此部门内的员工后在删除此部门。"), critical()));
-    QCOMPARE(app->prompter.shown.at(0).text, QStringLiteral("您确定删除吗？"));
+    QCOMPARE(app->prompter.shown.at(0).text, QStringLiteral("您确定删除部门“财务部”（0002）吗？"));
     QCOMPARE(app->prompter.shown.at(0).icon, ScriptedPrompter::Icon::Question);
+    QVERIFY(app->prompter.shown.at(0).defaultNo);
     QCOMPARE(readTable(*app, tables::orgDepartment).count(), 2);
 
     // Delete its staff member on the staff screen, then the department goes.
     shell::Screen* man = openScreen(*app, kSetMan, shell::NavState::SetMan);
     choose(man, QStringLiteral("comPart"), 1);
     QCOMPARE(labelText(man, QStringLiteral("lab2(0)")), QStringLiteral("会计丁"));
+    app->prompter.clear();
     app->prompter.yes();
     clickNamed(man, QStringLiteral("labOP_2(0)"));
+    QCOMPARE(app->prompter.last().text,
+             QStringLiteral("您确定删除员工“会计丁”（0004）吗？\n此员工的登录账户（如有）也将一并删除。"));
+    QVERIFY(app->prompter.last().defaultNo);
     QCOMPARE(labelText(man, QStringLiteral("labPage")), QStringLiteral("0/0"));
 
     openScreen(*app, kSetPart, shell::NavState::SetPart);
@@ -550,6 +563,39 @@ void TestOrg::staffRequiredInputs() {
     clickNamed(s, QStringLiteral("cmdAddUpd"));
     QCOMPARE(lastShown(app->prompter), expectShown(message, info()));
     QCOMPARE(s->focusWidget(), child<QWidget>(s, control));
+    QCOMPARE(readTable(*app, tables::orgUser).count(), 4);
+}
+
+void TestOrg::staffTypedValuesChecked_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("age in letters") << "txtAge"
+                                    << "abc"
+                                    << "“年龄”填写的“abc”不对：应填写 16 至 100 之间的整数。";
+    QTest::newRow("age with a unit") << "txtAge"
+                                     << "30岁"
+                                     << "“年龄”填写的“30岁”不对：应填写 16 至 100 之间的整数。";
+    QTest::newRow("mobile with letters")
+        << "txtMobile"
+        << "138abc00000"
+        << "“手机号码”填写的“138abc00000”不是有效的手机号码：手机号码是以 1 开头的 11 位数字（数字之间可以有空格或“-”）。";
+}
+
+// A value that is not what its field holds is refused naming the field, with
+// the focus on it and its text selected; nothing is written.
+void TestOrg::staffTypedValuesChecked() {
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    auto app = startApp(departmentsAndStaff);
+    shell::Screen* s = openScreen(*app, kSetMan, shell::NavState::SetMan);
+    fillRequired(s, kSetMan);
+    typeInto(s, control, typed);
+    clickNamed(s, QStringLiteral("cmdAddUpd"));
+    QCOMPARE(lastShown(app->prompter), expectShown(message, info()));
+    QCOMPARE(s->focusWidget(), child<QWidget>(s, control));
+    QCOMPARE(child<QLineEdit>(s, control)->selectedText(), typed);
     QCOMPARE(readTable(*app, tables::orgUser).count(), 4);
 }
 

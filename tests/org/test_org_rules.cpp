@@ -271,23 +271,23 @@ void TestOrgRules::saveStaff_data() {
     QTest::addColumn<QString>("failTable");
     QTest::addColumn<QStringList>("row"); // the row stored, when done
 
-    const QStringList complete{"新人", "女", "25", "0003", "02", "", "139", "", ""};
+    const QStringList complete{"新人", "女", "25", "0003", "02", "", "13900000000", "", ""};
     auto without = [&](int i, const QString& value = QString()) {
         QStringList m = complete;
         m[i] = value;
         return m;
     };
     QTest::newRow("add") << kDone << QStringLiteral("增加成功。") << ""
-                         << "" << QStringList{" 新人 ", "女", " 25 ", "0003", "02", "", " 139 ", "", ""} << ""
-                         << QStringList{"0005", "新人", "女", "25", "0003", "02", " ", " ", "139", " "};
+                         << "" << QStringList{" 新人 ", "女", " 25 ", "0003", "02", "", " 139-0000-0000 ", "", ""} << ""
+                         << QStringList{"0005", "新人", "女", "25", "0003", "02", " ", " ", "13900000000", " "};
     QTest::newRow("add, values cut to their fields") << kDone << QStringLiteral("增加成功。") << ""
-                                                     << "" << QStringList{zh(60), "男", QString(60, QLatin1Char('9')),
+                                                     << "" << QStringList{zh(60), "男", "99",
                                                                           "0001", "01", QString(25, QLatin1Char('1')),
                                                                           "",     "",   zh(130, 0x8DEF)}
                                                      << "" << QStringList{"0005",
                                                                           zh(50),
                                                                           "男",
-                                                                          QString(50, QLatin1Char('9')),
+                                                                          "99",
                                                                           "0001",
                                                                           "01",
                                                                           QString(20, QLatin1Char('1')),
@@ -307,6 +307,16 @@ void TestOrgRules::saveStaff_data() {
                                    << "" << without(3) << "" << QStringList{};
     QTest::newRow("no title") << kRefused << QStringLiteral("请输入职称！") << "title"
                               << "" << without(4) << "" << QStringList{};
+    QTest::newRow("sex from a sheet") << kRefused << QStringLiteral("“性别”填写的“未知”不对：性别只能是“男”或“女”。")
+                                      << "sex" << "" << without(1, "未知") << "" << QStringList{};
+    QTest::newRow("age not a number") << kRefused << QStringLiteral("“年龄”填写的“abc”不对：应填写 16 至 100 之间的整数。")
+                                      << "age" << "" << without(2, "abc") << "" << QStringList{};
+    QTest::newRow("age of a child") << kRefused << QStringLiteral("“年龄”填写的“12”不对：应填写 16 至 100 之间的整数。")
+                                    << "age" << "" << without(2, "12") << "" << QStringList{};
+    QTest::newRow("mobile with letters")
+        << kRefused
+        << QStringLiteral("“手机号码”填写的“138abc00000”不是有效的手机号码：手机号码是以 1 开头的 11 位数字（数字之间可以有空格或“-”）。")
+        << "mobile" << "" << without(6, "138abc00000") << "" << QStringList{};
     QTest::newRow("modify, name missing") << kRefused << QStringLiteral("请输入姓名！") << "name"
                                           << "0004" << without(0) << "" << QStringList{};
     QTest::newRow("modify a vanished member") << kForbidden << kNoMatch << ""
@@ -494,26 +504,32 @@ void TestOrgRules::checkAccount_data() {
     QTest::addColumn<QStringList>("typed"); // user, password, confirmation
     const QString tooLong = QStringLiteral("用户名不能超过100个字节（一个汉字算两个字节），请输入较短的用户名。");
     QTest::newRow("complete") << kDone << ""
-                              << "" << QStringList{"kj", "pw", "pw"};
+                              << "" << QStringList{"kj", "pw123456", "pw123456"};
     QTest::newRow("blanks around") << kDone << ""
-                                   << "" << QStringList{" kj ", "  pw", "pw "};
+                                   << "" << QStringList{" kj ", "  pw123456", "pw123456 "};
     QTest::newRow("no user name") << kRefused << QStringLiteral("请输入用户名！") << "user"
-                                  << QStringList{"", "pw", "pw"};
+                                  << QStringList{"", "pw123456", "pw123456"};
     QTest::newRow("user name of blanks") << kRefused << QStringLiteral("请输入用户名！") << "user"
-                                         << QStringList{"   ", "pw", "pw"};
+                                         << QStringList{"   ", "pw123456", "pw123456"};
     QTest::newRow("no password") << kRefused << QStringLiteral("请输入密码！") << "password"
-                                 << QStringList{"kj", " ", "pw"};
+                                 << QStringList{"kj", " ", "pw123456"};
     QTest::newRow("no confirmation") << kRefused << QStringLiteral("请输入确认密码！") << "confirmation"
-                                     << QStringList{"kj", "pw", ""};
+                                     << QStringList{"kj", "pw123456", ""};
     QTest::newRow("confirmation differs")
         << kRefused << QStringLiteral("密码与确认密码不一致！") << "confirmation" << QStringList{"kj", "pw1", "pw2"};
+    QTest::newRow("password too short") << kRefused
+                                        << QStringLiteral("密码太短：至少要有 8 个字符，请输入更长的密码。") << "password"
+                                        << QStringList{"kj", "123", "123"};
+    QTest::newRow("password is the user name")
+        << kRefused << QStringLiteral("密码不能与用户名相同，请换一个密码。") << "password"
+        << QStringList{"kuaiji01", "kuaiji01", "kuaiji01"};
     QTest::newRow("100 bytes") << kDone << ""
-                               << "" << QStringList{QString(100, QLatin1Char('u')), "p", "p"};
+                               << "" << QStringList{QString(100, QLatin1Char('u')), "p1234567", "p1234567"};
     QTest::newRow("101 bytes") << kRefused << tooLong << "user"
-                               << QStringList{QString(101, QLatin1Char('u')), "p", "p"};
+                               << QStringList{QString(101, QLatin1Char('u')), "p1234567", "p1234567"};
     QTest::newRow("50 Chinese characters") << kDone << ""
-                                           << "" << QStringList{zh(50), "p", "p"};
-    QTest::newRow("51 Chinese characters") << kRefused << tooLong << "user" << QStringList{zh(51), "p", "p"};
+                                           << "" << QStringList{zh(50), "p1234567", "p1234567"};
+    QTest::newRow("51 Chinese characters") << kRefused << tooLong << "user" << QStringList{zh(51), "p1234567", "p1234567"};
 }
 
 void TestOrgRules::checkAccount() {
@@ -529,17 +545,17 @@ void TestOrgRules::grantAccount_data() {
     QTest::addColumn<QStringList>("typed"); // user, password, confirmation
     QTest::addColumn<QString>("failTable");
     QTest::newRow("granted") << kDone << QStringLiteral("会计丁的权限已成功被设置为：公司领导") << ""
-                             << "0004" << 2 << "公司领导" << QStringList{" kuaiji ", "  口令 pw", "口令 pw "} << "";
+                             << "0004" << 2 << "公司领导" << QStringList{" kuaiji ", "  口令 password", "口令 password "} << "";
     QTest::newRow("no staff member") << kRefused << QStringLiteral("请选择员工！") << "staff"
-                                     << "" << 0 << "管理员" << QStringList{"kj", "pw", "pw"} << "";
+                                     << "" << 0 << "管理员" << QStringList{"kj", "pw123456", "pw123456"} << "";
     QTest::newRow("typed account refused") << kRefused << QStringLiteral("请输入密码！") << "password"
-                                           << "0004" << 0 << "管理员" << QStringList{"kj", "", "pw"} << "";
+                                           << "0004" << 0 << "管理员" << QStringList{"kj", "", "pw123456"} << "";
     QTest::newRow("second account") << kRefused << QStringLiteral("经理乙已经有权限了，请先删除其权限再增加。") << ""
-                                    << "0002" << 1 << "项目经理" << QStringList{"pm2", "pw", "pw"} << "";
+                                    << "0002" << 1 << "项目经理" << QStringList{"pm2", "pw123456", "pw123456"} << "";
     QTest::newRow("user name in use") << kForbidden << QStringLiteral("此用户名已被使用，请输入新的用户名。") << "user"
-                                      << "0004" << 1 << "项目经理" << QStringList{" admin ", "pw", "pw"} << "";
+                                      << "0004" << 1 << "项目经理" << QStringList{" admin ", "pw123456", "pw123456"} << "";
     QTest::newRow("database failure") << kFailed << kDbFailed << ""
-                                      << "0004" << 0 << "管理员" << QStringList{"kj", "pw", "pw"} << "login_pwd";
+                                      << "0004" << 0 << "管理员" << QStringList{"kj", "pw123456", "pw123456"} << "login_pwd";
 }
 
 void TestOrgRules::grantAccount() {
@@ -599,18 +615,21 @@ void TestOrgRules::changeOwnAccount_data() {
     QTest::addColumn<QStringList>("typed"); // user, password, confirmation
     QTest::addColumn<QString>("failTable");
     QTest::newRow("own name, new password") << kDone << QStringLiteral("修改成功。") << ""
-                                            << "0001" << QStringList{"admin", "新口令", "新口令"} << "";
+                                            << "0001" << QStringList{"admin", "新口令新口令新口令", "新口令新口令新口令"} << "";
     QTest::newRow("new name") << kDone << QStringLiteral("修改成功。") << ""
-                              << "0002" << QStringList{" jingli ", " pw", "pw"} << "";
+                              << "0002" << QStringList{" jingli ", " pw123456", "pw123456"} << "";
     QTest::newRow("another account's name")
         << kForbidden << QStringLiteral("此用户名已被使用，请输入新的用户名。") << "user"
-        << "0001" << QStringList{"pm", "pw", "pw"} << "";
+        << "0001" << QStringList{"pm", "pw123456", "pw123456"} << "";
     QTest::newRow("typed account refused") << kRefused << QStringLiteral("密码与确认密码不一致！") << "confirmation"
-                                           << "0001" << QStringList{"admin", "pw", "wp"} << "";
+                                           << "0001" << QStringList{"admin", "pw123456", "wp"} << "";
+    QTest::newRow("short new password") << kRefused
+                                        << QStringLiteral("密码太短：至少要有 8 个字符，请输入更长的密码。") << "password"
+                                        << "0001" << QStringList{"admin", "123", "123"} << "";
     QTest::newRow("vanished account") << kForbidden << kNoMatch << ""
-                                      << "0004" << QStringList{"kuaiji", "pw", "pw"} << "";
+                                      << "0004" << QStringList{"kuaiji", "pw123456", "pw123456"} << "";
     QTest::newRow("database failure") << kFailed << kDbFailed << ""
-                                      << "0001" << QStringList{"admin", "pw", "pw"} << "login_pwd";
+                                      << "0001" << QStringList{"admin", "pw123456", "pw123456"} << "login_pwd";
 }
 
 void TestOrgRules::changeOwnAccount() {

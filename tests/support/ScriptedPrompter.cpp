@@ -28,6 +28,12 @@ bool ScriptedPrompter::question(const QString& text, const QString& caption) {
     return a.isValid() && a.toBool();
 }
 
+bool ScriptedPrompter::questionDefaultNo(const QString& text, const QString& caption) {
+    const bool yes = question(text, caption);
+    shown.m_items.last().defaultNo = true;
+    return yes;
+}
+
 std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QString& caption, const QString&) {
     record(Kind::Input, Icon::None, caption, prompt);
     const QVariant a = next(QStringLiteral("input box \"%1\"").arg(prompt));

@@ -23,6 +23,7 @@ public:
         Icon icon;
         QString caption;
         QString text;
+        bool defaultNo = false; // a question whose default button is No
     };
 
     // What was shown, in order. Reading it through any of these marks every
@@ -55,6 +56,8 @@ public:
 
     void message(Icon icon, const QString& text, const QString& caption) override;
     bool question(const QString& text, const QString& caption) override;
+    // Recorded as a question with defaultNo set.
+    bool questionDefaultNo(const QString& text, const QString& caption) override;
     std::optional<QString> input(const QString& prompt, const QString& caption, const QString& initial) override;
     // Recorded as an input box, with the items after the prompt.
     std::optional<QString> choose(const QString& prompt, const QString& caption, const QStringList& items) override;

@@ -422,9 +422,38 @@ void TestTransferRules::cellsOverTheirLimit_data() {
                    .arg(data::byteLength(over))
                    .arg(limit)
             << QString();
+        // The columns whose values are checked hold no such text (below).
+        if (column == 1 || column == 2 || column == 6 || column == 17)
+            continue;
         const QString fits = QString(limit, QLatin1Char('7'));
         QTest::addRow("%s at %d bytes", qPrintable(letter), limit) << column << fits << QString() << fits;
     }
+    // Values the expert editor refuses are errors too, named like the others.
+    auto wrong = [](int column, const QString& cell, const QString& reason) {
+        return S("专家数据导入表第 2 行 %1 列（%2）的内容“%3”")
+                   .arg(sheets::columnName(column), importHeadings().at(column), cell)
+               + reason;
+    };
+    const QString notADate = S("不是有效的日期。请按 1975-03-08、1975/3/8 或 1975年3月8日 的样式填写，"
+                               "也可以只填年月（1975-03）或年份（1975）。");
+    QTest::newRow("B not a sex") << 1 << S("未知") << wrong(1, S("未知"), S("不对：性别只能是“男”或“女”。"))
+                                 << QString();
+    QTest::newRow("B female") << 1 << S("女") << QString() << S("女");
+    QTest::newRow("C month 13") << 2 << S("1975年13月40日") << wrong(2, S("1975年13月40日"), notADate) << QString();
+    QTest::newRow("C in the future") << 2 << S("2999-01-01") << wrong(2, S("2999-01-01"), S("晚于今天，请检查。"))
+                                     << QString();
+    QTest::newRow("C of a child") << 2 << S("2020")
+                                  << wrong(2, S("2020"), S("不合理：按此日期，年龄不在 18 至 100 岁之间，请检查。"))
+                                  << QString();
+    QTest::newRow("C as a spreadsheet date, kept") << 2 << S("1975-03-08") << QString() << S("1975-03-08");
+    QTest::newRow("C in Chinese, kept as typed") << 2 << S("1975年3月") << QString() << S("1975年3月");
+    QTest::newRow("G in the future") << 6 << S("2999") << wrong(6, S("2999"), S("晚于今天，请检查。")) << QString();
+    QTest::newRow("R with letters")
+        << 17 << S("138abc00000")
+        << wrong(17, S("138abc00000"),
+                 S("不是有效的手机号码：手机号码是以 1 开头的 11 位数字（数字之间可以有空格或“-”）。"))
+        << QString();
+    QTest::newRow("R with blanks, stored without") << 17 << S("138 0013 8000") << QString() << S("13800138000");
 }
 
 void TestTransferRules::cellsOverTheirLimit() {

@@ -1,6 +1,7 @@
 #include "experts/rules/ExpertFields.h"
 
 #include "data/ValueHelpers.h"
+#include "rules/Validation.h"
 
 namespace rules::experts {
 
@@ -69,6 +70,8 @@ const std::vector<ExpertField>& expertFields() {
 
 const ExpertField& expertField(int pos) { return expertFields().at(size_t(pos)); }
 
+QString fieldName(const ExpertField& f) { return QString(f.caption).remove(QLatin1Char(' ')).remove(QChar(0xFF1A)); }
+
 QStringList offeredItems(const ExpertField& f, const DataStore& store) {
     switch (f.input) {
     case Input::Fixed:
@@ -97,7 +100,7 @@ QString codeForItem(const ExpertField& f, int index) { return data::PositionCode
 int itemForCode(const ExpertField& f, const QString& code, int itemCount) {
     Q_UNUSED(f);
     const qsizetype c = data::codeNumber(code);
-    return c >= 1 && c <= itemCount ? int(c - 1) : 0;
+    return c >= 1 && c <= itemCount ? int(c - 1) : -1;
 }
 
 QString shownValue(const ExpertField& f, const DataStore& store, qsizetype expertRow) {
@@ -128,7 +131,8 @@ QStringList expertRecord(const ExpertEntry& entry, const QString& regDate) {
         switch (f.input) {
         case Input::Text:
         case Input::LongText:
-            value = data::orBlank(entry.text[size_t(f.pos)]);
+            value = data::orBlank(f.pos == kMobilePosition ? rules::mobileDigits(entry.text[size_t(f.pos)])
+                                                           : entry.text[size_t(f.pos)]);
             break;
         case Input::Fixed:
             value = data::orBlank(f.items.value(chosen));

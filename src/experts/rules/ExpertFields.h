@@ -40,20 +40,29 @@ struct ExpertField {
 inline constexpr int kExpertPositions = 29;
 // Positions the forms treat on their own.
 inline constexpr int kNamePosition = 0;
+inline constexpr int kStatusPosition = 1;
 inline constexpr int kNaturePosition = 2;
 inline constexpr int kStarPosition = 3;
+inline constexpr int kSexPosition = 4;
+inline constexpr int kBirthPosition = 5;
 inline constexpr int kAreaPosition = 6;
 inline constexpr int kProvincePosition = 7;
+inline constexpr int kGraduatePosition = 10;
+inline constexpr int kCompanyPosition = 12;
+inline constexpr int kMobilePosition = 21;
 
 const std::vector<ExpertField>& expertFields();
 const ExpertField& expertField(int pos);
+// The caption as messages name the field: "出生时间" for "出生时间：".
+QString fieldName(const ExpertField& f);
 
 // Items a list of the editor offers (not the province list, which follows the area).
 QStringList offeredItems(const ExpertField& f, const data::DataStore& store);
-// The code stored for the list item at `index` (-1 for an empty list gives position 0).
+// The code stored for the list item at `index`; no item chosen (-1) gives
+// position 0, the code ("00", "0000") of a list left empty.
 QString codeForItem(const ExpertField& f, int index);
-// The list item a stored code selects; 0 (the first item) for codes that name
-// no item: blank, not a number, 0 or beyond the list.
+// The list item a stored code selects; -1 (none, the list shows "请选择") for
+// codes that name no item: blank, not a number, 0 or beyond the list.
 int itemForCode(const ExpertField& f, const QString& code, int itemCount);
 
 // What the detail screen shows for a position: the stored text, or the name a
@@ -74,12 +83,17 @@ struct ExpertEntry {
     // The item chosen in a list position, -1 for none; for the province its
     // place among the provinces of the chosen area.
     std::array<int, kExpertPositions> chosen;
+    // Entered on the editor, which requires some lists to be chosen (see
+    // checkChoices in ExpertRules.h); programs that store experts leave it off.
+    bool fromEditor = false;
 
     const QString& name() const { return text[0]; }
 };
 
 // The 31 expert_msg values in field order: Id empty, empty texts as " ",
-// list items as their text or code, and `regDate` as the registration date.
+// list items as their text or code (a list left empty as " " or its code
+// 0), the mobile number without the blanks and dashes typed in it, and
+// `regDate` as the registration date.
 QStringList expertRecord(const ExpertEntry& entry, const QString& regDate);
 
 } // namespace rules::experts

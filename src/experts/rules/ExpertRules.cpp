@@ -4,6 +4,7 @@
 #include "data/ValueHelpers.h"
 #include "rules/Attempt.h"
 #include "rules/FieldLimits.h"
+#include "rules/Validation.h"
 
 namespace rules::experts {
 
@@ -13,12 +14,34 @@ namespace {
 const QString kNoRecord = QStringLiteral("没有匹配的记录！");
 constexpr int kFirstClippedPosition = 22;
 
+// The typed dates and the mobile number: real ones, or empty.
+Outcome checkValues(const ExpertEntry& entry) {
+    const struct {
+        int pos;
+        QString (*problem)(const QString&);
+    } checks[] = {
+        {kBirthPosition, [](const QString& t) { return birthDateProblem(t); }},
+        {kGraduatePosition, [](const QString& t) { return pastDateProblem(t); }},
+        {kMobilePosition, &mobileProblem},
+    };
+    for (const auto& c : checks) {
+        const ExpertField& f = expertField(c.pos);
+        const QString& typed = entry.text[size_t(c.pos)];
+        if (Outcome checked = refuseTyped(fieldName(f), typed, c.problem(typed), f.control); !checked.ok())
+            return checked;
+    }
+    return Outcome::done();
+}
+
 // The checks every save of an entry makes: the right first, then the name.
-Outcome checkEntry(bool allowed, const ExpertEntry& entry) {
+Outcome checkEntry(bool allowed, const ExpertEntry& entry, bool temporary) {
     if (!allowed)
         return Outcome::forbidden(noRightText());
     if (entry.name().isEmpty())
         return Outcome::refused(QStringLiteral("请输入专家姓名！"), kNameInput);
+    if (entry.fromEditor)
+        if (Outcome chosen = checkChoices(entry, temporary); !chosen.ok())
+            return chosen;
     // The texts from position 22 on are clipped to their fields as they
     // always were; the ones before are stored as typed, so one longer than its
     // field is refused rather than cut.
@@ -26,9 +49,45 @@ Outcome checkEntry(bool allowed, const ExpertEntry& entry) {
         if (f.pos >= kFirstClippedPosition || (f.input != Input::Text && f.input != Input::LongText))
             continue;
         const QString input = f.pos == kNamePosition ? kNameInput : f.control;
-        const QString caption = QString(f.caption).remove(QLatin1Char(' ')).remove(QChar(0xFF1A));
-        if (Outcome fits = checkLength(expertMsg, f.field, entry.text[size_t(f.pos)], caption, input); !fits.ok())
+        if (Outcome fits = checkLength(expertMsg, f.field, entry.text[size_t(f.pos)], fieldName(f), input); !fits.ok())
             return fits;
+    }
+    return checkValues(entry);
+}
+
+// A birth date as a span of days when it is a date, else its text.
+std::pair<QString, QString> birthKey(const QString& text) {
+    if (const std::optional<TypedDate> d = parseTypedDate(text))
+        return {d->first.toString(Qt::ISODate), d->last.toString(Qt::ISODate)};
+    return {text.trimmed(), QString()};
+}
+
+// The expert of the register (other than `exceptId`) the entry describes
+// by the rule the import finds experts by: the same name and mobile number,
+// or the same name, birth date and company, none of them blank. Refused,
+// naming him, when there is one.
+Outcome checkSamePerson(const data::DataStore& store, const ExpertEntry& entry, const QString& exceptId) {
+    const data::CachedTable& experts = store.expertMsg;
+    const QString name = entry.name();
+    const QString mobile = mobileDigits(entry.text[kMobilePosition]);
+    const QString birth = entry.text[kBirthPosition];
+    const QString company = entry.text[kCompanyPosition];
+    const int cName = experts.column(QStringLiteral("Name"));
+    const int cId = experts.column(QStringLiteral("Id"));
+    for (qsizetype r = 0; r < experts.count(); ++r) {
+        if (experts.at(r, cName).trimmed() != name || experts.at(r, cId) == exceptId)
+            continue;
+        QString same;
+        if (!mobile.isEmpty() && mobileDigits(experts.value(r, QStringLiteral("Mobile"))) == mobile)
+            same = QStringLiteral("姓名和手机号码");
+        else if (!birth.isEmpty() && !company.isEmpty()
+                 && birthKey(experts.value(r, QStringLiteral("birth_date"))) == birthKey(birth)
+                 && experts.value(r, QStringLiteral("Company_name")).trimmed() == company)
+            same = QStringLiteral("姓名、出生时间和工作单位");
+        if (!same.isEmpty())
+            return Outcome::refused(QStringLiteral("专家库中已有专家“%1”（编号 %2），%3都相同，不能重复登记同一位专家。")
+                                        .arg(name, experts.at(r, cId), same),
+                                    kNameInput);
     }
     return Outcome::done();
 }
@@ -37,7 +96,9 @@ Outcome checkEntry(bool allowed, const ExpertEntry& entry) {
 // his place on `drawn`.
 Outcome add(data::DataStore& store, const Actor& actor, const ExpertEntry& entry, DrawnList* drawn,
             const AlsoWrite& alsoWrite = {}) {
-    if (Outcome checked = checkEntry(mayAddExperts(actor), entry); !checked.ok())
+    if (Outcome checked = checkEntry(mayAddExperts(actor), entry, drawn != nullptr); !checked.ok())
+        return checked;
+    if (Outcome checked = checkSamePerson(store, entry, {}); !checked.ok())
         return checked;
     return attempt([&] {
         QStringList values = expertRecord(entry, data::storedDate());
@@ -55,12 +116,26 @@ Outcome add(data::DataStore& store, const Actor& actor, const ExpertEntry& entry
         }
         if (drawn)
             drawn->push_back(DrawnExpert::of(store, values));
-        return Outcome::done(QStringLiteral("增加成功。"));
+        return Outcome::done(
+            QStringLiteral("增加成功。专家“%1”的编号为 %2。").arg(values[expertMsg.fieldIndex(QStringLiteral("Name"))], values[0]));
     });
 }
 } // namespace
 
 bool mayChangeExperts(const Actor& actor) { return actor.is(Role::Administrator); }
+
+Outcome checkChoices(const ExpertEntry& entry, bool temporary) {
+    for (int pos : {kStatusPosition, kNaturePosition, kSexPosition}) {
+        if (temporary && pos == kNaturePosition)
+            continue;
+        const ExpertField& f = expertField(pos);
+        if (entry.chosen[size_t(pos)] < 0)
+            return Outcome::refused(QStringLiteral("请选择%1！").arg(fieldName(f)), f.control);
+    }
+    if (entry.chosen[kAreaPosition] >= 0 && entry.chosen[kProvincePosition] < 0)
+        return Outcome::refused(QStringLiteral("请选择省份！"), expertField(kProvincePosition).control);
+    return Outcome::done();
+}
 
 bool mayAddExperts(const Actor& actor) { return actor.is(Role::Administrator) || actor.is(Role::ProjectManager); }
 
@@ -75,7 +150,9 @@ Outcome addTemporaryExpert(data::DataStore& store, const Actor& actor, const Exp
 
 Outcome modifyExpert(data::DataStore& store, const Actor& actor, const QString& id, const ExpertEntry& entry,
                      const QStringList& loaded) {
-    if (Outcome checked = checkEntry(mayChangeExperts(actor), entry); !checked.ok())
+    if (Outcome checked = checkEntry(mayChangeExperts(actor), entry, false); !checked.ok())
+        return checked;
+    if (Outcome checked = checkSamePerson(store, entry, id); !checked.ok())
         return checked;
     const QStringList values = expertRecord(entry, data::storedDate());
     data::Criteria set;

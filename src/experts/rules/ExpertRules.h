@@ -23,11 +23,26 @@ inline QString noRightText() { return QStringLiteral("您没有此操作的权�
 // The input a refusal about the expert's name names.
 inline const QString kNameInput = QStringLiteral("name");
 
+// The choices the editor requires: status, nature (not for a temporary
+// expert, whose nature is fixed), sex, and the province once an area is
+// chosen. Refused with "请选择专家状态！" and the like, about the list's object
+// name. The other lists may stay empty.
+Outcome checkChoices(const ExpertEntry& entry, bool temporary);
+
+// Every save of an entry checks, after the right and the name: the
+// choices above when the entry comes from the editor; the texts' lengths; the birth date (a date, see rules::birthDateProblem), the
+// graduation date (a date not in the future) and the mobile number (see
+// rules::mobileProblem), each refused about its box's object name; and
+// that the entry does not describe another expert of the register by the
+// import's rule (same name and mobile number, or same name, birth date and
+// company), refused naming that expert's Id (input kNameInput).
+
 // Stores the entry as a new expert numbered above every expert Id ever
 // named (the register, projects, the log and the draw records: see
 // data::Work::nextExpertId), so that no Id of someone deleted is given to
-// another person: done with "增加成功。". Forbidden without the right;
-// refused without a name (input kNameInput).
+// another person: done with "增加成功。专家“<name>”的编号为 <Id>。".
+// Forbidden without the right; refused without a name (input kNameInput)
+// or for the checks above.
 Outcome addExpert(data::DataStore& store, const Actor& actor, const ExpertEntry& entry);
 
 // The same for a temporary expert ("临时" whatever the entry says), stored

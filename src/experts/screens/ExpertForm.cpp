@@ -13,6 +13,10 @@ namespace experts {
 
 using namespace rules::experts;
 
+namespace {
+const QString kChoose = QStringLiteral("请选择");
+} // namespace
+
 void buildExpertGrid(QWidget* parent, QGridLayout* grid, const std::function<QWidget*(const ExpertField&)>& makeInput) {
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(6);
@@ -78,9 +82,13 @@ ExpertForm::ExpertForm(const data::DataStore& store, QWidget* parent) : QWidget(
             w = p;
             break;
         }
-        default:
-            w = shell::namedChoice(f.control, this);
+        default: {
+            QComboBox* c = shell::namedChoice(f.control, this);
+            // A list starts with nothing chosen; it then shows this.
+            c->setPlaceholderText(kChoose);
+            w = c;
             break;
+        }
         }
         m_inputs.push_back(w);
         return w;
@@ -109,7 +117,7 @@ void ExpertForm::fillLists() {
         } else {
             c->addItems(offeredItems(f, m_store));
         }
-        c->setCurrentIndex(c->count() ? 0 : -1);
+        c->setCurrentIndex(-1);
     }
     m_loading = false;
 }
@@ -119,8 +127,9 @@ void ExpertForm::fillProvinces(int areaIndex) {
     const bool was = m_loading;
     m_loading = true;
     provinces->clear();
-    provinces->addItems(data::FillProvinces(m_store.resourceProvince, areaIndex + 1, false));
-    provinces->setCurrentIndex(provinces->count() ? 0 : -1);
+    if (areaIndex >= 0)
+        provinces->addItems(data::FillProvinces(m_store.resourceProvince, areaIndex + 1, false));
+    provinces->setCurrentIndex(-1);
     m_loading = was;
 }
 
@@ -136,11 +145,15 @@ void ExpertForm::clear(bool temporary) {
         if (f.input == Input::Text || f.input == Input::LongText)
             setInputText(w, QString());
         else if (f.input != Input::Province)
-            combo(f.pos)->setCurrentIndex(combo(f.pos)->count() ? 0 : -1);
+            combo(f.pos)->setCurrentIndex(-1);
     }
+    // A temporary expert is drawn at once: "临时" and "启用", not to be changed.
     QComboBox* nature = combo(kNaturePosition);
-    nature->setCurrentIndex(temporary ? 1 : 0);
+    nature->setCurrentIndex(temporary ? int(natureItems().indexOf(temporaryNature())) : -1);
     nature->setEnabled(!temporary);
+    QComboBox* status = combo(kStatusPosition);
+    status->setCurrentIndex(temporary ? 0 : -1);
+    status->setEnabled(!temporary);
     fillProvinces(combo(kAreaPosition)->currentIndex());
     m_loading = false;
 }
@@ -157,15 +170,15 @@ void ExpertForm::showExpert(qsizetype row) {
             setInputText(w, stored.trimmed().isEmpty() ? QString() : stored);
             break;
         case Input::Fixed: {
-            QComboBox* c = combo(f.pos);
-            c->setCurrentIndex(qMax(0, c->findText(stored)));
+            // A blank shows as nothing chosen.
+            combo(f.pos)->setCurrentIndex(combo(f.pos)->findText(stored.trimmed()));
             break;
         }
         case Input::Lookup:
         case Input::Area:
         case Input::Category: {
             QComboBox* c = combo(f.pos);
-            c->setCurrentIndex(c->count() ? itemForCode(f, stored, c->count()) : -1);
+            c->setCurrentIndex(itemForCode(f, stored, int(c->count())));
             if (f.input == Input::Area)
                 fillProvinces(c->currentIndex());
             break;
@@ -175,8 +188,8 @@ void ExpertForm::showExpert(qsizetype row) {
             const QList<int>& rows = data::provinceRows(combo(kAreaPosition)->currentIndex() + 1);
             const qsizetype code = data::codeNumber(stored);
             QComboBox* c = combo(f.pos);
-            const int index = qMax(0, int(rows.indexOf(int(code))));
-            c->setCurrentIndex(c->count() ? qMin(index, c->count() - 1) : -1);
+            const int index = int(rows.indexOf(int(code)));
+            c->setCurrentIndex(index < c->count() ? index : -1);
             break;
         }
         }
@@ -186,6 +199,7 @@ void ExpertForm::showExpert(qsizetype row) {
 
 ExpertEntry ExpertForm::entry() const {
     ExpertEntry e;
+    e.fromEditor = true;
     for (const ExpertField& f : expertFields()) {
         if (f.input == Input::Text || f.input == Input::LongText)
             e.text[size_t(f.pos)] = inputText(input(f.pos));

@@ -32,10 +32,12 @@ public:
 
     // Fills the lists from the cache (once, when the screen loads).
     void fillLists();
-    // Empties the boxes and shows the first item of every list; the nature
-    // list shows "临时" and is locked for a temporary expert, else "正式".
+    // Empties the boxes and leaves every list with nothing chosen ("请选择");
+    // for a temporary expert the nature list shows "临时" and the status
+    // list "启用", both locked.
     void clear(bool temporary);
-    // Shows the stored values of a cached expert row.
+    // Shows the stored values of a cached expert row; a blank, or a code that
+    // names no item, shows as nothing chosen.
     void showExpert(qsizetype expertRow);
     // What the form holds now: the trimmed texts and the chosen items.
     ExpertEntry entry() const;

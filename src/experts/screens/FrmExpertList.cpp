@@ -111,7 +111,14 @@ void FrmExpertList::Delete() {
         ids << m_list->list().key(row);
     if (!show(checkDeletion(session.actor(), ids)))
         return;
-    if (!prompter().ask(QStringLiteral("您确定删除吗？")))
+    // Names the first expert chosen and how many there are; No is the default.
+    const QString first = QStringLiteral("专家“%1”（%2）")
+                              .arg(store().expertMsg.lookup(QStringLiteral("Id"), ids.first(), QStringLiteral("Name")).trimmed(),
+                                   ids.first());
+    const QString question = ids.size() == 1
+                                 ? QStringLiteral("您确定删除%1吗？").arg(first)
+                                 : QStringLiteral("您确定删除%1等 %2 位专家吗？").arg(first).arg(ids.size());
+    if (!prompter().ask(question, shell::Prompter::Default::No))
         return;
     const rules::Outcome outcome = deleteExperts(store(), session.actor(), ids);
     show(outcome);

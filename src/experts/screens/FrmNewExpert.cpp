@@ -19,6 +19,8 @@ FrmNewExpert::FrmNewExpert(shell::Session& s) : Screen(s, QStringLiteral("frmNew
     m_form = new ExpertForm(store(), scroll);
     scroll->setWidget(m_form);
     body()->addWidget(scroll, 1);
+    m_saved = shell::namedLabel(QStringLiteral("labSaved"), QString(), this);
+    body()->addWidget(m_saved);
 
     m_save = shell::namedButton(QStringLiteral("cmd_Save"), QStringLiteral("保 存"), this);
     m_clear = shell::namedButton(QStringLiteral("cmd_Clear"), QStringLiteral("清 空"), this);
@@ -51,7 +53,10 @@ void FrmNewExpert::activate() {
     m_form->focusName();
 }
 
-void FrmNewExpert::Clear() { m_form->clear(temporary()); }
+void FrmNewExpert::Clear() {
+    m_form->clear(temporary());
+    m_saved->clear();
+}
 
 void FrmNewExpert::Save() {
     const ExpertEntry entry = m_form->entry();
@@ -63,8 +68,18 @@ void FrmNewExpert::Save() {
                     : addExpert(store(), session.actor(), entry);
     show(outcome);
     m_form->focusInput(outcome.input());
-    if (outcome.ok() && temporary())
+    if (!outcome.ok())
+        return;
+    if (temporary()) {
         Back();
+        return;
+    }
+    // The form starts over for the next expert, so a second 保存 cannot add
+    // the same one again; the line above the buttons says who was added.
+    Clear();
+    m_saved->setText(QStringLiteral("已保存：") + outcome.message().section(QStringLiteral("。"), 1, 1)
+                     + QStringLiteral("。"));
+    m_form->focusName();
 }
 
 void FrmNewExpert::Back() {

@@ -5,6 +5,7 @@
 
 #include "shell/Screen.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace experts {
@@ -34,6 +35,7 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_clear = nullptr;
     QPushButton* m_back = nullptr;
+    QLabel* m_saved = nullptr; // labSaved: the expert the last save added
     Mode m_mode = Mode::New;
 };
 

@@ -5,6 +5,7 @@
 #include "data/ValueHelpers.h"
 #include "org/rules/OrgRules.h"
 #include "rules/Attempt.h"
+#include "rules/Validation.h"
 
 namespace rules::org {
 
@@ -31,6 +32,8 @@ Outcome checkAccount(const AccountInput& input) {
         return Outcome::refused(QStringLiteral("请输入确认密码！"), QStringLiteral("confirmation"));
     if (confirmation != password)
         return Outcome::refused(QStringLiteral("密码与确认密码不一致！"), QStringLiteral("confirmation"));
+    if (Outcome strong = checkNewPassword(user, password); !strong.ok())
+        return strong;
     const int limit = data::tables::loginPwd.byteLimitOf(kUserName);
     if (data::byteLength(user) > limit)
         return Outcome::refused(

@@ -18,7 +18,9 @@ struct AccountInput {
     QString confirmation;
 };
 
-// Required values, a matching confirmation and a user name that fits its
+// Required values, a matching confirmation, a password that
+// rules::checkNewPassword takes (8 characters at least, not the user name)
+// and a user name that fits its
 // field (a name cut to fit would never match what its owner types at
 // login). Done without a message when all is well.
 Outcome checkAccount(const AccountInput& input);

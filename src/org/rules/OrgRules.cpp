@@ -3,6 +3,7 @@
 
 #include "data/ValueHelpers.h"
 #include "rules/Attempt.h"
+#include "rules/Validation.h"
 
 #include <algorithm>
 
@@ -92,11 +93,26 @@ Outcome saveStaff(data::DataStore& store, const QString& id, const StaffMember& 
     for (const auto& r : required)
         if (r.value.trimmed().isEmpty())
             return Outcome::refused(QString::fromUtf8(r.message), QString::fromLatin1(r.input));
+    const struct {
+        const QString& value;
+        const char* input;
+        const char* caption;
+        QString problem;
+    } typed[] = {
+        {member.sex, "sex", "性别", sexProblem(member.sex)},
+        {member.age, "age", "年龄", wholeNumberProblem(member.age, kMinStaffAge, kMaxStaffAge)},
+        {member.mobile, "mobile", "手机号码", mobileProblem(member.mobile)},
+    };
+    for (const auto& t : typed)
+        if (Outcome checked =
+                refuseTyped(QString::fromUtf8(t.caption), t.value, t.problem, QString::fromLatin1(t.input));
+            !checked.ok())
+            return checked;
     // In the table's field order after the Id; optional values empty are stored as " ".
     return saveRow(store, data::tables::orgUser, id,
                    {member.name.trimmed(), member.sex.trimmed(), member.age.trimmed(), member.department.trimmed(),
                     member.title.trimmed(), data::orBlank(member.telephone), data::orBlank(member.email),
-                    data::orBlank(member.mobile), data::orBlank(member.address)},
+                    data::orBlank(mobileDigits(member.mobile)), data::orBlank(member.address)},
                    loaded, savedText(!id.isEmpty()));
 }
 

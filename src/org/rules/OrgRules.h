@@ -47,6 +47,16 @@ struct StaffMember {
     QString address;
 };
 
+// The ages a staff member's age may give.
+inline constexpr int kMinStaffAge = 16;
+inline constexpr int kMaxStaffAge = 100;
+
+// Every save of a staff member requires name, sex, age, department and
+// title, in this order ("请输入姓名！" ...), then checks: sex "男" or "女",
+// the age a whole number from kMinStaffAge to kMaxStaffAge, and the mobile
+// number, when given, a real one (stored without the blanks and dashes
+// typed in it); each refusal names the field and is about its input.
+
 // Adds a staff member with the next Id ("增加成功。").
 Outcome addStaff(data::DataStore& store, const StaffMember& member);
 // Changes the staff member `id` ("修改成功。").

@@ -162,7 +162,9 @@ void FrmLimits::grant() {
 
 void FrmLimits::revoke(qsizetype row) {
     const QString id = m_list->list().key(row);
-    if (!prompter().ask(QStringLiteral("您确定删除吗？")))
+    const QString question = QStringLiteral("您确定删除%1的用户账户“%2”吗？\n删除后此用户名不能再登录。")
+                                 .arg(m_list->list().cell(row, 1).trimmed(), m_list->list().cell(row, 2).trimmed());
+    if (!prompter().ask(question, shell::Prompter::Default::No))
         return;
     if (show(rules::org::revokeAccount(store(), id)))
         renderAccounts();

@@ -11,6 +11,7 @@ ListEditTable categories() {
     t.screen = QStringLiteral("frmSetExpertType");
     t.title = QStringLiteral("专家类别设置");
     t.records = &data::tables::expertType; // columns Id, Name, Memo are its fields
+    t.kind = QStringLiteral("专家类别");
     t.header = QStringLiteral(
         "    序号         专家类别                                        简述                                          操作");
     t.columnStretch = {1, 4, 7};

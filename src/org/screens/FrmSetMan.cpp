@@ -27,6 +27,8 @@ ListEditTable staff() {
     t.screen = QStringLiteral("frmSetMan");
     t.title = QStringLiteral("员工设置");
     t.records = &data::tables::orgUser;
+    t.kind = QStringLiteral("员工");
+    t.deleteNote = QStringLiteral("\n此员工的登录账户（如有）也将一并删除。");
     t.header = QStringLiteral(
         "  序号       姓名       性别    年龄      所属部门        职称        电话号码          手机号码              操作");
     t.columnStretch = {2, 3, 2, 2, 4, 4, 4, 4};

@@ -11,6 +11,7 @@ ListEditTable departments() {
     t.screen = QStringLiteral("frmSetPart");
     t.title = QStringLiteral("部门设置");
     t.records = &data::tables::orgDepartment; // columns Id, Name, Manage, Memo are its first four fields
+    t.kind = QStringLiteral("部门");
     t.header = QStringLiteral(
         "   序号        部门名           部门主管                                备注                                  操作");
     t.columnStretch = {1, 3, 3, 6};

@@ -139,7 +139,10 @@ void ListEditScreen::addOrModify() {
 
 void ListEditScreen::deleteRow(qsizetype row) {
     const QString id = m_list->list().key(row);
-    if (!prompter().ask(QStringLiteral("您确定删除吗？")))
+    const QString question = QStringLiteral("您确定删除%1“%2”（%3）吗？")
+                                 .arg(m_table.kind, m_list->list().cell(row, 1).trimmed(), id)
+                             + m_table.deleteNote;
+    if (!prompter().ask(question, shell::Prompter::Default::No))
         return;
     if (!show(m_table.remove(store(), id)))
         return;

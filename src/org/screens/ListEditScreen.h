@@ -50,6 +50,11 @@ struct ListEditTable {
     QString title;
     const data::TableDef* records = nullptr; // the list shows its cache unless the screen filters it
     QString header; // the list's header; each row has "[修改]" and "[删除]"
+    // What a record is called in the question before a deletion ("部门"):
+    // "您确定删除部门“<name>”（<Id>）吗？", the name from list column 1;
+    // `deleteNote` follows it when given (what else goes with the record).
+    QString kind;
+    QString deleteNote;
     QList<int> columnStretch; // one per list column
     std::vector<EditField> fields;
     std::vector<int> pairStretch; // stretch of each pair's input column

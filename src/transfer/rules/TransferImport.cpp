@@ -2,6 +2,7 @@
 
 #include "data/ValueHelpers.h"
 #include "draws/rules/DrawRecord.h"
+#include "rules/Validation.h"
 #include "sheets/CellRef.h"
 #include "sheets/ValueReader.h"
 
@@ -161,6 +162,26 @@ std::vector<Plain> storedWhole() {
 }
 } // namespace
 
+namespace {
+// What is wrong with the value of a checked column: sex (B), birth date (C),
+// graduation date (G) and mobile number (R), as the expert editor checks
+// them; empty when it is fine.
+QString valueProblem(int column, const QString& text) {
+    switch (column) {
+    case 1:
+        return rules::sexProblem(text);
+    case 2:
+        return rules::birthDateProblem(text);
+    case 6:
+        return rules::pastDateProblem(text);
+    case 17:
+        return rules::mobileProblem(text);
+    default:
+        return {};
+    }
+}
+} // namespace
+
 QStringList cellProblems(const QStringList& cells, int sheetRow) {
     static const std::vector<Plain> whole = storedWhole();
     QStringList problems;
@@ -185,6 +206,8 @@ QStringList cellProblems(const QStringList& cells, int sheetRow) {
                             .arg(cellName(sheetRow, column), shownCell(text))
                             .arg(bytes)
                             .arg(limit);
+        else if (const QString wrong = valueProblem(column, text); !wrong.isEmpty())
+            problems << QStringLiteral("%1的内容“%2”%3").arg(cellName(sheetRow, column), shownCell(text), wrong);
     }
     return problems;
 }
@@ -228,6 +251,7 @@ bool expertRecord(const QStringList& cells, qsizetype number, const ImportStamp&
     record[fSex] = cell(1).isEmpty() ? QStringLiteral("男") : cell(1);
     for (const Plain& p : kPlain)
         record[p.field] = data::orBlank(cell(p.column));
+    record[fMobile] = data::orBlank(rules::mobileDigits(cell(17)));
     for (const Plain& p : kClipped)
         record[p.field] = data::ClipText(cell(p.column), limitOf(p.field));
 
@@ -339,7 +363,7 @@ private:
             QString key;
             QHash<QString, int>& seen;
             const char* same;
-        } keys[] = {{keyOf({name, cleanCell(cells, 17)}), m_byMobile, "姓名、手机相同"},
+        } keys[] = {{keyOf({name, rules::mobileDigits(cleanCell(cells, 17))}), m_byMobile, "姓名、手机相同"},
                     {keyOf({name, cleanCell(cells, 2), cleanCell(cells, 8)}), m_byBirth, "姓名、出生日期、工作单位相同"}};
         bool reported = false;
         for (const auto& k : keys) {
@@ -492,7 +516,7 @@ RegisterPlan planRegister(data::Work& work, const std::vector<QStringList>& reco
     ExpertIndex byMobile, byBirth;
     for (qsizetype r = 0; r < old.count(); ++r) {
         const QString name = old.at(r, fName);
-        if (const QString key = keyOf({name, old.at(r, fMobile)}); !key.isEmpty())
+        if (const QString key = keyOf({name, rules::mobileDigits(old.at(r, fMobile))}); !key.isEmpty())
             byMobile.add(key, r);
         if (const QString key = keyOf({name, old.at(r, fBirth), old.at(r, fCompany)}); !key.isEmpty())
             byBirth.add(key, r);
@@ -508,7 +532,7 @@ RegisterPlan planRegister(data::Work& work, const std::vector<QStringList>& reco
     for (size_t i = 0; i < records.size(); ++i) {
         QStringList row = records[i];
         qsizetype match = -1;
-        if (const QString key = keyOf({row.value(fName), row.value(fMobile)}); !key.isEmpty())
+        if (const QString key = keyOf({row.value(fName), rules::mobileDigits(row.value(fMobile))}); !key.isEmpty())
             match = byMobile.claim(key, found);
         if (const QString key = keyOf({row.value(fName), row.value(fBirth), row.value(fCompany)});
             match < 0 && !key.isEmpty())

@@ -56,7 +56,12 @@ struct CodeProblem {
 // cannot be imported, in column order, each a line "第 N 行 X 列（标题）……":
 // a coded cell that does not start with a number, and a cell longer than its
 // expert_msg field's byte limit, for the columns that are not clipped
-// (A..R; the long texts S..X are clipped to their limits by design).
+// (A..R; the long texts S..X are clipped to their limits by design); and
+// values the expert editor would refuse: a sex other than "男" or "女" (B), a
+// birth date that is no date, in the future or giving an age outside 18 to
+// 100 (C), a graduation date that is no date or in the future (G), a mobile
+// number that is not 11 digits from a 1 (R; blanks and dashes between the
+// digits are allowed and not stored).
 QStringList cellProblems(const QStringList& cells, int sheetRow);
 
 // The 31 expert_msg fields of one sheet row (cells from column A, as read,
