@@ -1317,8 +1317,8 @@ void TestDrawRules::versionTwoGainsTheDrawTables() {
     store.LoadAll();
     data::Database db(app.paths.database(), data::databaseKey());
     QCOMPARE(data::storedVersion(db), data::newestVersion());
-    QCOMPARE(data::newestVersion(), 5);
-    QCOMPARE(rowsOf(), before);
+    QCOMPARE(data::newestVersion(), 6);
+    QCOMPARE(rowsOf(), version_fixture::withHainan(before)); // version 6 adds 海南
     for (const data::TableDef* t : data::tables::added()) {
         QVERIFY(version_fixture::tableNames(db).contains(t->name));
         QCOMPARE(store.cacheOf(*t).count(), qsizetype(0));

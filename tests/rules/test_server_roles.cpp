@@ -252,27 +252,27 @@ void TestServerRoles::accountChangesReachTheServer() {
                                                  .department = QStringLiteral("0001"),
                                                  .title = QStringLiteral("01")});
     QVERIFY2(added.ok(), qPrintable(added.text()));
-    rules::org::Grant grant{staff, 1, QStringLiteral("项目经理"), {QStringLiteral("newpm"), QStringLiteral("初始密码1"),
-                                                                 QStringLiteral("初始密码1")}};
+    rules::org::Grant grant{staff, 1, QStringLiteral("项目经理"), {QStringLiteral("newpm"), QStringLiteral("初始密码是一二三四"),
+                                                                 QStringLiteral("初始密码是一二三四")}};
     const rules::Outcome granted = rules::org::grantAccount(*admin, grant);
     QVERIFY2(granted.ok(), qPrintable(granted.text()));
     QCOMPARE([&] {
-                 Database db = reg.connect(QStringLiteral("newpm"), QStringLiteral("初始密码1"));
+                 Database db = reg.connect(QStringLiteral("newpm"), QStringLiteral("初始密码是一二三四"));
                  return server::whoAmI(db).role;
              }(), 1);
 
     // His own new password works at the next login, the old one no more.
-    auto newpm = reg.as(QStringLiteral("newpm"), QStringLiteral("初始密码1"));
+    auto newpm = reg.as(QStringLiteral("newpm"), QStringLiteral("初始密码是一二三四"));
     const rules::Actor self{staff, rules::Role::ProjectManager};
-    QVERIFY(rules::org::changeOwnAccount(*newpm, self, {QStringLiteral("newpm"), QStringLiteral("新密码2"),
-                                                        QStringLiteral("新密码2")})
+    QVERIFY(rules::org::changeOwnAccount(*newpm, self, {QStringLiteral("newpm"), QStringLiteral("新的密码五六七八"),
+                                                        QStringLiteral("新的密码五六七八")})
                 .ok());
     newpm->LoadAll(); // the store logs in with the new password
-    QVERIFY(reg.as(QStringLiteral("newpm"), QStringLiteral("新密码2"))->loginPwd.count() > 0);
-    QVERIFY_THROWS_EXCEPTION(DbError, reg.connect(QStringLiteral("newpm"), QStringLiteral("初始密码1")));
+    QVERIFY(reg.as(QStringLiteral("newpm"), QStringLiteral("新的密码五六七八"))->loginPwd.count() > 0);
+    QVERIFY_THROWS_EXCEPTION(DbError, reg.connect(QStringLiteral("newpm"), QStringLiteral("初始密码是一二三四")));
     // A login role cannot rename itself.
     const rules::Outcome renamed = rules::org::changeOwnAccount(
-        *newpm, self, {QStringLiteral("renamed"), QStringLiteral("新密码2"), QStringLiteral("新密码2")});
+        *newpm, self, {QStringLiteral("renamed"), QStringLiteral("新的密码五六七八"), QStringLiteral("新的密码五六七八")});
     QVERIFY(!renamed.ok());
     QCOMPARE(renamed.input(), QStringLiteral("user"));
 
@@ -280,7 +280,7 @@ void TestServerRoles::accountChangesReachTheServer() {
     admin->LoadAll();
     QVERIFY(rules::org::revokeAccount(*admin, staff).ok());
     try {
-        reg.connect(QStringLiteral("newpm"), QStringLiteral("新密码2"));
+        reg.connect(QStringLiteral("newpm"), QStringLiteral("新的密码五六七八"));
         QFAIL("a revoked account still connects");
     } catch (const DbError& e) {
         QCOMPARE(e.reason(), DbError::Reason::ServerLoginRefused);

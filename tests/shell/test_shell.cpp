@@ -713,9 +713,14 @@ void TestShell::newDatabaseDialog_data() {
     QTest::addColumn<QString>("message"); // empty: created and logs in
     QTest::newRow("complete") << "王五"
                               << "wang"
-                              << "pw 1"
-                              << "pw 1"
+                              << "pw 1 long"
+                              << "pw 1 long"
                               << "";
+    QTest::newRow("password too short") << "王五"
+                                        << "wang"
+                                        << "pw 1"
+                                        << "pw 1"
+                                        << "密码太短：至少要有 8 个字符，请输入更长的密码。";
     QTest::newRow("no staff name") << "  "
                                    << "wang"
                                    << "pw"
