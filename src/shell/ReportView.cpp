@@ -73,7 +73,7 @@ QString askSavePath(Prompter& prompter, const QString& caption, const QString& f
     const bool named = path.endsWith(suffix, Qt::CaseInsensitive);
     if (!named)
         path += suffix;
-    if (check && !prompter.show(check(path), caption))
+    if (check && !prompter.show(check(path)))
         return QString();
     if ((!named || !whole) && QFileInfo::exists(path)
         && !prompter.ask(QStringLiteral("文件“%1”已经存在。\n要替换它吗？").arg(QDir::toNativeSeparators(path)), caption))
