@@ -173,9 +173,9 @@ PagedList::PagedList(const ListConfig& config, QWidget* parent) : QWidget(parent
     };
     connect(m_go, &LinkLabel::clicked, this, go);
     connect(m_txtPage, &QLineEdit::returnPressed, this, go);
-    // The list may not take more height than its layout leaves it: it
-    // shows fewer rows instead (see fitRows).
-    setMinimumHeight(kRowHeight * 4);
+    // Ten rows at least, as many more as the height holds (see fitRows): a
+    // list grown with its window may shrink back to ten.
+    setMinimumHeight(kRowHeight * (kDefaultPageSize + 1) + footer->sizeHint().height() + 2 * outer->spacing());
     setPageSize(kDefaultPageSize);
 
     setChecksEnabled(m_cfg.checks);
@@ -387,7 +387,7 @@ void PagedList::fitRows() {
     const QMargins m = layout()->contentsMargins();
     const int spacing = layout()->spacing();
     const int room = height() - m.top() - m.bottom() - kRowHeight - m_footer->sizeHint().height() - 2 * spacing;
-    const int rows = std::clamp(room / kRowHeight, 1, int(kMaxRows));
+    const int rows = std::clamp(room / kRowHeight, int(kDefaultPageSize), int(kMaxRows));
     if (rows != m_pageSize)
         setPageSize(rows);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The one way every list is shown: as many rows a page as its height holds
-// (ten until it is shown), with a row number, up to two operation links per
+// (ten at least, and until it is shown), with a row number, up to two operation links per
 // row, optional check boxes with "全选", four paging links, a page counter,
 // the number of rows ("共 N 条") and a page number to go to. A click on a
 // column's caption sorts the whole list by that column (again: the other way
@@ -50,7 +50,7 @@ struct RedRule {
 class PagedList : public QWidget {
     Q_OBJECT
 public:
-    // Rows a page has until the list is shown, and at most.
+    // Rows a page has until the list is shown and at least, and at most.
     static constexpr int kDefaultPageSize = 10;
     static constexpr int kMaxRows = 40;
     // Every list has this many row slots (cellLabel(a, 0 .. kPageSize-1));

@@ -290,11 +290,11 @@ void TestPagedList::rowsFollowTheHeight() {
     QCOMPARE(labelText(&list, "labPage"), QStringLiteral("1/%1").arg((100 + tall - 1) / tall));
 
     clickNamed(&list, "labNext"); // rows tall+1 ..
-    list.resize(700, 300);
+    list.resize(700, 500);
     QTest::qWait(0);
     fits();
     const int small = list.pageSize();
-    QVERIFY(small < tall && small >= 1);
+    QVERIFY(small < tall && small > PagedList::kDefaultPageSize);
     const QStringList shown = shownRowNumbers(list);
     QVERIFY(shown.contains(QString::number(tall + 1)));
     QCOMPARE(labelText(&list, "labPage"),
@@ -302,6 +302,11 @@ void TestPagedList::rowsFollowTheHeight() {
     // Ticking all still ticks the rows shown, no more.
     clickNamed(&list, "chkAll");
     QCOMPARE(list.checkedRows().size(), small);
+    // Never fewer than ten rows: the list will not be made lower than those need.
+    list.resize(700, 100);
+    QTest::qWait(0);
+    QCOMPARE(list.pageSize(), PagedList::kDefaultPageSize);
+    fits();
 }
 
 void TestPagedList::totalAndPageJump() {
