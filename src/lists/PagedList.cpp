@@ -2,10 +2,14 @@
 
 #include "lists/ElidedLabel.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIntValidator>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace lists {
 
@@ -45,21 +49,28 @@ PagedList::PagedList(const ListConfig& config, QWidget* parent) : QWidget(parent
     header->setFixedHeight(kRowHeight);
     grid->addWidget(header, 0, 0, 1, totalCols);
     const QStringList captions = m_cfg.header.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    m_captionTexts = captions;
     for (int c = 0; c < captions.size(); ++c) {
         auto* cap = new QLabel(captions.at(c), gridHost);
-        cap->setObjectName(QStringLiteral("Label1_caption"));
+        cap->setObjectName(indexed(QStringLiteral("labHead"), c));
         cap->setContentsMargins(4, 0, 4, 0);
         QFont f = cap->font();
         f.setBold(true);
         cap->setFont(f);
-        if (c < n)
+        m_captions.push_back(cap);
+        if (c < n) {
+            // A column's caption sorts by it.
             grid->addWidget(cap, 0, firstCol + c);
-        else
+            cap->setCursor(Qt::PointingHandCursor);
+            cap->setToolTip(c == 0 ? QStringLiteral("按原来的顺序排列") : QStringLiteral("按此列排序，再点一次反向排序"));
+            cap->installEventFilter(this);
+        } else {
             grid->addWidget(cap, 0, op1Col, 1, 2);
+        }
     }
 
     m_cells.resize(size_t(n));
-    for (int i = 0; i < kPageSize; ++i) {
+    for (int i = 0; i < kMaxRows; ++i) {
         const int row = i + 1;
         auto* box = new QCheckBox(gridHost);
         box->setObjectName(indexed(QStringLiteral("chk"), i));
@@ -111,6 +122,10 @@ PagedList::PagedList(const ListConfig& config, QWidget* parent) : QWidget(parent
     cf->addWidget(m_labAll);
     footer->addWidget(m_checkFooter);
     footer->addStretch(1);
+    m_labTotal = new QLabel(this);
+    m_labTotal->setObjectName(QStringLiteral("labTotal"));
+    footer->addWidget(m_labTotal);
+    footer->addSpacing(20);
     m_first = new LinkLabel(QStringLiteral("首页"), this);
     m_prev = new LinkLabel(QStringLiteral("上一页"), this);
     m_labPage = new QLabel(this);
@@ -126,7 +141,23 @@ PagedList::PagedList(const ListConfig& config, QWidget* parent) : QWidget(parent
         footer->addWidget(w);
         footer->addSpacing(10);
     }
+    auto* goLabel = new QLabel(QStringLiteral("第"), this);
+    m_txtPage = new QLineEdit(this);
+    m_txtPage->setObjectName(QStringLiteral("txtPage"));
+    m_txtPage->setValidator(new QIntValidator(1, 999999, m_txtPage));
+    m_txtPage->setFixedWidth(48);
+    m_txtPage->setAlignment(Qt::AlignCenter);
+    auto* pageLabel = new QLabel(QStringLiteral("页"), this);
+    m_go = new LinkLabel(QStringLiteral("跳转"), this);
+    m_go->setObjectName(QStringLiteral("labGo"));
+    m_go->setTextColor(kLinkColor);
+    footer->addWidget(goLabel);
+    footer->addWidget(m_txtPage);
+    footer->addWidget(pageLabel);
+    footer->addSpacing(4);
+    footer->addWidget(m_go);
     outer->addLayout(footer);
+    m_footer = footer;
     outer->addStretch(1);
 
     connect(m_first, &LinkLabel::clicked, this, &PagedList::GoFirstPage);
@@ -136,6 +167,16 @@ PagedList::PagedList(const ListConfig& config, QWidget* parent) : QWidget(parent
     // A click on the box itself has already toggled it; the label toggles it.
     connect(m_chkAll, &QCheckBox::clicked, this, &PagedList::ApplyCheckAll);
     connect(m_labAll, &LinkLabel::clicked, this, &PagedList::ToggleCheckAll);
+    const auto go = [this] {
+        if (!m_txtPage->text().trimmed().isEmpty())
+            GoToPage(m_txtPage->text().trimmed().toInt());
+    };
+    connect(m_go, &LinkLabel::clicked, this, go);
+    connect(m_txtPage, &QLineEdit::returnPressed, this, go);
+    // Ten rows at least, as many more as the height holds (see fitRows): a
+    // list grown with its window may shrink back to ten.
+    setMinimumHeight(kRowHeight * (kDefaultPageSize + 1) + footer->sizeHint().height() + 2 * outer->spacing());
+    setPageSize(kDefaultPageSize);
 
     setChecksEnabled(m_cfg.checks);
     RenderList(WorkingList());
@@ -157,26 +198,26 @@ void PagedList::setChecksEnabled(bool on) {
 }
 
 QLabel* PagedList::cellLabel(int array, int index) const {
-    if (array < 1 || array > m_cfg.columns || index < 0 || index >= kPageSize)
+    if (array < 1 || array > m_cfg.columns || index < 0 || index >= kMaxRows)
         return nullptr;
     return m_cells[size_t(array - 1)][size_t(index)];
 }
 
 LinkLabel* PagedList::opLabel(int op, int index) const {
-    if (index < 0 || index >= kPageSize)
+    if (index < 0 || index >= kMaxRows)
         return nullptr;
     return op == 1 ? m_op1[size_t(index)] : m_op2[size_t(index)];
 }
 
 QCheckBox* PagedList::rowCheck(int index) const {
-    return index >= 0 && index < kPageSize ? m_chk[size_t(index)] : nullptr;
+    return index >= 0 && index < kMaxRows ? m_chk[size_t(index)] : nullptr;
 }
 
 QList<qsizetype> PagedList::checkedRows() const {
     QList<qsizetype> rows;
     if (!m_cfg.checks || m_page == 0)
         return rows;
-    for (int i = 0; i < kPageSize; ++i) {
+    for (int i = 0; i < m_pageSize; ++i) {
         const qsizetype row = pageStart() + i;
         if (m_chk[size_t(i)]->isChecked() && !m_chk[size_t(i)]->isHidden() && row < m_list.count())
             rows << row;
@@ -205,7 +246,7 @@ void PagedList::clear() {
 }
 
 void PagedList::fill(qsizetype start, qsizetype count) {
-    for (qsizetype i = 0; i < count && i < kPageSize; ++i) {
+    for (qsizetype i = 0; i < count && i < m_pageSize; ++i) {
         m_cells[0][size_t(i)]->setText(QString::number(start + i + 1));
         for (int c = 1; c < m_cfg.columns; ++c) {
             const QString text = m_list.cell(start + i, c);
@@ -215,7 +256,7 @@ void PagedList::fill(qsizetype start, qsizetype count) {
 }
 
 void PagedList::finish() {
-    for (int i = 0; i < kPageSize; ++i) {
+    for (int i = 0; i < kMaxRows; ++i) {
         const bool filled = !m_cells[0][size_t(i)]->text().trimmed().isEmpty();
         if (m_cfg.checks) {
             m_chk[size_t(i)]->setVisible(filled);
@@ -238,8 +279,6 @@ void PagedList::finish() {
         }
     }
 }
-
-void PagedList::showCounter() { m_labPage->setText(QStringLiteral("%1/%2").arg(m_page).arg(m_pageCount)); }
 
 void PagedList::setLinks(bool first, bool prev, bool next, bool last) {
     m_firstOn = first;
@@ -272,77 +311,126 @@ void PagedList::afterPage() {
 
 // ---- paging operations ------------------------------------------------------
 
-void PagedList::RenderList(const WorkingList& list) {
-    m_list = list;
+void PagedList::showPage(int page) {
     const qsizetype rows = m_list.count();
-    m_selected = 0;
-    m_page = rows ? 1 : 0;
-    m_pageCount = int((rows + kPageSize - 1) / kPageSize);
-    showCounter();
-    setLinks(false, false, rows > kPageSize, rows > kPageSize);
+    m_pageCount = int((rows + m_pageSize - 1) / m_pageSize);
+    m_page = rows ? std::clamp(page, 1, m_pageCount) : 0;
     clear();
-    fill(0, qMin<qsizetype>(rows, kPageSize));
+    if (m_page > 0) {
+        const qsizetype start = pageStart();
+        fill(start, qMin<qsizetype>(rows - start, m_pageSize));
+    }
     finish();
+    m_labPage->setText(QStringLiteral("%1/%2").arg(m_page).arg(m_pageCount));
+    m_labTotal->setText(QStringLiteral("共 %1 条").arg(rows));
+    m_txtPage->setText(m_page > 0 ? QString::number(m_page) : QString());
+    const bool back = m_page > 1, on = m_page < m_pageCount;
+    setLinks(back, back, on, on);
     afterPage();
+}
+
+void PagedList::applyOrder() {
+    m_list = m_sortColumn > 0 ? reordered(m_rendered, sortedRows(m_rendered, m_sortColumn, m_sortOrder)) : m_rendered;
+    showCaptions();
+}
+
+void PagedList::showCaptions() {
+    for (int c = 0; c < int(m_captions.size()); ++c) {
+        QString text = m_captionTexts.at(c);
+        if (c == m_sortColumn)
+            text += m_sortOrder == Qt::AscendingOrder ? QStringLiteral(" ▲") : QStringLiteral(" ▼");
+        m_captions[size_t(c)]->setText(text);
+    }
+}
+
+void PagedList::RenderList(const WorkingList& list) {
+    m_rendered = list;
+    m_selected = 0;
+    applyOrder(); // a list sorted stays sorted by the same column
+    showPage(1);
+}
+
+void PagedList::GoToPage(int page) {
+    showPage(page);
+}
+
+void PagedList::SortBy(int column) {
+    if (column < 0 || column >= m_cfg.columns)
+        return;
+    if (column == 0) {
+        m_sortColumn = -1;
+        m_sortOrder = Qt::AscendingOrder;
+    } else if (column == m_sortColumn) {
+        m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    } else {
+        m_sortColumn = column;
+        m_sortOrder = Qt::AscendingOrder;
+    }
+    m_selected = 0;
+    applyOrder();
+    showPage(1);
+}
+
+void PagedList::setPageSize(int rows) {
+    rows = std::clamp(rows, 1, int(kMaxRows));
+    const qsizetype first = pageStart();
+    m_pageSize = rows;
+    for (int i = 0; i < kMaxRows; ++i)
+        for (auto& array : m_cells)
+            array[size_t(i)]->setVisible(i < rows);
+    showPage(int(first / rows) + 1);
+}
+
+void PagedList::fitRows() {
+    if (!isVisible())
+        return; // a list not shown keeps its rows: it has no height of its own yet
+    const QMargins m = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    const int room = height() - m.top() - m.bottom() - kRowHeight - m_footer->sizeHint().height() - 2 * spacing;
+    const int rows = std::clamp(room / kRowHeight, int(kDefaultPageSize), int(kMaxRows));
+    if (rows != m_pageSize)
+        setPageSize(rows);
+}
+
+void PagedList::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitRows();
+}
+
+void PagedList::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    fitRows();
+}
+
+bool PagedList::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const auto at = std::find(m_captions.begin(), m_captions.end(), watched);
+        if (at != m_captions.end()) {
+            SortBy(int(at - m_captions.begin()));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PagedList::GoFirstPage() {
-    if (!m_firstOn)
-        return;
-    const qsizetype rows = m_list.count();
-    clear();
-    fill(0, qMin<qsizetype>(rows, kPageSize));
-    finish();
-    m_page = 1;
-    showCounter();
-    setLinks(false, false, rows > kPageSize, rows > kPageSize);
-    afterPage();
+    if (m_firstOn)
+        showPage(1);
 }
 
 void PagedList::GoLastPage() {
-    if (!m_lastOn)
-        return;
-    const qsizetype rows = m_list.count();
-    const qsizetype r = rows % kPageSize;
-    clear();
-    if (r != 0)
-        fill(rows - r, r);
-    else
-        fill(rows - kPageSize, kPageSize);
-    finish();
-    m_page = m_pageCount;
-    showCounter();
-    setLinks(true, true, false, false);
-    afterPage();
+    if (m_lastOn)
+        showPage(m_pageCount);
 }
 
 void PagedList::GoNextPage() {
-    if (!m_nextOn)
-        return;
-    const qsizetype rows = m_list.count();
-    const qsizetype s = qsizetype(m_page) * kPageSize;
-    clear();
-    fill(s, qMin<qsizetype>(rows - s, kPageSize));
-    finish();
-    ++m_page;
-    showCounter();
-    const bool more = m_page != m_pageCount;
-    setLinks(true, true, more, more);
-    afterPage();
+    if (m_nextOn)
+        showPage(m_page + 1);
 }
 
 void PagedList::GoPrevPage() {
-    if (!m_prevOn)
-        return;
-    const qsizetype s = qsizetype(m_page - 2) * kPageSize;
-    clear();
-    fill(s, kPageSize);
-    finish();
-    --m_page;
-    showCounter();
-    const bool back = m_page != 1;
-    setLinks(back, back, true, true);
-    afterPage();
+    if (m_prevOn)
+        showPage(m_page - 1);
 }
 
 void PagedList::ApplyCheckAll() {

@@ -28,4 +28,19 @@ private:
     CellFn m_cell;
 };
 
+// How a column's cells compare: as numbers when every filled cell is one
+// (numbers such as an expert's "000100" included), as dates (and times) when
+// every filled cell is one, else as text in the Chinese collation. Empty
+// cells come first.
+enum class ColumnKind { Number, Date, Text };
+ColumnKind columnKind(const WorkingList& list, int col);
+
+// The rows of `list` in the order of column `col`: row numbers only, the
+// cells stay where they are. Rows that compare equal keep their order.
+std::vector<qsizetype> sortedRows(const WorkingList& list, int col, Qt::SortOrder order);
+
+// `list` read through `rows` (as sortedRows gives them): row i of the result
+// is row rows[i] of `list`.
+WorkingList reordered(const WorkingList& list, std::vector<qsizetype> rows);
+
 } // namespace lists

@@ -1,25 +1,16 @@
 #pragma once
-// The name of an exported workbook: ".xlsx" added when missing, refused when
-// it is a path or a template's name. Asking for it, and whether to replace an
-// existing file, is the screens' (shell/ReportView).
+// The file an exported workbook is written to, as chosen in the save dialog:
+// refused when it bears the name of a template or of the database, which
+// the program reads from its folder. Asking for it, and whether to replace
+// an existing file, is the screens' (shell/ReportView).
 
-#include "data/AppPaths.h"
 #include "rules/Outcome.h"
 
 namespace rules::reports {
 
-// Outcome of checking a typed name; `path` is the target in the application folder.
-struct ExportName {
-    enum Verdict { Ok, Empty, PathRefused, TemplateRefused } verdict = Empty;
-    QString name;
-    QString path;
-};
-
-ExportName checkExportName(const data::AppPaths& paths, const QString& typed);
-
-// The checked name as a rule: done with the name and target path, refused
-// without a message for an empty name (the export ends quietly), forbidden
-// with the message to show for a path or a template's name.
-Result<ExportName> exportTarget(const data::AppPaths& paths, const QString& typed);
+// Done for a file an export may be written to; forbidden, with the message
+// to show, for one named like a template or the database (in any folder and
+// letter case); refused without a message for no file at all.
+Outcome checkExportFile(const QString& path);
 
 } // namespace rules::reports

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -17,13 +19,28 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
 #include <algorithm>
 
 namespace shell {
 
 namespace {
 QWidget* owner() { return QApplication::activeWindow(); }
+const QString kSaveFolderKey = QStringLiteral("files/lastSaveFolder");
 } // namespace
+
+QString Prompter::saveFolder() const {
+    const QString last = QSettings().value(kSaveFolderKey).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+void Prompter::rememberSaveFolder(const QString& file) {
+    QSettings().setValue(kSaveFolderKey, QFileInfo(file).absolutePath());
+}
 
 void QtPrompter::message(Icon icon, const QString& text, const QString& caption) {
     QMessageBox::Icon qicon = QMessageBox::NoIcon;

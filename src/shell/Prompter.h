@@ -62,6 +62,12 @@ public:
     virtual QString openFile(const QString& caption, const QString& folder, const QString& filter) = 0;
     virtual QString saveFile(const QString& caption, const QString& folder, const QString& filter,
                              const QString& suggested) = 0;
+    // The folder a save dialog starts in: the one a file was last saved to
+    // (kept in the user's settings) while it is there, else the documents
+    // folder.
+    virtual QString saveFolder() const;
+    // Remembers the folder of `file` for the next save dialog.
+    virtual void rememberSaveFolder(const QString& file);
     // A modal print preview; `paint` draws every page on the printer it is given.
     // With `pages` the preview paints each page only as it comes into view, so
     // a long report opens at once; printing still goes through `paint`.

@@ -3,7 +3,11 @@
 #include "rules/ReportExport.h"
 #include "sheets/SheetRenderer.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QPrinter>
 #include <memory>
 
@@ -45,20 +49,43 @@ bool RunWorkbookReport(Session& session, ReportMode mode, const QString& outputP
     return true;
 }
 
-QString askExportPath(Session& session) {
-    const auto typed =
-        session.prompter.input(QStringLiteral("请输入Excel文件名（例如：aa.xlsx）："), kExportCaption, QString());
-    if (!typed)
+QString suggestedFileName(const QStringList& parts, const QString& suffix) {
+    static const QRegularExpression unfit(QStringLiteral("[\\\\/:*?\"<>|\\s]+"));
+    QStringList named;
+    for (const QString& p : parts) {
+        const QString part = QString(p).replace(unfit, QStringLiteral("_")).trimmed();
+        if (!part.isEmpty() && part != QStringLiteral("_"))
+            named << part;
+    }
+    named << QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return named.join(QLatin1Char('_')) + suffix;
+}
+
+QString askSavePath(Prompter& prompter, const QString& caption, const QString& filter, const QString& suggested,
+                    const QString& suffix, const std::function<rules::Outcome(const QString&)>& check) {
+    const QString folder = prompter.saveFolder();
+    const QString chosen = prompter.saveFile(caption, folder, filter, suggested).trimmed();
+    if (chosen.isEmpty())
         return QString();
-    const rules::Result<rules::reports::ExportName> target =
-        rules::reports::exportTarget(session.store.paths(), *typed);
-    if (!session.prompter.show(target.outcome()))
+    // The dialog answers with a whole path; a bare name is one in the folder it started in.
+    const bool whole = QDir::isAbsolutePath(chosen);
+    QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(chosen));
+    const bool named = path.endsWith(suffix, Qt::CaseInsensitive);
+    if (!named)
+        path += suffix;
+    if (check && !prompter.show(check(path)))
         return QString();
-    const rules::reports::ExportName& n = target.value();
-    if (QFile::exists(n.path)
-        && !session.prompter.ask(n.name + QStringLiteral("文件已经存在，是否覆盖？"), kExportCaption))
+    if ((!named || !whole) && QFileInfo::exists(path)
+        && !prompter.ask(QStringLiteral("文件“%1”已经存在。\n要替换它吗？").arg(QDir::toNativeSeparators(path)), caption))
         return QString();
-    return n.path;
+    prompter.rememberSaveFolder(path);
+    return path;
+}
+
+QString askExportPath(Session& session, const QString& suggested) {
+    return askSavePath(session.prompter, kExportCaption, QStringLiteral("Excel 工作簿 (*.xlsx)"),
+                       suggested.isEmpty() ? suggestedFileName({QStringLiteral("报表")}) : suggested,
+                       QStringLiteral(".xlsx"), rules::reports::checkExportFile);
 }
 
 rules::reports::LogTable logTable(const lists::WorkingList& log) {

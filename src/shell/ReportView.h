@@ -1,13 +1,16 @@
 #pragma once
 // The dialog side of the spreadsheet reports, shared by the project
-// screens, the draw records and the expert log screen: the export name asked with an input box
-// (and whether to replace an existing file), the print preview, and the
-// messages of a report. The workbooks themselves come from rules::reports.
+// screens, the draw records, the expert log and the statistics screens: the
+// file asked through the save dialog (and whether to replace an existing
+// file), the print preview, and the messages of a report. The workbooks
+// themselves come from rules::reports.
 
 #include "lists/WorkingList.h"
 #include "rules/DrawnExpert.h"
 #include "rules/ReportWorkbooks.h"
 #include "shell/Session.h"
+
+#include <functional>
 
 namespace shell {
 
@@ -15,10 +18,24 @@ enum class ReportMode { Preview = 1, Export = 2 };
 
 inline const QString kExportCaption = QStringLiteral("生成Excel文件");
 
-// Asks for the name and, when the file exists, whether to replace it. Shows
-// the refusal messages. Returns the target path, or the empty text when the
-// export is not to run.
-QString askExportPath(Session& session);
+// A file name to offer in a save dialog: `parts` and today's date joined by
+// "_", then `suffix`; characters no file name may hold become "_". E.g.
+// {"抽取记录", "滨江大桥"} → "抽取记录_滨江大桥_2024-03-05.xlsx".
+QString suggestedFileName(const QStringList& parts, const QString& suffix = QStringLiteral(".xlsx"));
+
+// Asks for a file to save through the save dialog. It starts in the folder
+// a file was last saved to (else the documents folder) and offers
+// `suggested`; a chosen name without `suffix` gets it, and the user is asked
+// whether to replace such a file that exists (the dialog asked about the
+// name without it). `check` may refuse the file (its message is shown).
+// Remembers the folder. Returns the path, or the empty text when nothing is
+// to be saved.
+QString askSavePath(Prompter& prompter, const QString& caption, const QString& filter, const QString& suggested,
+                    const QString& suffix, const std::function<rules::Outcome(const QString&)>& check = {});
+
+// The workbook file of an export (see askSavePath), offering `suggested`
+// (by default "报表_<date>.xlsx"); template and database names are refused.
+QString askExportPath(Session& session, const QString& suggested = QString());
 
 // The log list as the log report takes it.
 rules::reports::LogTable logTable(const lists::WorkingList& log);

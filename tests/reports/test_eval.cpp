@@ -655,14 +655,14 @@ void TestEval::reportChecks() {
         QCOMPARE(app.prompter.lastText(), empty);
     }
 
-    // With rows, the export asks for a name; cancelling ends it quietly.
+    // With rows, the export asks for the file; cancelling ends it quietly.
     typeInto(log, QStringLiteral("txtName"), QString());
     clickNamed(log, QStringLiteral("cmdSearch"));
     app.prompter.clear();
     app.prompter.cancel();
     clickNamed(log, QStringLiteral("cmdExcel"));
     QCOMPARE(app.prompter.shown.size(), 1);
-    QCOMPARE(app.prompter.last().kind, ScriptedPrompter::Kind::Input);
+    QCOMPARE(app.prompter.last().kind, ScriptedPrompter::Kind::SaveFile);
     QCOMPARE(app.prompter.last().caption, S("生成Excel文件"));
 
     // A named export and a preview run and give every control back.

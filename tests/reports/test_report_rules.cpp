@@ -100,8 +100,8 @@ private Q_SLOTS:
     void archive();
     void deleteLog_data();
     void deleteLog();
-    void exportTarget_data();
-    void exportTarget();
+    void exportFile_data();
+    void exportFile();
     void saveReport_data();
     void saveReport();
     void savedPageSetup_data();
@@ -296,34 +296,36 @@ void TestReportRules::deleteLog() {
     QCOMPARE(cachedRows(*f.store), fileRows(f.app.paths));
 }
 
-void TestReportRules::exportTarget_data() {
-    QTest::addColumn<QString>("typed");
+void TestReportRules::exportFile_data() {
+    QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("name");
-    QTest::newRow("a name") << " aa "
-                            << "done" << QString() << "aa.xlsx";
-    QTest::newRow("nothing typed") << "  "
-                                   << "refused" << QString() << "";
-    QTest::newRow("a path") << "sub/aa"
-                            << "forbidden" << S("文件名“sub/aa.xlsx”不能包含路径，请只输入文件名！") << "";
-    QTest::newRow("a template's name") << "proexpert_plate"
-                                       << "forbidden" << S("新文件名不能和模板文件名相同！") << "";
+    const QString tpl = S("新文件名不能和模板文件名相同！");
+    QTest::newRow("a file in any folder") << "/home/u/文档/抽取记录_滨江大桥_2024-03-05.xlsx"
+                                          << "done" << QString();
+    QTest::newRow("nothing chosen") << "  "
+                                    << "refused" << QString();
+    QTest::newRow("a folder, no name") << "/home/u/"
+                                       << "refused" << QString();
+    QTest::newRow("the project template") << "/srv/quorva/ProExpert_Plate.xlsx"
+                                          << "forbidden" << tpl;
+    QTest::newRow("a template's name elsewhere, other case") << "/tmp/proexpert_plate.XLSX"
+                                                              << "forbidden" << tpl;
+    QTest::newRow("the import template") << "/srv/quorva/EXPERTMSG_PLATE.xlsx"
+                                         << "forbidden" << tpl;
+    QTest::newRow("the database") << "/srv/quorva/prosys.mdb"
+                                  << "forbidden" << tpl;
+    QTest::newRow("a name that only starts like one") << "/srv/quorva/ProExpert_Plate 副本.xlsx"
+                                                      << "done" << QString();
 }
 
-void TestReportRules::exportTarget() {
-    QFETCH(QString, typed);
+void TestReportRules::exportFile() {
+    QFETCH(QString, path);
     QFETCH(QString, kind);
     QFETCH(QString, message);
-    QFETCH(QString, name);
-    const data::AppPaths paths(QStringLiteral("/srv/quorva"));
-    const rules::Result<ExportName> r = rules::reports::exportTarget(paths, typed);
-    QCOMPARE(kindOf(r.outcome()), kind);
-    QCOMPARE(r.outcome().text(), message);
-    if (r.ok()) {
-        QCOMPARE(r.value().name, name);
-        QCOMPARE(r.value().path, QStringLiteral("/srv/quorva/") + name);
-    }
+    const Outcome r = rules::reports::checkExportFile(path);
+    QCOMPARE(kindOf(r), kind);
+    QCOMPARE(r.text(), message);
 }
 
 void TestReportRules::saveReport_data() {

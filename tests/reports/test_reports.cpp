@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
@@ -93,9 +94,9 @@ private Q_SLOTS:
     void projectReport();
     void projectPreviewRendersNamesAndLeavesTemplate();
     void projectPreviewHoldsChainLines();
-    void exportNames_data();
-    void exportNames();
-    void overwriteAsksFirst();
+    void suggestedNames_data();
+    void suggestedNames();
+    void saveDialogAsksForTheFile();
     void failuresLeaveNothing_data();
     void failuresLeaveNothing();
 };
@@ -374,58 +375,81 @@ void TestReports::projectPreviewHoldsChainLines() {
     QVERIFY(inkIn(page, page.rect()) > inkIn(bare, bare.rect()) + 0.001);
 }
 
-void TestReports::exportNames_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("verdict");
-    QTest::addColumn<QString>("name");
-    QTest::newRow("plain name") << " aa " << int(ExportName::Ok) << "aa.xlsx";
-    QTest::newRow("with extension") << "报表.xlsx" << int(ExportName::Ok) << "报表.xlsx";
-    QTest::newRow("capital extension") << "aa.XLSX" << int(ExportName::Ok) << "aa.XLSX.xlsx";
-    QTest::newRow("old extension") << "aa.xls" << int(ExportName::Ok) << "aa.xls.xlsx";
-    QTest::newRow("empty") << "   " << int(ExportName::Empty) << "";
-    QTest::newRow("slash") << "sub/aa" << int(ExportName::PathRefused) << "sub/aa.xlsx";
-    QTest::newRow("backslash") << "..\\aa" << int(ExportName::PathRefused) << "..\\aa.xlsx";
-    QTest::newRow("dot dot") << "..aa" << int(ExportName::PathRefused) << "..aa.xlsx";
-    QTest::newRow("template") << "ProExpert_Plate.xlsx" << int(ExportName::TemplateRefused) << "ProExpert_Plate.xlsx";
-    QTest::newRow("template lower, no ext")
-        << "proexpert_plate" << int(ExportName::TemplateRefused) << "proexpert_plate.xlsx";
-    QTest::newRow("import template") << "EXPERTMSG_PLATE" << int(ExportName::TemplateRefused) << "EXPERTMSG_PLATE.xlsx";
+void TestReports::suggestedNames_data() {
+    QTest::addColumn<QStringList>("parts");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("name"); // %1: today
+    QTest::newRow("records of a project") << QStringList{"抽取记录", "滨江大桥"} << ".xlsx" << "抽取记录_滨江大桥_%1.xlsx";
+    QTest::newRow("statistics") << QStringList{"统计分析"} << ".xlsx" << "统计分析_%1.xlsx";
+    QTest::newRow("a chart") << QStringList{"按月统计"} << ".png" << "按月统计_%1.png";
+    QTest::newRow("a project name with a path and spaces")
+        << QStringList{"抽取记录", "../a/b: c*d"} << ".xlsx" << "抽取记录_.._a_b_c_d_%1.xlsx";
+    QTest::newRow("an empty project name") << QStringList{"抽取记录", " "} << ".xlsx" << "抽取记录_%1.xlsx";
 }
 
-void TestReports::exportNames() {
-    QFETCH(QString, typed);
-    QFETCH(int, verdict);
+void TestReports::suggestedNames() {
+    QFETCH(QStringList, parts);
+    QFETCH(QString, suffix);
     QFETCH(QString, name);
-    const data::AppPaths paths(QStringLiteral("/srv/quorva"));
-    const ExportName n = checkExportName(paths, typed);
-    QCOMPARE(int(n.verdict), verdict);
-    QCOMPARE(n.name, name);
-    QCOMPARE(n.path, verdict == ExportName::Ok ? QStringLiteral("/srv/quorva/") + name : QString());
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QCOMPARE(shell::suggestedFileName(parts, suffix), name.arg(today));
 }
 
-void TestReports::overwriteAsksFirst() {
+// The export asks through the save dialog, starting in the folder last saved
+// to with a dated name; a name without ".xlsx" gets it, and replacing an
+// existing file that way is asked; templates are refused.
+void TestReports::saveDialogAsksForTheFile() {
     TestApp app;
     app.builder()->finish();
     app.start();
-    const QString path = app.paths.file(QStringLiteral("aa.xlsx"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("old");
-    f.close();
-    app.prompter.text(QStringLiteral("aa")).no();
+    QTemporaryDir documents;
+    app.prompter.startFolder = documents.path();
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+
+    // Cancelled: nothing.
+    app.prompter.cancel();
     QCOMPARE(askExportPath(app.session()), QString());
-    QCOMPARE(app.prompter.lastText(), QStringLiteral("aa.xlsx文件已经存在，是否覆盖？"));
+    QCOMPARE(app.prompter.last().kind, ScriptedPrompter::Kind::SaveFile);
     QCOMPARE(app.prompter.last().caption, QStringLiteral("生成Excel文件"));
-    app.prompter.text(QStringLiteral("aa")).yes();
-    const QString target = askExportPath(app.session());
-    QCOMPARE(target, path);
-    QVERIFY(RunLogReport(app.session(), ReportMode::Export, target, logList(2)));
-    QCOMPARE(app.prompter.lastText(), path + QStringLiteral("文件生成成功。"));
-    QVERIFY(sheets::openXlsx(path).ok());
-    app.prompter.text(QStringLiteral("ProExpert_Plate"));
+    QVERIFY(app.prompter.last().text.contains(QStringLiteral("*.xlsx")));
+    QCOMPARE(app.prompter.lastFolder, documents.path());
+    QCOMPARE(app.prompter.lastSuggested, QStringLiteral("报表_%1.xlsx").arg(today));
+
+    // A whole path elsewhere, as the dialog gives it; that folder is remembered.
+    QTemporaryDir other;
+    const QString chosen = other.filePath(QStringLiteral("日志.xlsx"));
+    app.prompter.text(chosen);
+    QCOMPARE(askExportPath(app.session(), QStringLiteral("日志_%1.xlsx").arg(today)), chosen);
+    QCOMPARE(app.prompter.lastSuggested, QStringLiteral("日志_%1.xlsx").arg(today));
+    QVERIFY(RunLogReport(app.session(), ReportMode::Export, chosen, logList(2)));
+    QCOMPARE(app.prompter.lastText(), chosen + QStringLiteral("文件生成成功。"));
+    QVERIFY(sheets::openXlsx(chosen).ok());
+    app.prompter.cancel();
+    askExportPath(app.session());
+    QCOMPARE(app.prompter.lastFolder, other.path());
+
+    // The dialog asked about "日志"; "日志.xlsx" exists, so this asks.
+    app.prompter.clear();
+    app.prompter.text(other.filePath(QStringLiteral("日志"))).no();
     QCOMPARE(askExportPath(app.session()), QString());
-    QCOMPARE(app.prompter.lastText(), QStringLiteral("新文件名不能和模板文件名相同！"));
-    QCOMPARE(app.prompter.unexpected, 0);
+    QCOMPARE(app.prompter.lastText(),
+             QStringLiteral("文件“%1”已经存在。\n要替换它吗？").arg(QDir::toNativeSeparators(chosen)));
+    app.prompter.text(other.filePath(QStringLiteral("日志"))).yes();
+    QCOMPARE(askExportPath(app.session()), chosen);
+    // The dialog itself asked about the whole name: no second question.
+    app.prompter.clear();
+    app.prompter.text(chosen);
+    QCOMPARE(askExportPath(app.session()), chosen);
+    QCOMPARE(app.prompter.shown.size(), 1);
+
+    // A template's name is refused, in the program's folder and elsewhere.
+    for (const QString& folder : {app.folder(), other.path()}) {
+        app.prompter.clear();
+        app.prompter.text(QDir(folder).filePath(QStringLiteral("ProExpert_Plate")));
+        QCOMPARE(askExportPath(app.session()), QString());
+        QCOMPARE(app.prompter.lastText(), QStringLiteral("新文件名不能和模板文件名相同！"));
+        QCOMPARE(app.prompter.lastIcon(), shell::Prompter::Icon::Critical);
+    }
 }
 
 void TestReports::failuresLeaveNothing_data() {

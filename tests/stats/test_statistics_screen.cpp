@@ -404,6 +404,10 @@ void TestStatisticsScreen::chartSavesAsPng() {
         d.app.prompter.text(d.app.paths.file(answer));
     clickNamed(child<ChartBox>(d.screen, chart), QStringLiteral("cmdSaveChart"));
     QCOMPARE(d.app.prompter.lastFolder, d.app.folder());
+    // The dialog offers the chart's name with the date.
+    QVERIFY2(d.app.prompter.lastSuggested.endsWith(
+                 QDate::currentDate().toString(QStringLiteral("'_'yyyy-MM-dd'.png'"))),
+             qPrintable(d.app.prompter.lastSuggested));
     if (answer.isEmpty()) {
         QCOMPARE(d.app.prompter.shown.size(), 1); // the file dialog alone
     } else if (written.isEmpty()) {
@@ -473,6 +477,8 @@ void TestStatisticsScreen::exportWritesWorkbookWithCharts() {
     const rules::stats::Statistics& s = d.screen->statistics();
     d.app.prompter.text(QStringLiteral("统计"));
     clickNamed(d.screen, QStringLiteral("cmdExcel"));
+    QCOMPARE(d.app.prompter.lastSuggested,
+             QDate::currentDate().toString(QStringLiteral("'统计分析_'yyyy-MM-dd'.xlsx'")));
     const QString file = d.app.paths.file(QStringLiteral("统计.xlsx"));
     QCOMPARE(d.app.prompter.lastText(), file + QStringLiteral("文件生成成功。"));
 

@@ -1,5 +1,6 @@
 #include "ScriptedPrompter.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 void ScriptedPrompter::record(Kind kind, Icon icon, const QString& caption, const QString& text) {
@@ -73,11 +74,14 @@ QString ScriptedPrompter::openFile(const QString& caption, const QString& folder
 }
 
 QString ScriptedPrompter::saveFile(const QString& caption, const QString& folder, const QString& filter,
-                                   const QString&) {
+                                   const QString& suggested) {
     record(Kind::SaveFile, Icon::None, caption, filter);
     lastFolder = folder;
+    lastSuggested = suggested;
     return next(QStringLiteral("save-file dialog \"%1\"").arg(caption)).toString();
 }
+
+void ScriptedPrompter::rememberSaveFolder(const QString& file) { startFolder = QFileInfo(file).absolutePath(); }
 
 bool ScriptedPrompter::printPreview(const QString& caption, const QPageLayout& layout,
                                     const std::function<void(QPrinter*)>& paint, const shell::PreviewPages& pages) {

@@ -66,6 +66,10 @@ public:
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter,
                      const QString& suggested) override;
+    // The save dialogs start in `startFolder` and remember the last folder
+    // there, not in the user's settings.
+    QString saveFolder() const override { return startFolder; }
+    void rememberSaveFolder(const QString& file) override;
     bool printPreview(const QString& caption, const QPageLayout& layout, const std::function<void(QPrinter*)>& paint,
                       const shell::PreviewPages& pages = {}) override;
 
@@ -107,6 +111,8 @@ public:
     std::function<void(QPrinter*)> lastPaint;
     shell::PreviewPages lastPages; // what the preview would paint page by page
     QString lastFolder;
+    QString lastSuggested; // the file name the last save dialog offered
+    QString startFolder; // TestApp: the application folder
 
     // The last dialog shown; it counts as seen.
     const Shown& last() const;

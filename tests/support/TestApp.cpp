@@ -9,7 +9,7 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
 
-TestApp::TestApp() : paths(dir.path()) {}
+TestApp::TestApp() : paths(dir.path()) { prompter.startFolder = dir.path(); }
 
 TestApp::~TestApp() {
     if (m_host)

@@ -819,6 +819,10 @@ void TestDataInOutScreen::newDataShowsInOpenLists() {
 
     QCOMPARE(app.host().open(QStringLiteral("frmExpertList")), expertList);
     QCOMPARE(shownKeys(expertList), experts);
+    // What the user reads: the number of rows, the page counter, the first row.
+    QCOMPARE(labelText(expertList, "labTotal"), QStringLiteral("共 %1 条").arg(experts.size()));
+    QCOMPARE(labelText(expertList, "labPage"), QStringLiteral("1/1"));
+    QCOMPARE(labelText(expertList, "lab2(0)"), experts.first().section(QLatin1Char(' '), 1));
     QCOMPARE(app.host().open(QStringLiteral("frmProList")), projectList);
     QCOMPARE(shownKeys(projectList), projects);
 }
@@ -970,7 +974,10 @@ void TestDataInOutScreen::downloadCopiesTemplate() {
     QCOMPARE(app.prompter.shown.at(0).kind, Kind::SaveFile);
     QCOMPARE(app.prompter.shown.at(0).caption, QStringLiteral("另存为"));
     QVERIFY(app.prompter.shown.at(0).text.contains(QStringLiteral("*.xlsx")));
-    QCOMPARE(app.prompter.lastFolder, QDir::homePath());
+    QCOMPARE(app.prompter.lastFolder, app.folder());
+    QCOMPARE(app.prompter.lastSuggested, QStringLiteral("专家数据导入表.xlsx"));
+    // The next save dialog starts where this file went.
+    QCOMPARE(app.prompter.saveFolder(), QDir(home.path()).absolutePath());
     QCOMPARE(app.prompter.lastIcon(), Icon::Information);
     QCOMPARE(app.prompter.lastText(),
              QStringLiteral("专家数据导入表下载成功！\n已下载到：") + QDir::toNativeSeparators(saved));
@@ -1031,7 +1038,7 @@ void TestDataInOutScreen::backupThenReplaceRestoresBackup() {
     const QString backup = home.filePath("备份1.mdb");
     QCOMPARE(app.prompter.shown.at(0).kind, Kind::SaveFile);
     QVERIFY(app.prompter.shown.at(0).text.contains(QStringLiteral("*.mdb")));
-    QCOMPARE(app.prompter.lastFolder, QDir::homePath());
+    QCOMPARE(app.prompter.lastFolder, app.folder());
     QCOMPARE(app.prompter.lastIcon(), Icon::Information);
     QCOMPARE(app.prompter.lastText(),
              QStringLiteral("专家数据库备份成功！\n已备份到：") + QDir::toNativeSeparators(backup));

@@ -1,5 +1,7 @@
 #include "stats/screens/ChartBox.h"
 
+#include "shell/ReportView.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -18,8 +20,8 @@ namespace {
 constexpr QSize kSmallestImage{640, 400};
 } // namespace
 
-ChartBox::ChartBox(shell::Prompter& prompter, QString folder, QString fileName, QWidget* parent)
-    : QWidget(parent), m_prompter(prompter), m_folder(std::move(folder)), m_fileName(std::move(fileName)) {
+ChartBox::ChartBox(shell::Prompter& prompter, QString fileName, QWidget* parent)
+    : QWidget(parent), m_prompter(prompter), m_fileName(std::move(fileName)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -90,12 +92,12 @@ QImage ChartBox::image() const {
 void ChartBox::copyImage() { QApplication::clipboard()->setImage(image()); }
 
 void ChartBox::saveImage() {
-    QString path =
-        m_prompter.saveFile(QStringLiteral("保存图片"), m_folder, QStringLiteral("PNG 图片 (*.png)"), m_fileName);
+    const QString path =
+        shell::askSavePath(m_prompter, QStringLiteral("保存图片"), QStringLiteral("PNG 图片 (*.png)"),
+                           shell::suggestedFileName({QFileInfo(m_fileName).completeBaseName()}, QStringLiteral(".png")),
+                           QStringLiteral(".png"));
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().compare(QStringLiteral("png"), Qt::CaseInsensitive) != 0)
-        path += QStringLiteral(".png");
     const QString shown = QDir::toNativeSeparators(path);
     if (!image().save(path, "PNG")) {
         m_prompter.critical(

@@ -1,7 +1,7 @@
 #pragma once
 // A chart of the statistics screen with its two operations, as buttons under
 // it and in its context menu: copy the chart as an image to the clipboard,
-// and save it as a PNG file (the file chosen through the prompter).
+// and save it as a PNG file (the file chosen through the save dialog).
 
 #include "shell/Prompter.h"
 
@@ -14,8 +14,8 @@ namespace stats {
 class ChartBox : public QWidget {
     Q_OBJECT
 public:
-    // `fileName` is the name the save dialog suggests, in `folder`.
-    ChartBox(shell::Prompter& prompter, QString folder, QString fileName, QWidget* parent = nullptr);
+    // The save dialog offers `fileName` with the date, e.g. "按月统计_2024-03-05.png".
+    ChartBox(shell::Prompter& prompter, QString fileName, QWidget* parent = nullptr);
 
     QChart* chart() const { return m_view->chart(); }
     QChartView* view() const { return m_view; }
@@ -30,7 +30,6 @@ public:
 
 private:
     shell::Prompter& m_prompter;
-    QString m_folder;
     QString m_fileName;
     QChartView* m_view = nullptr;
 };

@@ -328,7 +328,7 @@ FrmStatistics::FrmStatistics(shell::Session& s) : Screen(s, QStringLiteral("frmS
 }
 
 ChartBox* FrmStatistics::chartBox(const QString& name, const QString& fileName) {
-    auto* box = new ChartBox(prompter(), store().paths().folder(), fileName, this);
+    auto* box = new ChartBox(prompter(), fileName, this);
     box->setObjectName(name);
     return box;
 }
@@ -520,7 +520,7 @@ void FrmStatistics::runReport(shell::ReportMode mode) {
         });
         return;
     }
-    const QString path = shell::askExportPath(session);
+    const QString path = shell::askExportPath(session, shell::suggestedFileName({QStringLiteral("统计分析")}));
     if (path.isEmpty())
         return;
     busy([&] {

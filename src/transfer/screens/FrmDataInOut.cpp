@@ -3,6 +3,7 @@
 #include "data/ValueHelpers.h"
 #include "lists/LinkLabel.h"
 #include "lists/PagedList.h"
+#include "shell/ReportView.h"
 #include "transfer/rules/TransferRules.h"
 #include "transfer/rules/TransferFiles.h"
 
@@ -153,16 +154,6 @@ void FrmDataInOut::load() {
     connect(m_replace, &QPushButton::clicked, this, &FrmDataInOut::cmdDBUpd_Click);
 }
 
-QString FrmDataInOut::withSuffix(const QString& chosen, const QString& suffix, const QString& caption) {
-    if (chosen.isEmpty() || chosen.endsWith(suffix, Qt::CaseInsensitive))
-        return chosen;
-    const QString path = chosen + suffix;
-    if (QFileInfo::exists(path)
-        && !prompter().ask(QStringLiteral("文件“%1”已经存在。\n要替换它吗？").arg(shownPath(path)), caption))
-        return QString();
-    return path;
-}
-
 bool FrmDataInOut::showFileOutcome(const rules::Outcome& outcome, const QString& caption) {
     if (outcome.ok())
         return show(outcome);
@@ -185,10 +176,8 @@ bool FrmDataInOut::showUploadOutcome(const rules::Outcome& outcome) {
 void FrmDataInOut::cmdDownLoadExp_Click() {
     if (!show(importTemplate(store().paths()).outcome()))
         return;
-    const QString target =
-        withSuffix(prompter().saveFile(QStringLiteral("另存为"), QDir::homePath(),
-                                       QStringLiteral("Excel 文件 (*.xlsx)"), QStringLiteral("专家数据导入表.xlsx")),
-                   QStringLiteral(".xlsx"), kDownloadCaption);
+    const QString target = shell::askSavePath(prompter(), QStringLiteral("另存为"), QStringLiteral("Excel 文件 (*.xlsx)"),
+                                              QStringLiteral("专家数据导入表.xlsx"), QStringLiteral(".xlsx"));
     if (!target.isEmpty())
         showFileOutcome(downloadTemplate(store().paths(), target), kDownloadCaption);
 }
@@ -243,9 +232,8 @@ void FrmDataInOut::cmdDBBak_Click() {
         return;
     const QString suggested =
         QStringLiteral("ProSys_备份_%1.mdb").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
-    const QString target = withSuffix(prompter().saveFile(QStringLiteral("另存为"), QDir::homePath(),
-                                                          QStringLiteral("专家数据库 (*.mdb)"), suggested),
-                                      QStringLiteral(".mdb"), kBackupCaption);
+    const QString target = shell::askSavePath(prompter(), QStringLiteral("另存为"), QStringLiteral("专家数据库 (*.mdb)"),
+                                              suggested, QStringLiteral(".mdb"));
     if (target.isEmpty())
         return;
     rules::Outcome done = rules::Outcome::refused(QString());

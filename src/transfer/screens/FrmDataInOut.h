@@ -24,10 +24,6 @@ protected:
 private:
     QWidget* panel(int index, const QString& heading, const QString& op1, const QString& op2, QPushButton* button1,
                    QPushButton* button2, const QString& label1, const QString& label2);
-    // The path the user chose in a save dialog, with `suffix` added when it is
-    // missing (the dialog then could not ask about an existing file, so this
-    // asks). Empty when the user cancelled.
-    QString withSuffix(const QString& chosen, const QString& suffix, const QString& caption);
     // Shows the outcome of a file operation: a success as information, a
     // refusal under the operation's caption, a failure of the file system as a
     // plain note under it. True when the operation was done.
@@ -35,7 +31,6 @@ private:
     // Shows the outcome of a step of the upload; a failure names the upload in
     // the caption. True when the step was done.
     bool showUploadOutcome(const rules::Outcome& outcome);
-    // Asks whether to end the program after the register or the database changed.
 
     QPushButton* m_download = nullptr;
     QPushButton* m_upload = nullptr;
