@@ -60,7 +60,7 @@ QString describe(const data::DbError& error) {
     case Reason::ServerFull:
         return QStringLiteral("数据库服务器的磁盘已满，无法写入。");
     case Reason::ServerLoginRefused:
-        return QStringLiteral("用户名和密码不正确，请重新输入！");
+        return QStringLiteral("用户名或密码不正确，请重新输入！");
     case Reason::NotPermitted:
         return QStringLiteral("您的账户在数据库服务器上没有进行此操作的权限。");
     case Reason::RecordRefused:

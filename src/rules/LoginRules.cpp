@@ -98,7 +98,7 @@ Outcome noUserName() { return Outcome::refused(QStringLiteral("请输入用户�
 Outcome noPassword() { return Outcome::refused(QStringLiteral("请输入密码！"), QStringLiteral("password")); }
 
 Outcome wrongNameOrPassword() {
-    return Outcome::forbidden(QStringLiteral("用户名和密码不正确，请重新输入！"), QStringLiteral("user"));
+    return Outcome::forbidden(QStringLiteral("用户名或密码不正确，请重新输入！"), QStringLiteral("user"));
 }
 
 Result<LoggedIn> Gate::login(const data::CachedTable& accounts, const QString& user, const QString& password) {

@@ -284,7 +284,7 @@ void TestAccounts::revokeAsksAndRemoves() {
              (QStringList{QStringLiteral("admin"), QStringLiteral("leader")}));
     QCOMPARE(labelText(s, QStringLiteral("labPage")), QStringLiteral("0/0"));
     QVERIFY(!logsIn(*app, QStringLiteral("pm"), TestApp::kPassword));
-    QCOMPARE(app->prompter.lastText(), QStringLiteral("用户名和密码不正确，请重新输入！"));
+    QCOMPARE(app->prompter.lastText(), QStringLiteral("用户名或密码不正确，请重新输入！"));
     // The staff member stays.
     QCOMPARE(readTable(*app, tables::orgUser).count(), 4);
 
@@ -477,7 +477,7 @@ void TestAccounts::passwordDialogSaves() {
              accounts.value(r, QStringLiteral("Password")));
     QVERIFY(logsIn(*app, user.trimmed(), password));
     QVERIFY(!logsIn(*app, oldUser, TestApp::kPassword));
-    QCOMPARE(app->prompter.lastText(), QStringLiteral("用户名和密码不正确，请重新输入！"));
+    QCOMPARE(app->prompter.lastText(), QStringLiteral("用户名或密码不正确，请重新输入！"));
 }
 
 void TestAccounts::passwordDialogVanishedAccount() {

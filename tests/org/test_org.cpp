@@ -673,7 +673,7 @@ void TestOrg::staffDeletionRemovesAccount() {
     typeInto(&login, QStringLiteral("Text1"), QStringLiteral("pm"));
     typeInto(&login, QStringLiteral("Text2"), TestApp::kPassword);
     QVERIFY(!login.login());
-    QCOMPARE(app->prompter.lastText(), QStringLiteral("用户名和密码不正确，请重新输入！"));
+    QCOMPARE(app->prompter.lastText(), QStringLiteral("用户名或密码不正确，请重新输入！"));
 
     // A staff member without an account goes alone.
     choose(s, QStringLiteral("comPart"), 1);

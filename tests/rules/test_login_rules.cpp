@@ -130,11 +130,11 @@ void TestLoginRules::outcomes_data() {
                                  << "password";
     QTest::newRow("wrong password") << "admin"
                                     << "pw-pm"
-                                    << "" << 0 << "用户名和密码不正确，请重新输入！"
+                                    << "" << 0 << "用户名或密码不正确，请重新输入！"
                                     << "user";
     QTest::newRow("unknown user") << "nobody"
                                   << "pw-admin"
-                                  << "" << 0 << "用户名和密码不正确，请重新输入！"
+                                  << "" << 0 << "用户名或密码不正确，请重新输入！"
                                   << "user";
 }
 

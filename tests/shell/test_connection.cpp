@@ -312,7 +312,7 @@ void TestConnection::connectionDialog() {
     if (choice == QLatin1String("server")) {
         QCOMPARE(rig.databaseLabel(), QStringLiteral("数据库：") + data::serverLabel(chosen));
         QVERIFY(!rig.logsIn(QStringLiteral("filer")));
-        QCOMPARE(rig.prompter.lastText(), QStringLiteral("用户名和密码不正确，请重新输入！"));
+        QCOMPARE(rig.prompter.lastText(), QStringLiteral("用户名或密码不正确，请重新输入！"));
         QVERIFY(rig.logsIn(QStringLiteral("srv")));
     } else {
         QVERIFY(rig.databaseLabel().endsWith(QStringLiteral("ProSys.mdb")));

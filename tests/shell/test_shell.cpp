@@ -104,15 +104,15 @@ void TestShell::login_data() {
     QTest::newRow("case of name") << "PM"
                                   << "secret"
                                   << ""
-                                  << "用户名和密码不正确，请重新输入！";
+                                  << "用户名或密码不正确，请重新输入！";
     QTest::newRow("wrong password") << "pm"
                                     << "Secret"
                                     << ""
-                                    << "用户名和密码不正确，请重新输入！";
+                                    << "用户名或密码不正确，请重新输入！";
     QTest::newRow("stored with trailing blank") << "blank"
                                                 << "tail"
                                                 << ""
-                                                << "用户名和密码不正确，请重新输入！";
+                                                << "用户名或密码不正确，请重新输入！";
     QTest::newRow("empty user") << "  "
                                 << "secret"
                                 << ""
@@ -154,7 +154,7 @@ void TestShell::login() {
     }
     QCOMPARE(app.prompter.lastText(), message);
     QCOMPARE(app.prompter.last().caption, QStringLiteral("登录"));
-    const bool refusal = message.startsWith(QStringLiteral("用户名和密码"));
+    const bool refusal = message.startsWith(QStringLiteral("用户名或密码"));
     QCOMPARE(app.prompter.lastIcon(), refusal ? Prompter::Icon::Critical : Prompter::Icon::Information);
     if (refusal) {
         auto* text1 = child<QLineEdit>(&login, "Text1");
@@ -201,7 +201,7 @@ void TestShell::loginWaitOutlastsARestart() {
         clickNamed(&login, "cmdOK");
         return spy.count() == 1;
     };
-    const QString wrong = QStringLiteral("用户名和密码不正确，请重新输入！");
+    const QString wrong = QStringLiteral("用户名或密码不正确，请重新输入！");
     {
         data::DataStore firstRun(app.paths);
         for (int i = 0; i < 5; ++i) {
