@@ -74,11 +74,7 @@ void refuseJournalName(const QString& target) {
 
 // A free name in `folder` for the database a replacement replaces.
 QString keptPath(const QString& folder, const QDateTime& now) {
-    const QString stamp = now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
-    QString keptAs = folder + QStringLiteral("/ProSys_更新前备份_%1.mdb").arg(stamp);
-    for (int i = 2; QFileInfo::exists(keptAs); ++i)
-        keptAs = folder + QStringLiteral("/ProSys_更新前备份_%1_%2.mdb").arg(stamp).arg(i);
-    return keptAs;
+    return keptCopyPath(folder, QStringLiteral("更新前备份"), now);
 }
 
 // Writes the register of `from` as a new encrypted file at `target`, never
@@ -336,6 +332,14 @@ std::vector<data::TableDigest> transferRegister(const QString& from, bool fromSe
         return writeRegisterFile(source, key, to);
     data::Database target = data::Database::server(to);
     return data::copyRegister(source, target);
+}
+
+QString keptCopyPath(const QString& folder, const QString& occasion, const QDateTime& now) {
+    const QString stamp = now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    QString path = folder + QStringLiteral("/ProSys_%1_%2.mdb").arg(occasion, stamp);
+    for (int i = 2; QFileInfo::exists(path); ++i)
+        path = folder + QStringLiteral("/ProSys_%1_%2_%3.mdb").arg(occasion, stamp).arg(i);
+    return path;
 }
 
 } // namespace transfer

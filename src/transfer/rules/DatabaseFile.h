@@ -75,6 +75,12 @@ QString journalNameRefusal(const QString& target);
 // itself or named like a database's journal).
 void backupDatabase(const QString& database, const QString& key, const QString& target);
 
+// A free name in `folder` for a copy of the database kept on an occasion
+// ("更新前备份", "导入前备份"): ProSys_<occasion>_<yyyyMMdd_HHmmss>.mdb, with
+// _2, _3 … added when that exists.
+QString keptCopyPath(const QString& folder, const QString& occasion,
+                     const QDateTime& now = QDateTime::currentDateTime());
+
 struct Replacement {
     bool changed = false; // false when `chosen` is the database itself
     QString keptAs; // where the replaced database was kept

@@ -65,11 +65,7 @@ namespace {
 
 // A free name in `folder` for the copy kept before an upload.
 QString keptPath(const QString& folder, const QDateTime& now) {
-    const QString stamp = now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
-    QString path = folder + QStringLiteral("/ProSys_导入前备份_%1.mdb").arg(stamp);
-    for (int i = 2; QFileInfo::exists(path); ++i)
-        path = folder + QStringLiteral("/ProSys_导入前备份_%1_%2.mdb").arg(stamp).arg(i);
-    return path;
+    return ::transfer::keptCopyPath(folder, QStringLiteral("导入前备份"), now);
 }
 
 // Keeps the register as it is now: a copy of the database file beside it,
